@@ -33,8 +33,7 @@ struct Reference {
     QTemporaryDir dir;
     QString path;
     int rows = 0;
-    Reference()
-    {
+    Reference() {
         path = dir.filePath(QStringLiteral("2TP_SERVICE.FDB"));
         buildReferenceDatabase(path, QStringLiteral(VALDOR_SOURCE_DATA_DIR), kCatalogueFile);
         openFirebird(QStringLiteral("count"), path);
@@ -46,28 +45,24 @@ struct Reference {
         }
         QSqlDatabase::database(QStringLiteral("count")).close();
         QSqlDatabase::removeDatabase(QStringLiteral("count"));
-        if (rows < 5000)
-            qFatal("only %d catalogue rows", rows);
+        if (rows < 5000) qFatal("only %d catalogue rows", rows);
     }
 };
 
-Reference &reference()
-{
+Reference &reference() {
     static Reference r;
     return r;
 }
 
 // setText on the name box: the statement, the dataset filled, the grid model reset and the grid
 // repainted on the (offscreen) screen.
-void PickerKeystroke(benchmark::State &state)
-{
+void PickerKeystroke(benchmark::State &state) {
     Reference &ref = reference();
     qint64 shown = 0;
     {
         Env env;
         TDM dm;
-        if (!dm.openService(ref.path, nullptr))
-            qFatal("cannot open %s", qPrintable(ref.path));
+        if (!dm.openService(ref.path, nullptr)) qFatal("cannot open %s", qPrintable(ref.path));
         TFormFKKO form(env, dm, YearSelection{});
         form.show();
         QApplication::processEvents();
@@ -87,8 +82,7 @@ void PickerKeystroke(benchmark::State &state)
 BENCHMARK(PickerKeystroke)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // The same statements with a plain forward-only query, every value read.
-void RawContaining(benchmark::State &state)
-{
+void RawContaining(benchmark::State &state) {
     Reference &ref = reference();
     qint64 shown = 0;
     openFirebird(QStringLiteral("raw"), ref.path);
@@ -98,8 +92,7 @@ void RawContaining(benchmark::State &state)
         for (auto _ : state) {
             QSqlQuery q(db);
             q.setForwardOnly(true);
-            if (!q.exec(catalogueSearchSql(QString(), kTexts[i++ % kTexts.size()])))
-                qFatal("select failed");
+            if (!q.exec(catalogueSearchSql(QString(), kTexts[i++ % kTexts.size()]))) qFatal("select failed");
             const int columns = q.record().count();
             while (q.next()) {
                 for (int c = 0; c < columns; ++c)
@@ -118,8 +111,7 @@ BENCHMARK(RawContaining)->Unit(benchmark::kMillisecond)->Iterations(200);
 // Prints the picker's cost as a multiple of the raw cost after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
+    void ReportRuns(const std::vector<Run> &runs) override {
         for (const Run &r : runs)
             perIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
@@ -129,8 +121,7 @@ public:
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

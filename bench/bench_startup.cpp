@@ -15,8 +15,7 @@ namespace {
 class SilentBoxes : public MessageBoxes {
 public:
     QMessageBox::StandardButton show(QWidget *, const QString &, const QString &, QMessageBox::Icon,
-                                     QMessageBox::StandardButtons) override
-    {
+                                     QMessageBox::StandardButtons) override {
         return QMessageBox::Ok;
     }
 };
@@ -27,10 +26,10 @@ public:
 
 struct Folder {
     QTemporaryDir dir;
-    Folder()
-    {
+    Folder() {
         for (const char *name : {"2TP_DATA.FDB", "2TP_SERVICE.FDB"}) {
-            QFile::copy(QStringLiteral(VALDOR_TEMPLATE_DIR "/") + QLatin1String(name), dir.filePath(QLatin1String(name)));
+            QFile::copy(QStringLiteral(VALDOR_TEMPLATE_DIR "/") + QLatin1String(name),
+                        dir.filePath(QLatin1String(name)));
             QFile(dir.filePath(QLatin1String(name))).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         }
         openFirebird(QStringLiteral("seed"), dir.filePath(QStringLiteral("2TP_DATA.FDB")));
@@ -45,8 +44,7 @@ struct Folder {
     }
 };
 
-void ManagerShown(benchmark::State &state)
-{
+void ManagerShown(benchmark::State &state) {
     Folder folder;
     SilentBoxes boxes;
     NoShell shell;
@@ -65,8 +63,7 @@ void ManagerShown(benchmark::State &state)
 }
 BENCHMARK(ManagerShown)->Unit(benchmark::kMillisecond);
 
-void RawOpenAndSelect(benchmark::State &state)
-{
+void RawOpenAndSelect(benchmark::State &state) {
     Folder folder;
     for (auto _ : state) {
         openFirebird(QStringLiteral("raw"), folder.dir.filePath(QStringLiteral("2TP_DATA.FDB")));
@@ -87,8 +84,7 @@ void RawOpenAndSelect(benchmark::State &state)
 BENCHMARK(RawOpenAndSelect)->Unit(benchmark::kMillisecond);
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

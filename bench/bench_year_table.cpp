@@ -20,8 +20,7 @@ namespace {
 class SilentBoxes : public MessageBoxes {
 public:
     QMessageBox::StandardButton show(QWidget *, const QString &, const QString &, QMessageBox::Icon,
-                                     QMessageBox::StandardButtons) override
-    {
+                                     QMessageBox::StandardButtons) override {
         return QMessageBox::Ok;
     }
 };
@@ -41,10 +40,10 @@ struct Fixture {
     Env env;
     AppWindows w;
 
-    Fixture()
-    {
+    Fixture() {
         for (const char *name : {"2TP_DATA.FDB", "2TP_SERVICE.FDB"}) {
-            QFile::copy(QStringLiteral(VALDOR_TEMPLATE_DIR "/") + QLatin1String(name), dir.filePath(QLatin1String(name)));
+            QFile::copy(QStringLiteral(VALDOR_TEMPLATE_DIR "/") + QLatin1String(name),
+                        dir.filePath(QLatin1String(name)));
             QFile(dir.filePath(QLatin1String(name))).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         }
         env.boxes = &boxes;
@@ -54,13 +53,16 @@ struct Fixture {
         QString error;
         w.DM->openData(dir.filePath(QStringLiteral("2TP_DATA.FDB")), &error);
         QSqlDatabase db = w.DM->ConnectionData();
-        execSql(db, QStringLiteral("insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME) values (3, 7, 'Цех')"));
+        execSql(db,
+                QStringLiteral("insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME) values (3, 7, 'Цех')"));
         Transaction tx(db);
         QSqlQuery q(db);
         QStringList cols = balance::graphColumns();
-        q.prepare(QStringLiteral("insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, %1) values "
-                                 "(1, 7, 3, ?, ?, ?, %2)")
-                      .arg(cols.join(QLatin1Char(',')), QStringList(balance::kGraphs, QStringLiteral("?")).join(QLatin1Char(','))));
+        q.prepare(QStringLiteral(
+                      "insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, %1) values "
+                      "(1, 7, 3, ?, ?, ?, %2)")
+                      .arg(cols.join(QLatin1Char(',')),
+                           QStringList(balance::kGraphs, QStringLiteral("?")).join(QLatin1Char(','))));
         for (int i = 0; i < kRows; ++i) {
             q.addBindValue(QStringLiteral("Отход %1").arg(i));
             q.addBindValue(QStringLiteral("4%1").arg(i, 10, 10, QLatin1Char('0')));
@@ -77,15 +79,12 @@ struct Fixture {
 
 // Built on first use and destroyed before the application object.
 std::unique_ptr<Fixture> g_fixture;
-Fixture &fixture()
-{
-    if (!g_fixture)
-        g_fixture = std::make_unique<Fixture>();
+Fixture &fixture() {
+    if (!g_fixture) g_fixture = std::make_unique<Fixture>();
     return *g_fixture;
 }
 
-void OpenObjectView(benchmark::State &state)
-{
+void OpenObjectView(benchmark::State &state) {
     Fixture &f = fixture();
     for (auto _ : state) {
         f.w.MF->openYearTable(5, kObject);
@@ -93,19 +92,18 @@ void OpenObjectView(benchmark::State &state)
     }
 }
 
-void OpenObjectViewWithStaleRows(benchmark::State &state)
-{
+void OpenObjectViewWithStaleRows(benchmark::State &state) {
     Fixture &f = fixture();
     for (auto _ : state) {
         state.PauseTiming();
-        execSql(f.w.DM->ConnectionData(), QStringLiteral("update \"2TP\" set GARBAGEONENDPERIOD = -1 where ID_YEAR = 7"));
+        execSql(f.w.DM->ConnectionData(),
+                QStringLiteral("update \"2TP\" set GARBAGEONENDPERIOD = -1 where ID_YEAR = 7"));
         state.ResumeTiming();
         f.w.MF->openYearTable(5, kObject);
     }
 }
 
-void RawSelect(benchmark::State &state)
-{
+void RawSelect(benchmark::State &state) {
     Fixture &f = fixture();
     for (auto _ : state) {
         QSqlQuery q = selectSql(f.w.DM->ConnectionData(),
@@ -120,8 +118,7 @@ void RawSelect(benchmark::State &state)
     }
 }
 
-void StoreOneRow(benchmark::State &state)
-{
+void StoreOneRow(benchmark::State &state) {
     Fixture &f = fixture();
     f.w.MF->openYearTable(5, kObject);
     MemTable *t = f.w.DM->MemTableEh2TP;
@@ -134,8 +131,7 @@ void StoreOneRow(benchmark::State &state)
     }
 }
 
-void RawAggregate(benchmark::State &state)
-{
+void RawAggregate(benchmark::State &state) {
     Fixture &f = fixture();
     QStringList sums;
     for (int g = 0; g < balance::kGraphs; ++g)
@@ -151,8 +147,7 @@ void RawAggregate(benchmark::State &state)
 
 // What storing a row costs the database at least: the row's UPDATE with its commit (the file
 // is written through to disk on every commit) and the aggregate over the year.
-void RawUpdateAndAggregate(benchmark::State &state)
-{
+void RawUpdateAndAggregate(benchmark::State &state) {
     Fixture &f = fixture();
     QSqlDatabase db = f.w.DM->ConnectionData();
     QStringList sums;
@@ -163,7 +158,8 @@ void RawUpdateAndAggregate(benchmark::State &state)
     const int key = selectValue(db, QStringLiteral("select min(\"_ID_2TP\") from \"2TP\"")).toInt();
     int i = 0;
     for (auto _ : state) {
-        execSql(db, QStringLiteral("update \"2TP\" set GARBAGEFORPERIOD = ? where \"_ID_2TP\" = ?"), {1.0 + (++i % 7), key});
+        execSql(db, QStringLiteral("update \"2TP\" set GARBAGEFORPERIOD = ? where \"_ID_2TP\" = ?"),
+                {1.0 + (++i % 7), key});
         QSqlQuery q = selectSql(db, sql);
         q.next();
         benchmark::DoNotOptimize(q.value(0));
@@ -178,8 +174,7 @@ BENCHMARK(RawUpdateAndAggregate)->Unit(benchmark::kMillisecond);
 BENCHMARK(StoreOneRow)->Unit(benchmark::kMillisecond);
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));

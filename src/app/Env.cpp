@@ -8,10 +8,11 @@
 #include <QProcess>
 #include <QUrl>
 
-QString Env::path(const QString &fileName) const { return QDir(programDir).filePath(fileName); }
+QString Env::path(const QString &fileName) const {
+    return QDir(programDir).filePath(fileName);
+}
 
-Env Env::system()
-{
+Env Env::system() {
     static QtMessageBoxes boxes;
     static DesktopShell shell;
     Env env;
@@ -22,15 +23,15 @@ Env Env::system()
 }
 
 QMessageBox::StandardButton QtMessageBoxes::show(QWidget *parent, const QString &text, const QString &caption,
-                                                 QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)
-{
+                                                 QMessageBox::Icon icon,
+                                                 QMessageBox::StandardButtons buttons) {
     QMessageBox box(icon, caption, text, buttons, parent);
     return QMessageBox::StandardButton(box.exec());
 }
 
-Shell::Result DesktopShell::open(const QString &target, bool)
-{
-    const bool isWeb = target.startsWith(QLatin1String("http://")) || target.startsWith(QLatin1String("https://"));
+Shell::Result DesktopShell::open(const QString &target, bool) {
+    const bool isWeb =
+        target.startsWith(QLatin1String("http://")) || target.startsWith(QLatin1String("https://"));
     const QUrl url = isWeb ? QUrl(target) : QUrl::fromLocalFile(target);
     if (!isWeb && QFileInfo(target).isFile()) {
         // The desktop has no "no association" error code; ask it which program opens the type.

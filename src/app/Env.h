@@ -11,7 +11,8 @@ class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
     virtual QMessageBox::StandardButton show(QWidget *parent, const QString &text, const QString &caption,
-                                             QMessageBox::Icon icon, QMessageBox::StandardButtons buttons) = 0;
+                                             QMessageBox::Icon icon,
+                                             QMessageBox::StandardButtons buttons) = 0;
 };
 
 class Shell {
@@ -31,8 +32,7 @@ struct Env {
 
     QMessageBox::StandardButton message(QWidget *parent, const QString &text, const QString &caption,
                                         QMessageBox::Icon icon,
-                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok) const
-    {
+                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok) const {
         return boxes->show(parent, text, caption, icon, buttons);
     }
     QString path(const QString &fileName) const;

@@ -9,8 +9,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QPixmap banner()
-{
+QPixmap banner() {
     QPixmap pixmap(440, 90);
     QPainter p(&pixmap);
     QLinearGradient g(0, 0, 440, 90);
@@ -22,14 +21,15 @@ QPixmap banner()
     f.setPointSize(22);
     f.setBold(true);
     p.setFont(f);
-    p.drawText(pixmap.rect().adjusted(24, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Valdor"));
+    p.drawText(pixmap.rect().adjusted(24, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("Valdor"));
     return pixmap;
 }
 } // namespace
 
-TFormAbout::TFormAbout(Env &env, const QString &productVersion, const QString &referenceVersion, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
-{
+TFormAbout::TFormAbout(Env &env, const QString &productVersion, const QString &referenceVersion,
+                       QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("FormAbout"));
     setWindowTitle(QStringLiteral("О программе"));
     setAccessibleName(QStringLiteral("О программе"));
@@ -45,7 +45,8 @@ TFormAbout::TFormAbout(Env &env, const QString &productVersion, const QString &r
     auto *title = new QLabel(QStringLiteral("Valdor 2-ТП (отходы)"));
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 13pt;"));
     body->addWidget(title);
-    auto *line = new QLabel(QStringLiteral("Формирование государственной статистической отчетности по форме № 2-ТП (отходы)."));
+    auto *line = new QLabel(
+        QStringLiteral("Формирование государственной статистической отчетности по форме № 2-ТП (отходы)."));
     line->setWordWrap(true);
     body->addWidget(line);
     auto *program = new QLabel(QStringLiteral("Версия программы:") + QLatin1Char(' ') + productVersion);

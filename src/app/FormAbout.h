@@ -7,5 +7,6 @@
 class TFormAbout : public QDialog {
     Q_OBJECT
 public:
-    TFormAbout(Env &env, const QString &productVersion, const QString &referenceVersion, QWidget *parent = nullptr);
+    TFormAbout(Env &env, const QString &productVersion, const QString &referenceVersion,
+               QWidget *parent = nullptr);
 };

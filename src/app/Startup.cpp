@@ -16,14 +16,12 @@
 
 ValdorApplication::ValdorApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
-void ValdorApplication::showError(const QString &text)
-{
+void ValdorApplication::showError(const QString &text) {
     if (m_env && m_env->boxes)
         m_env->message(activeWindow(), text, QStringLiteral("Ошибка"), QMessageBox::Critical);
 }
 
-bool ValdorApplication::notify(QObject *receiver, QEvent *event)
-{
+bool ValdorApplication::notify(QObject *receiver, QEvent *event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const DbError &e) {
@@ -36,8 +34,7 @@ bool ValdorApplication::notify(QObject *receiver, QEvent *event)
 }
 
 AppWindows::AppWindows() = default;
-AppWindows::~AppWindows()
-{
+AppWindows::~AppWindows() {
     // Dialogs first: they refer to the main window and the data module.
     FormDeleteYear.reset();
     FormChooseYear.reset();
@@ -48,8 +45,7 @@ AppWindows::~AppWindows()
     DM.reset();
 }
 
-void createWindows(Env &env, AppWindows &w)
-{
+void createWindows(Env &env, AppWindows &w) {
     w.DM = std::make_unique<TDM>();
     w.DM->log.setFolder(env.programDir);
     w.MF = std::make_unique<TMF>(env, *w.DM);
@@ -63,8 +59,7 @@ void createWindows(Env &env, AppWindows &w)
     w.MF->setYearDialogs(w.FormAddYear.get(), w.FormDeleteYear.get(), w.FormChooseYear.get());
 }
 
-void installRussian(QApplication &app)
-{
+void installRussian(QApplication &app) {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     auto *translator = new QTranslator(&app);
     if (translator->load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -72,23 +67,21 @@ void installRussian(QApplication &app)
         app.installTranslator(translator);
 }
 
-void applyLook(QApplication &app)
-{
+void applyLook(QApplication &app) {
     app.setStyle(QStringLiteral("Fusion"));
     app.setStyleSheet(QStringLiteral(
         "QGroupBox { font-weight: bold; border: 1px solid #d4d8dd; border-radius: 4px; margin-top: 10px; }"
         "QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 4px; }"
-        "QGroupBox > QLabel, QGroupBox QCheckBox, QGroupBox QLineEdit, QGroupBox QComboBox { font-weight: normal; }"));
+        "QGroupBox > QLabel, QGroupBox QCheckBox, QGroupBox QLineEdit, QGroupBox QComboBox { font-weight: "
+        "normal; }"));
 }
 
-bool eventLogSwitchedOn(const Env &env)
-{
+bool eventLogSwitchedOn(const Env &env) {
     return IniFile::load(env.path(QStringLiteral("settings.ini")))
                .value(QStringLiteral("Diagnostics"), QStringLiteral("EventLog")) == QLatin1String("1");
 }
 
-void showSplash(const Env &env)
-{
+void showSplash(const Env &env) {
     SplashWindow splash;
     splash.start();
     QElapsedTimer started;
@@ -100,8 +93,7 @@ void showSplash(const Env &env)
     splash.close();
 }
 
-int runApplication(ValdorApplication &app, Env &env)
-{
+int runApplication(ValdorApplication &app, Env &env) {
     app.setEnv(&env);
     showSplash(env);
     app.setApplicationDisplayName(QStringLiteral("Valdor. 2-ТП (отходы)"));
@@ -112,7 +104,6 @@ int runApplication(ValdorApplication &app, Env &env)
         w.DM->log.enabled = true;
     }
     w.MF->doFirstShow();
-    if (w.MF->TerminateRequested || w.MF->isInvisible())
-        return 0;
+    if (w.MF->TerminateRequested || w.MF->isInvisible()) return 0;
     return app.exec();
 }

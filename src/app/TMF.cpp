@@ -2,19 +2,19 @@
 
 #include "app/FormAbout.h"
 #include "app/FormGetReader.h"
+#include "objects/TFormPickObject.h"
 #include "orgs/FormFields.h"
 #include "orgs/OrgScale.h"
 #include "orgs/TFormChooseOrg.h"
 #include "orgs/TFormOrg.h"
 #include "orgs/TFormOrgYear.h"
 #include "orgs/YearDialogs.h"
-#include "objects/TFormPickObject.h"
 #include "storage/Db.h"
 #include "storage/TDM.h"
 #include "tables/BalanceRules.h"
 #include "tables/YearGrid.h"
-#include "widgets/DataGrid.h"
 #include "widgets/ColumnProxy.h"
+#include "widgets/DataGrid.h"
 #include "widgets/Ribbon.h"
 
 #include <QApplication>
@@ -48,27 +48,29 @@ const QString kNoOrg = QStringLiteral("Не выбрана организаци�
 const QString kNoYear = QStringLiteral("Не выбран год отчетности.");
 
 // A read-only field with its label.
-QLineEdit *addField(QFormLayout *form, const char *objectName, const QString &label, const QString &hint = {})
-{
+QLineEdit *addField(QFormLayout *form, const char *objectName, const QString &label,
+                    const QString &hint = {}) {
     QLineEdit *edit = formfields::addText(form, objectName, label, 0, formfields::Input::Free, hint);
     edit->setReadOnly(true);
     return edit;
 }
 
 using formfields::put;
-QString text(const QVariant &v) { return formfields::fieldText(v); }
+QString text(const QVariant &v) {
+    return formfields::fieldText(v);
+}
 
-QString dateText(const QVariant &v)
-{
+QString dateText(const QVariant &v) {
     return v.isNull() ? QString() : v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-QIcon icon(QStyle::StandardPixmap pixmap) { return qApp->style()->standardIcon(pixmap); }
+QIcon icon(QStyle::StandardPixmap pixmap) {
+    return qApp->style()->standardIcon(pixmap);
+}
 } // namespace
 
 TMF::TMF(Env &env, TDM &dm, QWidget *parent)
-    : QMainWindow(parent), log(env.programDir, env.clock), m_env(env), m_dm(dm)
-{
+    : QMainWindow(parent), log(env.programDir, env.clock), m_env(env), m_dm(dm) {
     setObjectName(QStringLiteral("MF"));
     setWindowTitle(QStringLiteral("Valdor. 2-ТП (отходы) (ФККО-2016)"));
     log.enabled = false;
@@ -88,8 +90,7 @@ TMF::TMF(Env &env, TDM &dm, QWidget *parent)
 
 TMF::~TMF() = default;
 
-void TMF::buildRibbon()
-{
+void TMF::buildRibbon() {
     auto *central = new QWidget;
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -120,13 +121,13 @@ void TMF::buildRibbon()
     button(g, sRB_orgControl, "sRB_orgControl", QStringLiteral("Менеджер организаций"),
            QStringLiteral("Выбрать, добавить или удалить организацию"), QStyle::SP_DirHomeIcon);
     g = sMenu->addGroup(tOrg, QStringLiteral("Редактирование"));
-    button(g, sBB_Edit, "sBB_Edit", QStringLiteral("Изменить"), QStringLiteral("Изменить реквизиты организации"),
-           QStyle::SP_FileDialogDetailedView);
+    button(g, sBB_Edit, "sBB_Edit", QStringLiteral("Изменить"),
+           QStringLiteral("Изменить реквизиты организации"), QStyle::SP_FileDialogDetailedView);
 
     const int tYear = sMenu->addTab(QStringLiteral("Отчетный период"));
     g = sMenu->addGroup(tYear, QStringLiteral("Управление отчетными периодами"));
-    button(g, b_addYear, "b_addYear", QStringLiteral("Добавить\r\nгод"), QStringLiteral("Добавить отчетный год"),
-           QStyle::SP_FileDialogNewFolder);
+    button(g, b_addYear, "b_addYear", QStringLiteral("Добавить\r\nгод"),
+           QStringLiteral("Добавить отчетный год"), QStyle::SP_FileDialogNewFolder);
     button(g, b_delYear, "b_delYear", QStringLiteral("Удалить\r\nгод"),
            QStringLiteral("Удалить отчетный год со всеми его данными"), QStyle::SP_TrashIcon);
     button(g, sB_changeYear, "sB_changeYear", QStringLiteral("Установить год"),
@@ -138,7 +139,8 @@ void TMF::buildRibbon()
     const int tQuarters = sMenu->addTab(QStringLiteral("Импорт из квартальных"));
     g = sMenu->addGroup(tQuarters, QStringLiteral("Таблица 2-ТП"));
     button(g, sSB_MakeTable2TP, "sSB_MakeTable2TP", QStringLiteral("Сформировать таблицу"),
-           QStringLiteral("Рассчитать годовые выбросы на основе квартальных значений"), QStyle::SP_BrowserReload);
+           QStringLiteral("Рассчитать годовые выбросы на основе квартальных значений"),
+           QStyle::SP_BrowserReload);
     g = sMenu->addGroup(tQuarters, QStringLiteral("Импорт"));
     button(g, sRB_ImportFromXML, "sRB_ImportFromXML", QStringLiteral("Импортировать из XML"),
            QStringLiteral("Импортировать квартальные данные из XML"), QStyle::SP_DialogOpenButton);
@@ -201,7 +203,8 @@ void TMF::buildRibbon()
                 QStringLiteral("Количество эксплуатируемых респондентом объектов захоронения отходов, "
                                "не отвечающих нормативам"),
                 0);
-    numberField(DBNumberEditEhAreaOfBurial, "DBNumberEditEhAreaOfBurial", QStringLiteral("Занимаемая площадь, га:"),
+    numberField(DBNumberEditEhAreaOfBurial, "DBNumberEditEhAreaOfBurial",
+                QStringLiteral("Занимаемая площадь, га:"),
                 QStringLiteral("Площадь, занимаемая всеми эксплуатируемыми респондентом объектами"), 2);
     g->addWidget(burial);
     for (QLineEdit *e : {DBNumberEditEhNumber, DBNumberEditEhNumberNotStandart, DBNumberEditEhAreaOfBurial})
@@ -228,8 +231,8 @@ void TMF::buildRibbon()
     g = sMenu->addGroup(tForm, QStringLiteral("Управление объектами"));
     button(g, sB_editObjects, "sB_editObjects", QStringLiteral("Менеджер объектов"),
            QStringLiteral("Редактировать объекты"), QStyle::SP_DirIcon);
-    button(g, sB_pickObjects, "sB_pickObjects", QStringLiteral("Выбрать объект"), QStringLiteral("Выбрать объекты"),
-           QStyle::SP_DialogApplyButton);
+    button(g, sB_pickObjects, "sB_pickObjects", QStringLiteral("Выбрать объект"),
+           QStringLiteral("Выбрать объекты"), QStyle::SP_DialogApplyButton);
 
     const int tService = sMenu->addTab(QStringLiteral("Сервис"));
     g = sMenu->addGroup(tService, QStringLiteral("Сервис"));
@@ -239,8 +242,8 @@ void TMF::buildRibbon()
            QStyle::SP_FileDialogInfoView);
     button(g, sB_UpdateProgram, "sB_UpdateProgram", QStringLiteral("Обновление"),
            QStringLiteral("Обновить программу и справочники"), QStyle::SP_BrowserReload);
-    button(g, sB_Help, "sB_Help", QStringLiteral("Справка"), QStringLiteral("Открыть руководство пользователя"),
-           QStyle::SP_DialogHelpButton);
+    button(g, sB_Help, "sB_Help", QStringLiteral("Справка"),
+           QStringLiteral("Открыть руководство пользователя"), QStyle::SP_DialogHelpButton);
     button(g, sSB_openValdor, "sSB_openValdor", QStringLiteral("Сайт Valdor"),
            QStringLiteral("Открыть сайт программы Valdor"), QStyle::SP_DriveNetIcon);
 
@@ -277,8 +280,7 @@ void TMF::buildRibbon()
     connect(sMenu, &Ribbon::currentChanged, this, &TMF::sMenuChange);
 }
 
-void TMF::buildPages()
-{
+void TMF::buildPages() {
     sCentralArea = new QStackedWidget;
     sCentralArea->setObjectName(QStringLiteral("sCentralArea"));
     // The pages show requisites read-only: they must not look like fields waiting for input.
@@ -329,8 +331,10 @@ void TMF::buildPages()
     EditOKATO = addField(f, "EditOKATO", QStringLiteral("Код территории по ОКАТО:"));
     EditOKTMO = addField(f, "EditOKTMO", QStringLiteral("Код территории по ОКТМО:"));
     // Kept for loading and writing back; the form never shows them.
-    for (auto [member, name] : {std::pair{&EditOKONH, "EditOKONH"}, {&EditOKOGU, "EditOKOGU"},
-                                {&EditOKOPF, "EditOKOPF"}, {&EditOKFS, "EditOKFS"}}) {
+    for (auto [member, name] : {std::pair{&EditOKONH, "EditOKONH"},
+                                {&EditOKOGU, "EditOKOGU"},
+                                {&EditOKOPF, "EditOKOPF"},
+                                {&EditOKFS, "EditOKFS"}}) {
         *member = new QLineEdit(orgCodesGroup);
         (*member)->setObjectName(QLatin1String(name));
         (*member)->hide();
@@ -369,8 +373,9 @@ void TMF::buildPages()
     DBLookupListOrgYears->installEventFilter(this);
     yl->addWidget(DBLookupListOrgYears);
     yearLayout->addWidget(yearListPanel);
-    connect(m_dm.DataSetOrgYears, &MemTable::currentChanged, this,
-            [this, yearTexts](int row) { DBLookupListOrgYears->setCurrentIndex(yearTexts->indexOfRow(row)); });
+    connect(m_dm.DataSetOrgYears, &MemTable::currentChanged, this, [this, yearTexts](int row) {
+        DBLookupListOrgYears->setCurrentIndex(yearTexts->indexOfRow(row));
+    });
 
     yearInfoGroup = new QGroupBox(QStringLiteral("Информация по организации"));
     f = formfields::newForm(yearInfoGroup);
@@ -392,8 +397,10 @@ void TMF::buildPages()
     EditYearOKVED = addField(f, "EditYearOKVED", QStringLiteral("Код вида деятельности по ОКВЭД:"));
     EditYearOKATO = addField(f, "EditYearOKATO", QStringLiteral("Код территории по ОКАТО:"));
     EditYearOKTMO = addField(f, "EditYearOKTMO", QStringLiteral("Код территории по ОКТМО:"));
-    for (auto [member, name] : {std::pair{&EditYearOKONH, "EditYearOKONH"}, {&EditYearOKOGU, "EditYearOKOGU"},
-                                {&EditYearOKOPF, "EditYearOKOPF"}, {&EditYearOKFS, "EditYearOKFS"}}) {
+    for (auto [member, name] : {std::pair{&EditYearOKONH, "EditYearOKONH"},
+                                {&EditYearOKOGU, "EditYearOKOGU"},
+                                {&EditYearOKOPF, "EditYearOKOPF"},
+                                {&EditYearOKFS, "EditYearOKFS"}}) {
         *member = new QLineEdit(yearCodesGroup);
         (*member)->setObjectName(QLatin1String(name));
         (*member)->hide();
@@ -429,8 +436,7 @@ void TMF::buildPages()
     sCentralArea->addWidget(DBGridEh2TP);
     yearGrid = new YearGrid(m_env, m_dm, DBGridEh2TP,
                             {[this] { return CurrentOrgId; }, [this] { return CurrentYearId; },
-                             [this] { return CurrentObjectId; },
-                             [this] { return OrgNameEdit->text(); },
+                             [this] { return CurrentObjectId; }, [this] { return OrgNameEdit->text(); },
                              [this] { openYearTable(5, CurrentObjectId); }},
                             this);
     auto *empty = new QWidget;
@@ -438,8 +444,7 @@ void TMF::buildPages()
     sCentralArea->addWidget(empty);
 }
 
-void TMF::buildStatusBar()
-{
+void TMF::buildStatusBar() {
     auto *bar = statusBar();
     bar->setObjectName(QStringLiteral("sStatusBar1"));
     bar->setSizeGripEnabled(true);
@@ -459,8 +464,7 @@ void TMF::buildStatusBar()
     bar->addWidget(statusPanel1, 1);
 }
 
-void TMF::FormCreate()
-{
+void TMF::FormCreate() {
     // Requisites are shown read-only: the fields are read-only (not disabled), so the text stays
     // readable and reachable from the keyboard and by screen readers.
     sBB_Edit->setEnabled(true);
@@ -469,64 +473,55 @@ void TMF::FormCreate()
     sMenu->setCurrentIndex(1);
 }
 
-void TMF::setBurialFieldsEnabled(bool enabled)
-{
+void TMF::setBurialFieldsEnabled(bool enabled) {
     for (QLineEdit *e : {DBNumberEditEhNumber, DBNumberEditEhNumberNotStandart, DBNumberEditEhAreaOfBurial})
         e->setEnabled(enabled);
 }
 
-void TMF::setStatusText(const QString &text) { statusPanel1->setText(text); }
+void TMF::setStatusText(const QString &text) {
+    statusPanel1->setText(text);
+}
 
-QString TMF::statusText() const { return statusPanel1->text(); }
+QString TMF::statusText() const {
+    return statusPanel1->text();
+}
 
-void TMF::setOrgCaption(const QString &name)
-{
+void TMF::setOrgCaption(const QString &name) {
     setWindowTitle(QStringLiteral("Valdor Форма 2-ТП (отходы) - [") + name + QStringLiteral("]"));
 }
 
-void TMF::revealMaximized()
-{
-    if (!m_invisible)
-        return;
+void TMF::revealMaximized() {
+    if (!m_invisible) return;
     m_invisible = false;
     showMaximized();
 }
 
-void TMF::sMenuChange(int tab)
-{
-    if (tab >= 1)
-        sCentralArea->setCurrentIndex(tab - 1);
+void TMF::sMenuChange(int tab) {
+    if (tab >= 1) sCentralArea->setCurrentIndex(tab - 1);
 }
 
-void TMF::doFirstShow()
-{
+void TMF::doFirstShow() {
     log.Write(QStringLiteral(">TMF::doFirstShow"));
-    if (!m_manager)
-        return;
-    if (m_manager->FirstShowPending)
-        m_manager->exec();
+    if (!m_manager) return;
+    if (m_manager->FirstShowPending) m_manager->exec();
     log.Write(QStringLiteral("<TMF::doFirstShow"));
 }
 
-void TMF::closeEvent(QCloseEvent *event)
-{
+void TMF::closeEvent(QCloseEvent *event) {
     if (m_env.message(this, QStringLiteral("Завершить работу программы?"), QStringLiteral("Сообщение"),
                       QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
         event->ignore();
         return;
     }
-    if (m_manager)
-        m_manager->close();
+    if (m_manager) m_manager->close();
     event->accept();
 }
 
-bool TMF::eventFilter(QObject *watched, QEvent *event)
-{
+bool TMF::eventFilter(QObject *watched, QEvent *event) {
     // The year list only shows the selection; pressing it asks for another year.
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
         if (watched == DBLookupListOrgYears->viewport()) {
-            if (sB_changeYear->isEnabled())
-                sB_changeYearClick();
+            if (sB_changeYear->isEnabled()) sB_changeYearClick();
             return true;
         }
         if (watched->objectName() == QLatin1String("yearListPanel")) {
@@ -537,8 +532,7 @@ bool TMF::eventFilter(QObject *watched, QEvent *event)
     if (watched == DBLookupListOrgYears && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-            if (sB_changeYear->isEnabled())
-                sB_changeYearClick();
+            if (sB_changeYear->isEnabled()) sB_changeYearClick();
             return true;
         }
         if (key != Qt::Key_Tab && key != Qt::Key_Backtab)
@@ -549,8 +543,7 @@ bool TMF::eventFilter(QObject *watched, QEvent *event)
 
 // ---- Selection -------------------------------------------------------------------------------
 
-void TMF::loadOrg()
-{
+void TMF::loadOrg() {
     MemTable *org = m_dm.DataSetOrg;
     if (org->isOpen() && org->recNo() >= 0 && !org->value(QStringLiteral("_ID_ORG")).isNull()) {
         CurrentOrgId = org->value(QStringLiteral("_ID_ORG")).toInt();
@@ -569,10 +562,8 @@ void TMF::loadOrg()
     CurrentYearId = -1;
 }
 
-void TMF::showOrgRequisites()
-{
-    if (CurrentOrgId == -1)
-        return;
+void TMF::showOrgRequisites() {
+    if (CurrentOrgId == -1) return;
     const MemTable *org = m_dm.DataSetOrg;
     auto v = [org](const char *field) { return text(org->value(QLatin1String(field))); };
     put(OrgNameEdit, v("NAME"));
@@ -595,30 +586,26 @@ void TMF::showOrgRequisites()
     put(OrgYearKppEdit, v("KPP"));
 }
 
-void TMF::showOrgCodes()
-{
-    if (CurrentOrgId == -1)
-        return;
+void TMF::showOrgCodes() {
+    if (CurrentOrgId == -1) return;
     const MemTable *org = m_dm.DataSetOrg;
-    const std::pair<QLineEdit *, const char *> codes[] = {{EditOKPO, "OKPO"},   {EditOKVED, "OKVED"}, {EditOKONH, "OKONH"},
-                                                          {EditOKATO, "OKATO"}, {EditOKTMO, "OKTMO"}, {EditOKOGU, "OKOGU"},
-                                                          {EditOKOPF, "OKOPF"}, {EditOKFS, "OKFS"}};
+    const std::pair<QLineEdit *, const char *> codes[] = {
+        {EditOKPO, "OKPO"},   {EditOKVED, "OKVED"}, {EditOKONH, "OKONH"}, {EditOKATO, "OKATO"},
+        {EditOKTMO, "OKTMO"}, {EditOKOGU, "OKOGU"}, {EditOKOPF, "OKOPF"}, {EditOKFS, "OKFS"}};
     for (const auto &[edit, field] : codes)
         put(edit, text(org->value(QLatin1String(field))));
 }
 
-void TMF::openOrgYears()
-{
+void TMF::openOrgYears() {
     m_dm.DataSetOrgYears->close();
-    if (CurrentOrgId == -1)
-        return;
+    if (CurrentOrgId == -1) return;
     m_dm.DataSetOrgYears->setSelectSql(QStringLiteral("SELECT * FROM Years WHERE ID_Org=") +
-                                       QString::number(CurrentOrgId) + QStringLiteral(" ORDER BY \"YEAR\" ASC"));
+                                       QString::number(CurrentOrgId) +
+                                       QStringLiteral(" ORDER BY \"YEAR\" ASC"));
     m_dm.DataSetOrgYears->open();
 }
 
-void TMF::loadYear()
-{
+void TMF::loadYear() {
     MemTable *years = m_dm.DataSetOrgYears;
     if (CurrentOrgId == -1) {
         years->close();
@@ -646,17 +633,27 @@ void TMF::loadYear()
     sRB_ImportFromXML->setEnabled(false);
 }
 
-void TMF::showYearRequisites()
-{
+void TMF::showYearRequisites() {
     const MemTable *years = m_dm.DataSetOrgYears;
     auto v = [years](const char *field) { return text(years->value(QLatin1String(field))); };
-    const std::pair<QLineEdit *, const char *> fields[] = {
-        {OrgYearIndexEdit, "ADDJ_INDEX"}, {OrgYearAdrEdit, "ADDRESS"},          {OrgYearStreetEdit, "ADDJ_STREET"},
-        {OrgYearTelEdit, "PHONENUMBER"},  {OrgYearDirEdit, "DIRECTOR"},         {OrgYearDocIdEdit, "EDOC_ID"},
-        {OrgYearRpnEdit, "ROSPRIR"},      {EditCompilPost, "COMPILEDFORMPOST"}, {EditCompilName, "COMPILEDFORMNAME"},
-        {EditCompilPhone, "COMPILERPHONE"}, {EditYearOKPO, "OKPO"},             {EditYearOKVED, "OKVED"},
-        {EditYearOKONH, "OKONH"},         {EditYearOKATO, "OKATO"},             {EditYearOKTMO, "OKTMO"},
-        {EditYearOKOGU, "OKOGU"},         {EditYearOKOPF, "OKOPF"},             {EditYearOKFS, "OKFS"}};
+    const std::pair<QLineEdit *, const char *> fields[] = {{OrgYearIndexEdit, "ADDJ_INDEX"},
+                                                           {OrgYearAdrEdit, "ADDRESS"},
+                                                           {OrgYearStreetEdit, "ADDJ_STREET"},
+                                                           {OrgYearTelEdit, "PHONENUMBER"},
+                                                           {OrgYearDirEdit, "DIRECTOR"},
+                                                           {OrgYearDocIdEdit, "EDOC_ID"},
+                                                           {OrgYearRpnEdit, "ROSPRIR"},
+                                                           {EditCompilPost, "COMPILEDFORMPOST"},
+                                                           {EditCompilName, "COMPILEDFORMNAME"},
+                                                           {EditCompilPhone, "COMPILERPHONE"},
+                                                           {EditYearOKPO, "OKPO"},
+                                                           {EditYearOKVED, "OKVED"},
+                                                           {EditYearOKONH, "OKONH"},
+                                                           {EditYearOKATO, "OKATO"},
+                                                           {EditYearOKTMO, "OKTMO"},
+                                                           {EditYearOKOGU, "OKOGU"},
+                                                           {EditYearOKOPF, "OKOPF"},
+                                                           {EditYearOKFS, "OKFS"}};
     for (const auto &[edit, field] : fields)
         put(edit, v(field));
     sYearDocDate->setText(dateText(years->value(QStringLiteral("DOCUMENTDATE"))));
@@ -671,8 +668,7 @@ void TMF::showYearRequisites()
     updateBurialHighlight();
 }
 
-void TMF::updateBurialHighlight()
-{
+void TMF::updateBurialHighlight() {
     const std::optional<double> all = balance::parseQuantity(DBNumberEditEhNumber->text());
     const std::optional<double> notStd = balance::parseQuantity(DBNumberEditEhNumberNotStandart->text());
     const bool over = all && notStd && *notStd > *all;
@@ -681,11 +677,9 @@ void TMF::updateBurialHighlight()
         over ? QStringLiteral("QLineEdit { background: #ffe4e1; border: 1px solid #d9534f; }") : QString());
 }
 
-void TMF::DBNumberEditEhExit()
-{
+void TMF::DBNumberEditEhExit() {
     updateBurialHighlight();
-    if (CurrentYearId == -1)
-        return;
+    if (CurrentYearId == -1) return;
     auto value = [](QLineEdit *e) {
         const QString t = e->text().trimmed();
         const std::optional<double> v = t.isEmpty() ? std::nullopt : balance::parseQuantity(t);
@@ -694,20 +688,18 @@ void TMF::DBNumberEditEhExit()
     execSql(m_dm.ConnectionData(),
             QStringLiteral("update Years set NUMBEROFBURIALOBJECTS = ?, NUMBEROFBURIALOBJECTSNOTSTD = ?, "
                            "AREAOFBURIALOBJETS = ? where \"_ID_YEAR\" = ?"),
-            {value(DBNumberEditEhNumber), value(DBNumberEditEhNumberNotStandart), value(DBNumberEditEhAreaOfBurial),
-             CurrentYearId});
+            {value(DBNumberEditEhNumber), value(DBNumberEditEhNumberNotStandart),
+             value(DBNumberEditEhAreaOfBurial), CurrentYearId});
 }
 
-void TMF::openYearObjects()
-{
+void TMF::openYearObjects() {
     m_dm.DataSetAllObjects->close();
     m_dm.DataSetAllObjects->setSelectSql(QStringLiteral("select * from OBJECTS where \"ID_YEAR\"=") +
                                          QString::number(CurrentYearId));
     m_dm.DataSetAllObjects->open();
 }
 
-void TMF::openYearTable(int view, int objectId)
-{
+void TMF::openYearTable(int view, int objectId) {
     if (view == 0) {
         sRB_exportToXML->setEnabled(false);
         CurrentObjectId = 0;
@@ -718,8 +710,7 @@ void TMF::openYearTable(int view, int objectId)
     yearGrid->open(CurrentYearId, CurrentObjectId);
 }
 
-void TMF::OpenQuarter()
-{
+void TMF::OpenQuarter() {
     m_dm.MemTableEh2TPQ->close();
     m_dm.MemTableEh2TPQ->setParams({CurrentYearId, CurrentQuarter});
     m_dm.DataSetObjectNV->close();
@@ -728,12 +719,12 @@ void TMF::OpenQuarter()
     m_dm.MemTableEh2TPQ->open();
 }
 
-void TMF::forgetOrg()
-{
-    for (QLineEdit *e : {OrgNameEdit, OrgSNameEdit, OrgInnEdit, OrgKppEdit, OrgIndexEdit, OrgAdrEdit, OrgStreetEdit,
-                         OrgTelEdit, OrgDirEdit, sRegDate, EditOKPO, EditOKVED, EditOKONH, EditOKATO, EditOKTMO,
-                         EditOKOGU, EditOKOPF, EditOKFS, OrgYearNameEdit, OrgYearSNameEdit, OrgYearInnEdit,
-                         OrgYearKppEdit})
+void TMF::forgetOrg() {
+    for (QLineEdit *e :
+         {OrgNameEdit,     OrgSNameEdit,     OrgInnEdit,     OrgKppEdit,    OrgIndexEdit, OrgAdrEdit,
+          OrgStreetEdit,   OrgTelEdit,       OrgDirEdit,     sRegDate,      EditOKPO,     EditOKVED,
+          EditOKONH,       EditOKATO,        EditOKTMO,      EditOKOGU,     EditOKOPF,    EditOKFS,
+          OrgYearNameEdit, OrgYearSNameEdit, OrgYearInnEdit, OrgYearKppEdit})
         e->clear();
     // Nothing is current, so the size and the flags show nothing either.
     OrgSizeEdit->setCurrentIndex(-1);
@@ -743,14 +734,30 @@ void TMF::forgetOrg()
     forgetYear();
 }
 
-void TMF::forgetYear()
-{
+void TMF::forgetYear() {
     m_dm.DataSetOrgYears->close();
-    for (QLineEdit *e : {OrgYearIndexEdit, OrgYearAdrEdit, OrgYearStreetEdit, OrgYearTelEdit, OrgYearDirEdit,
-                         OrgYearDocIdEdit, OrgYearRpnEdit, EditCompilPost, EditCompilName, EditCompilPhone,
-                         sYearDocDate, EditYearOKPO, EditYearOKVED, EditYearOKONH, EditYearOKATO, EditYearOKTMO,
-                         EditYearOKOGU, EditYearOKOPF, EditYearOKFS, DBNumberEditEhNumber,
-                         DBNumberEditEhNumberNotStandart, DBNumberEditEhAreaOfBurial})
+    for (QLineEdit *e : {OrgYearIndexEdit,
+                         OrgYearAdrEdit,
+                         OrgYearStreetEdit,
+                         OrgYearTelEdit,
+                         OrgYearDirEdit,
+                         OrgYearDocIdEdit,
+                         OrgYearRpnEdit,
+                         EditCompilPost,
+                         EditCompilName,
+                         EditCompilPhone,
+                         sYearDocDate,
+                         EditYearOKPO,
+                         EditYearOKVED,
+                         EditYearOKONH,
+                         EditYearOKATO,
+                         EditYearOKTMO,
+                         EditYearOKOGU,
+                         EditYearOKOPF,
+                         EditYearOKFS,
+                         DBNumberEditEhNumber,
+                         DBNumberEditEhNumberNotStandart,
+                         DBNumberEditEhAreaOfBurial})
         e->clear();
     m_dm.MemTableEh2TP->close();
     m_dm.MemTableEh2TPQ->close();
@@ -762,37 +769,30 @@ void TMF::forgetYear()
 
 // ---- Commands ----------------------------------------------------------------------------------
 
-void TMF::warn(const QString &message) { m_env.message(this, message, kError, QMessageBox::Warning); }
+void TMF::warn(const QString &message) {
+    m_env.message(this, message, kError, QMessageBox::Warning);
+}
 
-bool TMF::requireOrg()
-{
-    if (CurrentOrgId != -1)
-        return true;
+bool TMF::requireOrg() {
+    if (CurrentOrgId != -1) return true;
     warn(kNoOrg);
     return false;
 }
 
-bool TMF::requireYear()
-{
-    if (CurrentYearId != -1)
-        return true;
+bool TMF::requireYear() {
+    if (CurrentYearId != -1) return true;
     warn(kNoYear);
     return false;
 }
 
-void TMF::sRB_orgControlClick()
-{
-    if (m_manager)
-        m_manager->exec();
+void TMF::sRB_orgControlClick() {
+    if (m_manager) m_manager->exec();
 }
 
-void TMF::sBB_EditClick()
-{
-    if (!requireOrg())
-        return;
+void TMF::sBB_EditClick() {
+    if (!requireOrg()) return;
     TFormOrg dialog(m_env, m_dm, *this, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
+    if (dialog.exec() != QDialog::Accepted) return;
     MemTable *org = m_dm.DataSetOrg;
     org->close();
     org->open();
@@ -803,93 +803,101 @@ void TMF::sBB_EditClick()
     setOrgCaption(text(org->value(QStringLiteral("NAME"))));
 }
 
-void TMF::b_addYearClick()
-{
-    if (requireOrg() && m_addYear)
-        m_addYear->exec();
+void TMF::b_addYearClick() {
+    if (requireOrg() && m_addYear) m_addYear->exec();
 }
 
-void TMF::b_delYearClick()
-{
-    if (!requireOrg() || !requireYear() || !m_deleteYear)
-        return;
+void TMF::b_delYearClick() {
+    if (!requireOrg() || !requireYear() || !m_deleteYear) return;
     m_deleteYear->prepare();
     m_deleteYear->exec();
 }
 
-void TMF::sB_changeYearClick()
-{
-    if (!requireOrg() || !requireYear() || !m_chooseYear)
-        return;
+void TMF::sB_changeYearClick() {
+    if (!requireOrg() || !requireYear() || !m_chooseYear) return;
     m_chooseYear->prepare();
     m_chooseYear->exec();
 }
 
-void TMF::sBB_YearEditClick()
-{
-    if (!requireOrg() || !requireYear())
-        return;
+void TMF::sBB_YearEditClick() {
+    if (!requireOrg() || !requireYear()) return;
     TFormOrgYear dialog(m_env, m_dm, *this, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
+    if (dialog.exec() != QDialog::Accepted) return;
     openOrgYears();
-    if (m_dm.DataSetOrgYears->locate(QStringLiteral("_ID_YEAR"), CurrentYearId))
-        showYearRequisites();
+    if (m_dm.DataSetOrgYears->locate(QStringLiteral("_ID_YEAR"), CurrentYearId)) showYearRequisites();
 }
 
-void TMF::sSB_MakeTable2TPClick() { requireYear(); }
+void TMF::sSB_MakeTable2TPClick() {
+    requireYear();
+}
 
-void TMF::sRB_ImportFromXMLClick() { requireYear(); }
+void TMF::sRB_ImportFromXMLClick() {
+    requireYear();
+}
 
-void TMF::sSB_addGarbageQClick() { requireYear(); }
+void TMF::sSB_addGarbageQClick() {
+    requireYear();
+}
 
-void TMF::sSB_delGarbageQClick() { requireYear(); }
+void TMF::sSB_delGarbageQClick() {
+    requireYear();
+}
 
-void TMF::sSB_clearTableQClick() { requireYear(); }
+void TMF::sSB_clearTableQClick() {
+    requireYear();
+}
 
-void TMF::b_addGarbageClick() { yearGrid->b_addGarbageClick(); }
+void TMF::b_addGarbageClick() {
+    yearGrid->b_addGarbageClick();
+}
 
-void TMF::b_delGarbageClick() { yearGrid->b_delGarbageClick(); }
+void TMF::b_delGarbageClick() {
+    yearGrid->b_delGarbageClick();
+}
 
-void TMF::sSB_clearTableClick() { yearGrid->sSB_clearTableClick(); }
+void TMF::sSB_clearTableClick() {
+    yearGrid->sSB_clearTableClick();
+}
 
-void TMF::sSB_fillFromPrevYearClick() { requireYear(); }
+void TMF::sSB_fillFromPrevYearClick() {
+    requireYear();
+}
 
-void TMF::sRB_exportToExcelClick()
-{
-    if (!requireYear())
-        return;
+void TMF::sRB_exportToExcelClick() {
+    if (!requireYear()) return;
     if (CurrentObjectId == 0)
-        m_env.message(this, QStringLiteral("Нельзя выгрузить отчет по всей организации. Выберите конкретный объект."),
-                      kError, QMessageBox::Critical);
+        m_env.message(
+            this, QStringLiteral("Нельзя выгрузить отчет по всей организации. Выберите конкретный объект."),
+            kError, QMessageBox::Critical);
 }
 
-void TMF::sB_OpenExcelDirClick() { requireYear(); }
+void TMF::sB_OpenExcelDirClick() {
+    requireYear();
+}
 
-void TMF::sRB_exportToXMLClick()
-{
-    if (!requireYear())
-        return;
+void TMF::sRB_exportToXMLClick() {
+    if (!requireYear()) return;
     if (CurrentObjectId == 0)
-        m_env.message(this, QStringLiteral("Нельзя выгрузить отчет по всей организации. Выберите конкретный объект."),
-                      kError, QMessageBox::Critical);
+        m_env.message(
+            this, QStringLiteral("Нельзя выгрузить отчет по всей организации. Выберите конкретный объект."),
+            kError, QMessageBox::Critical);
 }
 
-void TMF::sSB_openRPNClick() { m_env.shell->open(QLatin1String(kPortalUrl)); }
+void TMF::sSB_openRPNClick() {
+    m_env.shell->open(QLatin1String(kPortalUrl));
+}
 
-void TMF::sB_editObjectsClick() { requireYear(); }
+void TMF::sB_editObjectsClick() {
+    requireYear();
+}
 
-void TMF::sB_pickObjectsClick()
-{
-    if (!requireYear())
-        return;
+void TMF::sB_pickObjectsClick() {
+    if (!requireYear()) return;
     TFormPickObject picker(m_dm, OrgNameEdit->text(), CurrentYearId, CurrentObjectId, this);
-    if (picker.exec() == QDialog::Accepted)
-        openYearTable(picker.result.kind, picker.result.key);
+    if (picker.exec() == QDialog::Accepted) openYearTable(picker.result.kind, picker.result.key);
 }
 
-void TMF::sB_AboutClick()
-{
+void TMF::sB_AboutClick() {
     TFormAbout about(m_env, ProductVersion, ReferenceDataVersion, this);
     about.exec();
 }
@@ -898,8 +906,7 @@ void TMF::sB_SettingsClick() {}
 
 void TMF::sB_UpdateProgramClick() {}
 
-void TMF::sB_HelpClick()
-{
+void TMF::sB_HelpClick() {
     const QString manual = m_env.path(QStringLiteral("Руководство по Valdor-2ТП (отходы).pdf"));
     if (!QFile::exists(manual)) {
         m_env.message(this, QStringLiteral("Файл справки не найден."), kError, QMessageBox::Critical);
@@ -911,20 +918,19 @@ void TMF::sB_HelpClick()
     }
 }
 
-void TMF::sSB_openValdorClick() { m_env.shell->open(QLatin1String(kProductUrl)); }
+void TMF::sSB_openValdorClick() {
+    m_env.shell->open(QLatin1String(kProductUrl));
+}
 
-void TMF::sSB_Q1Click(int quarter)
-{
+void TMF::sSB_Q1Click(int quarter) {
     if (CurrentYearId == -1) {
         warn(kNoYear);
         sSB_Q[CurrentQuarter - 1]->setChecked(true); // the pressed button must not claim another quarter
         return;
     }
-    if (quarter == CurrentQuarter)
-        return;
+    if (quarter == CurrentQuarter) return;
     MemTable *q = m_dm.MemTableEh2TPQ;
-    if (q->state() == MemTable::State::Edit)
-        q->post();
+    if (q->state() == MemTable::State::Edit) q->post();
     CurrentQuarter = quarter;
     OpenQuarter();
 }

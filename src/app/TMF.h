@@ -37,8 +37,7 @@ public:
 
     void setManager(TFormChooseOrg *manager) { m_manager = manager; }
     TFormChooseOrg *manager() const { return m_manager; }
-    void setYearDialogs(TFormAddYear *add, TFormDeleteYear *remove, TFormChooseYear *choose)
-    {
+    void setYearDialogs(TFormAddYear *add, TFormDeleteYear *remove, TFormChooseYear *choose) {
         m_addYear = add;
         m_deleteYear = remove;
         m_chooseYear = choose;
@@ -90,16 +89,18 @@ public:
     // Controls named as the program has always named them.
     Ribbon *sMenu = nullptr;
     QMenu *PopupMainMenu = nullptr;
-    QAction *actSettings = nullptr, *actUpdate = nullptr, *actAbout = nullptr, *actHelp = nullptr, *actExit = nullptr;
+    QAction *actSettings = nullptr, *actUpdate = nullptr, *actAbout = nullptr, *actHelp = nullptr,
+            *actExit = nullptr;
     QStackedWidget *sCentralArea = nullptr;
     QToolButton *sRB_orgControl = nullptr, *sBB_Edit = nullptr, *b_addYear = nullptr, *b_delYear = nullptr,
                 *sB_changeYear = nullptr, *sBB_YearEdit = nullptr, *sSB_MakeTable2TP = nullptr,
                 *sRB_ImportFromXML = nullptr, *sSB_addGarbageQ = nullptr, *sSB_delGarbageQ = nullptr,
-                *sSB_clearTableQ = nullptr, *b_addGarbage = nullptr, *b_delGarbage = nullptr, *sSB_clearTable = nullptr,
-                *sSB_fillFromPrevYear = nullptr, *sRB_exportToExcel = nullptr, *sB_OpenExcelDir = nullptr,
-                *sRB_exportToXML = nullptr, *sSB_openRPN = nullptr, *sB_editObjects = nullptr,
-                *sB_pickObjects = nullptr, *sB_About = nullptr, *sB_Settings = nullptr, *sB_UpdateProgram = nullptr,
-                *sB_Help = nullptr, *sSB_openValdor = nullptr;
+                *sSB_clearTableQ = nullptr, *b_addGarbage = nullptr, *b_delGarbage = nullptr,
+                *sSB_clearTable = nullptr, *sSB_fillFromPrevYear = nullptr, *sRB_exportToExcel = nullptr,
+                *sB_OpenExcelDir = nullptr, *sRB_exportToXML = nullptr, *sSB_openRPN = nullptr,
+                *sB_editObjects = nullptr, *sB_pickObjects = nullptr, *sB_About = nullptr,
+                *sB_Settings = nullptr, *sB_UpdateProgram = nullptr, *sB_Help = nullptr,
+                *sSB_openValdor = nullptr;
     QToolButton *sSB_Q[4] = {};
     QButtonGroup *quarterGroup = nullptr;
     QLineEdit *DBNumberEditEhNumber = nullptr, *DBNumberEditEhNumberNotStandart = nullptr,

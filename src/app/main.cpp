@@ -1,7 +1,6 @@
 #include "app/Startup.h"
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     ValdorApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Valdor2TP"));
     installRussian(app);

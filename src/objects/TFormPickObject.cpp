@@ -7,8 +7,7 @@
 #include <QVBoxLayout>
 
 namespace {
-void layOut(QDialog *d, QTreeWidget *tree, QPushButton *apply, QPushButton *cancel)
-{
+void layOut(QDialog *d, QTreeWidget *tree, QPushButton *apply, QPushButton *cancel) {
     auto *layout = new QVBoxLayout(d);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->addWidget(tree, 1);
@@ -25,9 +24,9 @@ void layOut(QDialog *d, QTreeWidget *tree, QPushButton *apply, QPushButton *canc
 }
 } // namespace
 
-TFormPickObject::TFormPickObject(TDM &dm, const QString &orgName, int yearId, int currentObjectId, QWidget *parent)
-    : QDialog(parent), result{objecttree::kRoot, yearId}
-{
+TFormPickObject::TFormPickObject(TDM &dm, const QString &orgName, int yearId, int currentObjectId,
+                                 QWidget *parent)
+    : QDialog(parent), result{objecttree::kRoot, yearId} {
     setObjectName(QStringLiteral("FormPickObject"));
     setWindowTitle(QStringLiteral("Выбор объекта"));
     sTree = objecttree::newTree(this);
@@ -35,8 +34,9 @@ TFormPickObject::TFormPickObject(TDM &dm, const QString &orgName, int yearId, in
     b_cancel = new QPushButton(QStringLiteral("Отменить"));
     layOut(this, sTree, b_apply, b_cancel);
     objecttree::build(sTree, dm, orgName, yearId, yearId);
-    QTreeWidgetItem *current = currentObjectId == 0 ? sTree->topLevelItem(0)
-                                                    : objecttree::find(sTree, objecttree::kObject, currentObjectId);
+    QTreeWidgetItem *current = currentObjectId == 0
+                                   ? sTree->topLevelItem(0)
+                                   : objecttree::find(sTree, objecttree::kObject, currentObjectId);
     if (current)
         sTree->setCurrentItem(current);
     else
@@ -45,20 +45,18 @@ TFormPickObject::TFormPickObject(TDM &dm, const QString &orgName, int yearId, in
     connect(sTree, &QTreeWidget::itemDoubleClicked, this, [this] { b_applyClick(); });
 }
 
-void TFormPickObject::b_applyClick()
-{
+void TFormPickObject::b_applyClick() {
     const QList<QTreeWidgetItem *> selected = sTree->selectedItems();
     if (!selected.isEmpty()) {
         const ItemData d = objecttree::dataOf(selected.first());
-        if (d.kind >= 0)
-            result = d;
+        if (d.kind >= 0) result = d;
     }
     accept();
 }
 
-TFormTransferGarbage::TFormTransferGarbage(TDM &dm, const QString &orgName, int orgId, int yearId, QWidget *parent)
-    : QDialog(parent), m_dm(dm)
-{
+TFormTransferGarbage::TFormTransferGarbage(TDM &dm, const QString &orgName, int orgId, int yearId,
+                                           QWidget *parent)
+    : QDialog(parent), m_dm(dm) {
     setObjectName(QStringLiteral("FormTransferGarbage"));
     setWindowTitle(QStringLiteral("Перенос вещества"));
     sTree = objecttree::newTree(this);
@@ -70,19 +68,18 @@ TFormTransferGarbage::TFormTransferGarbage(TDM &dm, const QString &orgName, int 
     connect(sTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
         b_apply->setEnabled(objecttree::dataOf(item).kind == objecttree::kObject);
     });
-    if (QTreeWidgetItem *own = objecttree::find(sTree, objecttree::kObject, dm.MemTableEh2TP->value(QStringLiteral("ID_OBJECT")).toInt()))
+    if (QTreeWidgetItem *own = objecttree::find(sTree, objecttree::kObject,
+                                                dm.MemTableEh2TP->value(QStringLiteral("ID_OBJECT")).toInt()))
         sTree->setCurrentItem(own);
     connect(b_apply, &QPushButton::clicked, this, &TFormTransferGarbage::b_applyClick);
     connect(sTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
         const bool isObject = objecttree::dataOf(item).kind == objecttree::kObject;
         b_apply->setEnabled(isObject);
-        if (isObject)
-            b_applyClick();
+        if (isObject) b_applyClick();
     });
 }
 
-void TFormTransferGarbage::b_applyClick()
-{
+void TFormTransferGarbage::b_applyClick() {
     MemTable *table = m_dm.MemTableEh2TP;
     const ItemData target = objecttree::dataOf(sTree->currentItem());
     if (!table->isEmpty() && target.kind == objecttree::kObject) {

@@ -11,7 +11,8 @@ class TFormPickObject : public QDialog {
     Q_OBJECT
 public:
     // currentObjectId 0: the whole-organization view is the current one.
-    TFormPickObject(TDM &dm, const QString &orgName, int yearId, int currentObjectId, QWidget *parent = nullptr);
+    TFormPickObject(TDM &dm, const QString &orgName, int yearId, int currentObjectId,
+                    QWidget *parent = nullptr);
     QTreeWidget *sTree;
     QPushButton *b_apply, *b_cancel;
     // The choice: kind 0 (the whole organization, key = the year) or 5 (an object and its key).

@@ -15,9 +15,9 @@ namespace {
 // Runs the picker on a double click in its field.
 class DoubleClickFilter : public QObject {
 public:
-    DoubleClickFilter(std::function<void()> action, QObject *parent) : QObject(parent), m_action(std::move(action)) {}
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
+    DoubleClickFilter(std::function<void()> action, QObject *parent)
+        : QObject(parent), m_action(std::move(action)) {}
+    bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::MouseButtonDblClick) {
             m_action();
             return true;
@@ -30,16 +30,16 @@ private:
 };
 } // namespace
 
-void put(QLineEdit *edit, const QString &value)
-{
+void put(QLineEdit *edit, const QString &value) {
     edit->setText(value);
     edit->setCursorPosition(0);
 }
 
-QString fieldText(const QVariant &value) { return value.isNull() ? QString() : value.toString(); }
+QString fieldText(const QVariant &value) {
+    return value.isNull() ? QString() : value.toString();
+}
 
-QFormLayout *newForm(QWidget *group)
-{
+QFormLayout *newForm(QWidget *group) {
     auto *form = new QFormLayout(group);
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
@@ -49,8 +49,7 @@ QFormLayout *newForm(QWidget *group)
     return form;
 }
 
-void addRow(QFormLayout *form, const QString &label, QWidget *field, const QString &hint)
-{
+void addRow(QFormLayout *form, const QString &label, QWidget *field, const QString &hint) {
     auto *caption = new QLabel(label);
     caption->setBuddy(field);
     field->setAccessibleName(QString(label).remove(QLatin1Char(':')).trimmed());
@@ -70,15 +69,14 @@ void addRow(QFormLayout *form, const QString &label, QWidget *field, const QStri
     field->setAccessibleDescription(hint);
 }
 
-QLineEdit *addText(QFormLayout *form, const char *objectName, const QString &label, int maxLength, Input input,
-                   const QString &hint)
-{
+QLineEdit *addText(QFormLayout *form, const char *objectName, const QString &label, int maxLength,
+                   Input input, const QString &hint) {
     auto *edit = new QLineEdit;
     edit->setObjectName(QLatin1String(objectName));
-    if (maxLength > 0)
-        edit->setMaxLength(maxLength);
+    if (maxLength > 0) edit->setMaxLength(maxLength);
     if (input == Input::Digits) {
-        const QString pattern = maxLength > 0 ? QStringLiteral("\\d{0,%1}").arg(maxLength) : QStringLiteral("\\d*");
+        const QString pattern =
+            maxLength > 0 ? QStringLiteral("\\d{0,%1}").arg(maxLength) : QStringLiteral("\\d*");
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
     }
     addRow(form, label, edit, hint);
@@ -86,8 +84,7 @@ QLineEdit *addText(QFormLayout *form, const char *objectName, const QString &lab
 }
 
 QLineEdit *addPicked(QFormLayout *form, const char *objectName, const QString &label, QWidget *receiver,
-                     std::function<void()> pick)
-{
+                     std::function<void()> pick) {
     auto *edit = new QLineEdit;
     edit->setObjectName(QLatin1String(objectName));
     edit->setReadOnly(true);

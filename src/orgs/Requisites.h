@@ -40,7 +40,9 @@ QStringList yearUpdateStatement(const YearRequisites &r, int yearId);
 
 // Adding a year: the year text read as a number, -1 when it is not one.
 int parseYear(const QString &text);
-inline bool yearInRange(int year) { return year >= 2005 && year <= 2050; }
+inline bool yearInRange(int year) {
+    return year >= 2005 && year <= 2050;
+}
 // The address of a year's first object: "index, address, street", each part with its ", "
 // only when it is not empty (so an empty street leaves a trailing ", ").
 QString objectAddress(const QString &index, const QString &address, const QString &street);

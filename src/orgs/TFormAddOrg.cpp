@@ -14,8 +14,7 @@
 #include <QVBoxLayout>
 
 TFormAddOrg::TFormAddOrg(TDM &dm, TMF &mf, TFormChooseOrg &manager, QWidget *parent)
-    : QDialog(parent), m_dm(dm), m_mf(mf), m_manager(manager)
-{
+    : QDialog(parent), m_dm(dm), m_mf(mf), m_manager(manager) {
     setObjectName(QStringLiteral("FormAddOrg"));
     setWindowTitle(QStringLiteral("Добавление новой организации"));
     auto *layout = new QVBoxLayout(this);
@@ -44,17 +43,16 @@ TFormAddOrg::TFormAddOrg(TDM &dm, TMF &mf, TFormChooseOrg &manager, QWidget *par
     setMinimumWidth(420);
 }
 
-void TFormAddOrg::b_applyAddOrgClick()
-{
+void TFormAddOrg::b_applyAddOrgClick() {
     const QString name = EditNameNewOrg->text();
-    if (name.isEmpty())
-        return;
+    if (name.isEmpty()) return;
     QSqlDatabase db = m_dm.ConnectionData();
-    execSql(db, QStringLiteral("INSERT INTO Organizations(Name) values(") + QuoteSqlText(name) + QStringLiteral(")"));
+    execSql(db, QStringLiteral("INSERT INTO Organizations(Name) values(") + QuoteSqlText(name) +
+                    QStringLiteral(")"));
     m_dm.DataSetOrg->close();
     m_dm.DataSetOrg->open();
-    QSqlQuery q = selectSql(db, QStringLiteral("SELECT \"_ID_ORG\" FROM Organizations WHERE Name=") + QuoteSqlText(name) +
-                                      QStringLiteral(" ORDER BY \"_ID_ORG\""));
+    QSqlQuery q = selectSql(db, QStringLiteral("SELECT \"_ID_ORG\" FROM Organizations WHERE Name=") +
+                                    QuoteSqlText(name) + QStringLiteral(" ORDER BY \"_ID_ORG\""));
     QVariant key;
     while (q.next())
         key = q.value(0); // two organizations may share a name: the newest key is the new one
@@ -64,10 +62,11 @@ void TFormAddOrg::b_applyAddOrgClick()
     accept();
 }
 
-void TFormAddOrg::b_cancelAddOrgClick() { reject(); }
+void TFormAddOrg::b_cancelAddOrgClick() {
+    reject();
+}
 
-void TFormAddOrg::reject()
-{
+void TFormAddOrg::reject() {
     EditNameNewOrg->clear();
     QDialog::reject();
 }

@@ -22,10 +22,9 @@ const QString kError = QStringLiteral("Ошибка");
 }
 
 TFormChooseOrg::TFormChooseOrg(Env &env, TDM &dm, TMF &mf, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
-      m_env(env), m_dm(dm), m_mf(mf)
-{
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_env(env), m_dm(dm), m_mf(mf) {
     setObjectName(QStringLiteral("FormChooseOrg"));
     setWindowTitle(QStringLiteral("Valdor 2-ТП - Менеджер организаций"));
     setFixedSize(462, 511);
@@ -85,39 +84,32 @@ TFormChooseOrg::TFormChooseOrg(Env &env, TDM &dm, TMF &mf, QWidget *parent)
     MemTable *org = m_dm.DataSetOrg;
     connect(org, &MemTable::currentChanged, this, [this, names](int row) {
         const QModelIndex index = names->indexOfRow(row);
-        if (DBLookupListBoxOrg->currentIndex() != index)
-            DBLookupListBoxOrg->setCurrentIndex(index);
+        if (DBLookupListBoxOrg->currentIndex() != index) DBLookupListBoxOrg->setCurrentIndex(index);
     });
     connect(DBLookupListBoxOrg->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [org, names](const QModelIndex &current) {
                 const int row = names->sourceRow(current);
-                if (row >= 0 && row != org->recNo())
-                    org->moveTo(row);
+                if (row >= 0 && row != org->recNo()) org->moveTo(row);
             });
     org->AfterScroll = [this](MemTable &) { updateLabel(); };
 }
 
-void TFormChooseOrg::updateLabel()
-{
+void TFormChooseOrg::updateLabel() {
     const MemTable *org = m_dm.DataSetOrg;
     sLabelFullName->setText(org->isOpen() && org->recNo() >= 0 ? org->value(QStringLiteral("NAME")).toString()
                                                                : QString());
 }
 
-void TFormChooseOrg::highlight(const QVariant &key)
-{
-    if (key.isValid() && !key.isNull())
-        m_dm.DataSetOrg->locate(QStringLiteral("_ID_ORG"), key);
+void TFormChooseOrg::highlight(const QVariant &key) {
+    if (key.isValid() && !key.isNull()) m_dm.DataSetOrg->locate(QStringLiteral("_ID_ORG"), key);
 }
 
-void TFormChooseOrg::setCommandsEnabled(bool enabled)
-{
+void TFormChooseOrg::setCommandsEnabled(bool enabled) {
     for (QPushButton *b : {sBB_choose, b_addOrgName, b_delOrgName})
         b->setEnabled(enabled);
 }
 
-void TFormChooseOrg::showEvent(QShowEvent *event)
-{
+void TFormChooseOrg::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     if (FirstShowPending) {
         FirstShowPending = false;
@@ -127,8 +119,7 @@ void TFormChooseOrg::showEvent(QShowEvent *event)
     activateWindow();
 }
 
-void TFormChooseOrg::connectToBase()
-{
+void TFormChooseOrg::connectToBase() {
     m_dm.closeConnections();
     QString error;
     bool connected = m_dm.openData(m_env.path(QLatin1String(startup::kDataFile)), &error);
@@ -139,21 +130,26 @@ void TFormChooseOrg::connectToBase()
     if (!connected) {
         // Nothing has been written to a database that failed to open; leave both closed.
         m_dm.closeConnections();
-        m_env.message(this,
-                      QStringLiteral("Не удалось установить соединение с базой данных. Проверьте правильность имени "
-                                     "и типа файла."),
-                      kError, QMessageBox::Critical);
+        m_env.message(
+            this,
+            QStringLiteral("Не удалось установить соединение с базой данных. Проверьте правильность имени "
+                           "и типа файла."),
+            kError, QMessageBox::Critical);
         return;
     }
     // The tables come first: versions are recorded only in databases that have what they need.
-    const bool dataOk = startup::firstMissingTable(m_dm.ConnectionData(), startup::requiredDataTables()).isEmpty();
+    const bool dataOk =
+        startup::firstMissingTable(m_dm.ConnectionData(), startup::requiredDataTables()).isEmpty();
     const bool serviceOk =
-        dataOk && startup::firstMissingTable(m_dm.ConnectionService(), startup::requiredServiceTables()).isEmpty();
+        dataOk &&
+        startup::firstMissingTable(m_dm.ConnectionService(), startup::requiredServiceTables()).isEmpty();
     if (!dataOk || !serviceOk) {
-        m_env.message(this,
-                      dataOk ? QStringLiteral("В сервисной базе данных отсутствует одна или несколько необходимых таблиц.")
-                             : QStringLiteral("В рабочей базе данных отсутствует одна или несколько необходимых таблиц."),
-                      kError, QMessageBox::Critical);
+        m_env.message(
+            this,
+            dataOk
+                ? QStringLiteral("В сервисной базе данных отсутствует одна или несколько необходимых таблиц.")
+                : QStringLiteral("В рабочей базе данных отсутствует одна или несколько необходимых таблиц."),
+            kError, QMessageBox::Critical);
         m_dm.closeConnections();
         return;
     }
@@ -168,26 +164,20 @@ void TFormChooseOrg::connectToBase()
     m_dm.DataSetOrg->open();
     m_mf.ReferenceDataVersion = startup::referenceVersion(m_dm.ConnectionService());
     updateLabel();
-    if (!m_dm.DataSetOrg->isOpen() || m_dm.DataSetOrg->isEmpty())
-        return;
+    if (!m_dm.DataSetOrg->isOpen() || m_dm.DataSetOrg->isEmpty()) return;
     m_dm.DataSetOrg->first();
-    if (!m_dm.DataSetGarb->isOpen())
-        m_dm.DataSetGarb->open();
+    if (!m_dm.DataSetGarb->isOpen()) m_dm.DataSetGarb->open();
 }
 
-void TFormChooseOrg::chooseOrg()
-{
-    if (!m_dm.dataConnected() || !m_dm.serviceConnected())
-        return;
+void TFormChooseOrg::chooseOrg() {
+    if (!m_dm.dataConnected() || !m_dm.serviceConnected()) return;
     MemTable *org = m_dm.DataSetOrg;
-    if (!org->isOpen() || org->recNo() < 0 || org->value(QStringLiteral("_ID_ORG")).isNull())
-        return;
+    if (!org->isOpen() || org->recNo() < 0 || org->value(QStringLiteral("_ID_ORG")).isNull()) return;
     m_mf.loadOrg();
     m_mf.showOrgCodes();
     m_mf.openOrgYears();
     MemTable *years = m_dm.DataSetOrgYears;
-    if (years->isOpen() && !years->isEmpty())
-        years->last();
+    if (years->isOpen() && !years->isEmpty()) years->last();
     m_mf.selectedYearKey = years->isOpen() ? years->value(QStringLiteral("_ID_YEAR")) : QVariant();
     m_mf.loadYear();
     m_mf.setOrgCaption(org->value(QStringLiteral("NAME")).toString());
@@ -197,33 +187,28 @@ void TFormChooseOrg::chooseOrg()
     m_choosing = false;
 }
 
-void TFormChooseOrg::b_addOrgNameClick()
-{
-    if (m_addDialog)
-        m_addDialog->exec();
+void TFormChooseOrg::b_addOrgNameClick() {
+    if (m_addDialog) m_addDialog->exec();
 }
 
-void TFormChooseOrg::b_delOrgNameClick()
-{
+void TFormChooseOrg::b_delOrgNameClick() {
     MemTable *org = m_dm.DataSetOrg;
-    if (!org->isOpen() || org->recNo() < 0 || org->value(QStringLiteral("_ID_ORG")).isNull())
-        return;
+    if (!org->isOpen() || org->recNo() < 0 || org->value(QStringLiteral("_ID_ORG")).isNull()) return;
     if (m_env.message(this, QStringLiteral("Вы действительно хотите удалить выбранную организацию?"),
                       QStringLiteral("Сообщение"), QMessageBox::Question,
                       QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     deleteOrganization(org->value(QStringLiteral("_ID_ORG")).toInt());
     m_mf.forgetOrg();
-    if (org->recNo() >= 0)
-        highlight(org->value(QStringLiteral("_ID_ORG")));
+    if (org->recNo() >= 0) highlight(org->value(QStringLiteral("_ID_ORG")));
     updateLabel();
 }
 
-void TFormChooseOrg::deleteOrganization(int key)
-{
+void TFormChooseOrg::deleteOrganization(int key) {
     QSqlDatabase db = m_dm.ConnectionData();
     const QString id = QString::number(key);
-    for (MemTable *t : {m_dm.MemTableEh2TP, m_dm.MemTableEh2TPQ, m_dm.DataSetObjectNV, m_dm.DataSetAllObjects})
+    for (MemTable *t :
+         {m_dm.MemTableEh2TP, m_dm.MemTableEh2TPQ, m_dm.DataSetObjectNV, m_dm.DataSetAllObjects})
         t->close();
     // All or nothing: a failure part-way must not leave an organization with half its data.
     try {
@@ -252,25 +237,25 @@ void TFormChooseOrg::deleteOrganization(int key)
     }
 }
 
-void TFormChooseOrg::sBB_closeClick() { reject(); }
-
-void TFormChooseOrg::closeEvent(QCloseEvent *event) { QDialog::closeEvent(event); }
-
-void TFormChooseOrg::done(int result)
-{
-    QDialog::done(result);
-    if (!m_choosing)
-        onClosing();
+void TFormChooseOrg::sBB_closeClick() {
+    reject();
 }
 
-void TFormChooseOrg::onClosing()
-{
+void TFormChooseOrg::closeEvent(QCloseEvent *event) {
+    QDialog::closeEvent(event);
+}
+
+void TFormChooseOrg::done(int result) {
+    QDialog::done(result);
+    if (!m_choosing) onClosing();
+}
+
+void TFormChooseOrg::onClosing() {
     const MemTable *org = m_dm.DataSetOrg;
     if (m_mf.isInvisible() || (org->isOpen() && org->isEmpty())) {
         m_mf.TerminateRequested = true;
         // Ends the running loops; with none running (start-up checks the flag) there is nothing
         // to end, and a pending quit would end the next dialog instead.
-        if (QThread::currentThread()->loopLevel() > 0)
-            QCoreApplication::exit(0);
+        if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
     }
 }

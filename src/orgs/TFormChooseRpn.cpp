@@ -15,8 +15,7 @@ namespace {
 // the first arrow key then lands on the first entry.
 class NoAutoCurrentList : public QListWidget {
 protected:
-    void focusInEvent(QFocusEvent *event) override
-    {
+    void focusInEvent(QFocusEvent *event) override {
         QListWidget::focusInEvent(event);
         if (selectedItems().isEmpty())
             selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
@@ -25,9 +24,9 @@ protected:
 } // namespace
 
 TFormChooseRpn::TFormChooseRpn(Env &env, const RpnTable &table, const QString &current, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_env(env)
-{
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_env(env) {
     setObjectName(QStringLiteral("FormChooseRpn"));
     setWindowTitle(QStringLiteral("Орган Росприроднадзора"));
     resize(460, 520);
@@ -52,7 +51,8 @@ TFormChooseRpn::TFormChooseRpn(Env &env, const RpnTable &table, const QString &c
                      [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
     sLBRpn->addItems(names);
 
-    const QList<QListWidgetItem *> matches = sLBRpn->findItems(current, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const QList<QListWidgetItem *> matches =
+        sLBRpn->findItems(current, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (!current.isEmpty() && !matches.isEmpty()) {
         sLBRpn->setCurrentItem(matches.first());
         sLBRpn->scrollToItem(matches.first(), QAbstractItemView::PositionAtCenter);
@@ -75,14 +75,12 @@ TFormChooseRpn::TFormChooseRpn(Env &env, const RpnTable &table, const QString &c
     sLBRpn->setFocus();
 }
 
-QString TFormChooseRpn::chosen() const
-{
+QString TFormChooseRpn::chosen() const {
     const QListWidgetItem *item = sLBRpn->currentItem();
     return item && item->isSelected() ? item->text() : QString();
 }
 
-void TFormChooseRpn::sb_applyClick()
-{
+void TFormChooseRpn::sb_applyClick() {
     if (chosen().isEmpty()) {
         m_env.message(this, QStringLiteral("Ни один элемент не выбран."), QStringLiteral("Ошибка"),
                       QMessageBox::Critical);

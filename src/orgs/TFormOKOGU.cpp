@@ -1,7 +1,7 @@
 #include "orgs/TFormOKOGU.h"
 
-#include "storage/SqlText.h"
 #include "storage/DatasetView.h"
+#include "storage/SqlText.h"
 #include "storage/TDM.h"
 #include "widgets/FieldColumns.h"
 

@@ -22,8 +22,8 @@
 
 using namespace formfields;
 
-TFormOrg::TFormOrg(Env &env, TDM &dm, TMF &mf, QWidget *parent) : QDialog(parent), m_env(env), m_dm(dm), m_mf(mf)
-{
+TFormOrg::TFormOrg(Env &env, TDM &dm, TMF &mf, QWidget *parent)
+    : QDialog(parent), m_env(env), m_dm(dm), m_mf(mf) {
     setObjectName(QStringLiteral("FormOrg"));
     setWindowTitle(QStringLiteral("Данные организации"));
     auto *layout = new QVBoxLayout(this);
@@ -76,8 +76,8 @@ TFormOrg::TFormOrg(Env &env, TDM &dm, TMF &mf, QWidget *parent) : QDialog(parent
     hidden->hide();
     f = newForm(hidden);
     EditOKONH = addText(f, "EditOKONH", QStringLiteral("Код отрасли по ОКОНХ:"));
-    EditOKOGU = addPicked(f, "EditOKOGU", QStringLiteral("Код министерства, органа управления по ОКОГУ:"), this,
-                          [this] { EditOKOGUButtonClick(); });
+    EditOKOGU = addPicked(f, "EditOKOGU", QStringLiteral("Код министерства, органа управления по ОКОГУ:"),
+                          this, [this] { EditOKOGUButtonClick(); });
     EditOKFS = addText(f, "EditOKFS", QStringLiteral("Код формы собственности по ОКФС:"));
     EditOKOPF = addText(f, "EditOKOPF", QStringLiteral("Код организационно-правовой формы по ОКОПФ:"));
 
@@ -97,16 +97,26 @@ TFormOrg::TFormOrg(Env &env, TDM &dm, TMF &mf, QWidget *parent) : QDialog(parent
     load();
 }
 
-void TFormOrg::load()
-{
+void TFormOrg::load() {
     const MemTable *org = m_dm.DataSetOrg;
     auto text = [org](const char *field) { return fieldText(org->value(QLatin1String(field))); };
-    const std::pair<QLineEdit *, const char *> fields[] = {
-        {OrgNameEdit, "NAME"},   {OrgSNameEdit, "SNAME"},     {OrgInnEdit, "INN"},      {OrgKppEdit, "KPP"},
-        {OrgIndexEdit, "ADDJ_INDEX"}, {OrgAdrEdit, "ADDRESS"}, {OrgStreetEdit, "ADDJ_STREET"},
-        {OrgTelEdit, "PHONENUMBER"}, {OrgDirEdit, "DIRECTOR"}, {EditOKPO, "OKPO"}, {EditOKVED, "OKVED"},
-        {EditOKATO, "OKATO"},    {EditOKTMO, "OKTMO"},        {EditOKONH, "OKONH"},     {EditOKOGU, "OKOGU"},
-        {EditOKFS, "OKFS"},      {EditOKOPF, "OKOPF"}};
+    const std::pair<QLineEdit *, const char *> fields[] = {{OrgNameEdit, "NAME"},
+                                                           {OrgSNameEdit, "SNAME"},
+                                                           {OrgInnEdit, "INN"},
+                                                           {OrgKppEdit, "KPP"},
+                                                           {OrgIndexEdit, "ADDJ_INDEX"},
+                                                           {OrgAdrEdit, "ADDRESS"},
+                                                           {OrgStreetEdit, "ADDJ_STREET"},
+                                                           {OrgTelEdit, "PHONENUMBER"},
+                                                           {OrgDirEdit, "DIRECTOR"},
+                                                           {EditOKPO, "OKPO"},
+                                                           {EditOKVED, "OKVED"},
+                                                           {EditOKATO, "OKATO"},
+                                                           {EditOKTMO, "OKTMO"},
+                                                           {EditOKONH, "OKONH"},
+                                                           {EditOKOGU, "OKOGU"},
+                                                           {EditOKFS, "OKFS"},
+                                                           {EditOKOPF, "OKOPF"}};
     for (const auto &[edit, field] : fields)
         put(edit, text(field));
     OrgSizeEdit->setCurrentIndex(std::clamp(org->value(QStringLiteral("ORG_SCALE")).toInt(), 0, 4));
@@ -115,8 +125,7 @@ void TFormOrg::load()
     sCBSepDiv->setChecked(org->value(QStringLiteral("SEP_DIV")).toInt() != 0);
 }
 
-OrgRequisites TFormOrg::requisites() const
-{
+OrgRequisites TFormOrg::requisites() const {
     OrgRequisites r;
     r.name = OrgNameEdit->text();
     r.shortName = OrgSNameEdit->text();
@@ -142,8 +151,7 @@ OrgRequisites TFormOrg::requisites() const
     return r;
 }
 
-void TFormOrg::sb_applyClick()
-{
+void TFormOrg::sb_applyClick() {
     const OrgRequisites r = requisites();
     if (!orgNameGiven(r)) {
         m_env.message(this, QStringLiteral("Поле {Наименование организации} не может быть пустым."),
@@ -160,8 +168,7 @@ void TFormOrg::sb_applyClick()
     accept();
 }
 
-void TFormOrg::EditOKATOButtonClick()
-{
+void TFormOrg::EditOKATOButtonClick() {
     TFormOKATOPick picker(m_dm, this);
     if (picker.exec() == QDialog::Accepted) {
         EditOKATO->setText(picker.okato());
@@ -169,15 +176,12 @@ void TFormOrg::EditOKATOButtonClick()
     }
 }
 
-void TFormOrg::EditOKOGUButtonClick()
-{
+void TFormOrg::EditOKOGUButtonClick() {
     TFormOKOGU picker(m_dm, EditOKOGU, this);
     picker.exec();
 }
 
-bool TFormOrg::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == OrgSizeEdit && event->type() == QEvent::Wheel)
-        return true;
+bool TFormOrg::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == OrgSizeEdit && event->type() == QEvent::Wheel) return true;
     return QDialog::eventFilter(watched, event);
 }

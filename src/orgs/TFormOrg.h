@@ -20,8 +20,8 @@ public:
 
     OrgRequisites requisites() const;
 
-    QLineEdit *OrgNameEdit, *OrgSNameEdit, *OrgInnEdit, *OrgKppEdit, *OrgIndexEdit, *OrgAdrEdit, *OrgStreetEdit,
-        *OrgTelEdit, *OrgDirEdit;
+    QLineEdit *OrgNameEdit, *OrgSNameEdit, *OrgInnEdit, *OrgKppEdit, *OrgIndexEdit, *OrgAdrEdit,
+        *OrgStreetEdit, *OrgTelEdit, *OrgDirEdit;
     QComboBox *OrgSizeEdit;
     DateField *sRegDate;
     QCheckBox *sCBIndivid, *sCBSepDiv;

@@ -20,12 +20,13 @@
 using namespace formfields;
 
 namespace {
-QString text(const MemTable *t, const char *field) { return fieldText(t->value(QLatin1String(field))); }
+QString text(const MemTable *t, const char *field) {
+    return fieldText(t->value(QLatin1String(field)));
+}
 } // namespace
 
 TFormOrgYear::TFormOrgYear(Env &env, TDM &dm, TMF &mf, QWidget *parent)
-    : QDialog(parent), m_env(env), m_dm(dm), m_mf(mf)
-{
+    : QDialog(parent), m_env(env), m_dm(dm), m_mf(mf) {
     setObjectName(QStringLiteral("FormOrgYear"));
     setWindowTitle(QStringLiteral("Данные организации за отчетный период"));
     auto *layout = new QVBoxLayout(this);
@@ -47,8 +48,8 @@ TFormOrgYear::TFormOrgYear(Env &env, TDM &dm, TMF &mf, QWidget *parent)
     OrgYearAdrEdit = addText(f, "OrgYearAdrEdit", QStringLiteral("Адрес:"), 255);
     OrgYearStreetEdit = addText(f, "OrgYearStreetEdit", QStringLiteral("Улица, № дома, корпус:"), 128);
     OrgYearTelEdit = addText(f, "OrgYearTelEdit", QStringLiteral("Телефон:"), 50);
-    OrgYearDirEdit = addText(f, "OrgYearDirEdit", QStringLiteral("Руководитель организации:"), 150, Input::Free,
-                             QStringLiteral("(Фамилия, Имя, Отчество)"));
+    OrgYearDirEdit = addText(f, "OrgYearDirEdit", QStringLiteral("Руководитель организации:"), 150,
+                             Input::Free, QStringLiteral("(Фамилия, Имя, Отчество)"));
     OrgYearDocIdEdit = addText(f, "OrgYearDocIdEdit", QStringLiteral("Электронный ид. отчета:"), 8);
     OrgYearRpnEdit = addPicked(f, "OrgYearRpnEdit", QStringLiteral("Орган РПН:"), this,
                                [this] { OrgYearRpnEditButtonClick(); });
@@ -84,10 +85,12 @@ TFormOrgYear::TFormOrgYear(Env &env, TDM &dm, TMF &mf, QWidget *parent)
     hidden->hide();
     f = newForm(hidden);
     EditYearOKONH = addText(f, "EditYearOKONH", QStringLiteral("Код отрасли по ОКОНХ:"));
-    EditYearOKOGU = addPicked(f, "EditYearOKOGU", QStringLiteral("Код министерства, органа управления по ОКОГУ:"),
-                              this, [this] { EditYearOKOGUButtonClick(); });
+    EditYearOKOGU =
+        addPicked(f, "EditYearOKOGU", QStringLiteral("Код министерства, органа управления по ОКОГУ:"), this,
+                  [this] { EditYearOKOGUButtonClick(); });
     EditYearOKFS = addText(f, "EditYearOKFS", QStringLiteral("Код формы собственности по ОКФС:"));
-    EditYearOKOPF = addText(f, "EditYearOKOPF", QStringLiteral("Код организационно-правовой формы по ОКОПФ:"));
+    EditYearOKOPF =
+        addText(f, "EditYearOKOPF", QStringLiteral("Код организационно-правовой формы по ОКОПФ:"));
 
     sB_fillYearFromOrg = new QPushButton(QStringLiteral("Заполнить \nпо данным организации"));
     sB_fillYearFromOrg->setObjectName(QStringLiteral("sB_fillYearFromOrg"));
@@ -110,31 +113,37 @@ TFormOrgYear::TFormOrgYear(Env &env, TDM &dm, TMF &mf, QWidget *parent)
     load();
 }
 
-void TFormOrgYear::load()
-{
+void TFormOrgYear::load() {
     const MemTable *org = m_dm.DataSetOrg;
     put(OrgYearNameEdit, text(org, "NAME"));
     put(OrgYearSNameEdit, text(org, "SNAME"));
     put(OrgYearInnEdit, text(org, "INN"));
     put(OrgYearKppEdit, text(org, "KPP"));
     const MemTable *year = m_dm.DataSetOrgYears;
-    const std::pair<QLineEdit *, const char *> fields[] = {
-        {OrgYearIndexEdit, "ADDJ_INDEX"},     {OrgYearAdrEdit, "ADDRESS"},
-        {OrgYearStreetEdit, "ADDJ_STREET"},   {OrgYearTelEdit, "PHONENUMBER"},
-        {OrgYearDirEdit, "DIRECTOR"},         {OrgYearDocIdEdit, "EDOC_ID"},
-        {OrgYearRpnEdit, "ROSPRIR"},          {EditYearOKPO, "OKPO"},
-        {EditYearOKVED, "OKVED"},             {EditYearOKATO, "OKATO"},
-        {EditYearOKTMO, "OKTMO"},             {EditYearOKONH, "OKONH"},
-        {EditYearOKOGU, "OKOGU"},             {EditYearOKFS, "OKFS"},
-        {EditYearOKOPF, "OKOPF"},             {EditYearCompilPost, "COMPILEDFORMPOST"},
-        {EditYearCompilName, "COMPILEDFORMNAME"}, {EditYearCompilPhone, "COMPILERPHONE"}};
+    const std::pair<QLineEdit *, const char *> fields[] = {{OrgYearIndexEdit, "ADDJ_INDEX"},
+                                                           {OrgYearAdrEdit, "ADDRESS"},
+                                                           {OrgYearStreetEdit, "ADDJ_STREET"},
+                                                           {OrgYearTelEdit, "PHONENUMBER"},
+                                                           {OrgYearDirEdit, "DIRECTOR"},
+                                                           {OrgYearDocIdEdit, "EDOC_ID"},
+                                                           {OrgYearRpnEdit, "ROSPRIR"},
+                                                           {EditYearOKPO, "OKPO"},
+                                                           {EditYearOKVED, "OKVED"},
+                                                           {EditYearOKATO, "OKATO"},
+                                                           {EditYearOKTMO, "OKTMO"},
+                                                           {EditYearOKONH, "OKONH"},
+                                                           {EditYearOKOGU, "OKOGU"},
+                                                           {EditYearOKFS, "OKFS"},
+                                                           {EditYearOKOPF, "OKOPF"},
+                                                           {EditYearCompilPost, "COMPILEDFORMPOST"},
+                                                           {EditYearCompilName, "COMPILEDFORMNAME"},
+                                                           {EditYearCompilPhone, "COMPILERPHONE"}};
     for (const auto &[edit, field] : fields)
         put(edit, text(year, field));
     sYearDocDate->setDate(year->value(QStringLiteral("DOCUMENTDATE")).toDate());
 }
 
-YearRequisites TFormOrgYear::requisites() const
-{
+YearRequisites TFormOrgYear::requisites() const {
     YearRequisites r;
     r.index = OrgYearIndexEdit->text();
     r.address = OrgYearAdrEdit->text();
@@ -158,8 +167,7 @@ YearRequisites TFormOrgYear::requisites() const
     return r;
 }
 
-void TFormOrgYear::sb_applyClick()
-{
+void TFormOrgYear::sb_applyClick() {
     const YearRequisites r = requisites();
     const QStringList problems = yearProblems(r);
     if (!problems.isEmpty() &&
@@ -171,27 +179,28 @@ void TFormOrgYear::sb_applyClick()
     accept();
 }
 
-void TFormOrgYear::sB_fillYearFromOrgClick()
-{
-    if (m_env.message(this,
-                      QStringLiteral("При заполнении данных на основе инфомации по организации произойдет замена уже "
-                                     "заполненных полей. Продолжить?"),
-                      QStringLiteral("Сообщение"), QMessageBox::Question,
-                      QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+void TFormOrgYear::sB_fillYearFromOrgClick() {
+    if (m_env.message(
+            this,
+            QStringLiteral("При заполнении данных на основе инфомации по организации произойдет замена уже "
+                           "заполненных полей. Продолжить?"),
+            QStringLiteral("Сообщение"), QMessageBox::Question,
+            QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     // The values as the main window's organization page shows them.
     const std::pair<QLineEdit *, QLineEdit *> copies[] = {
-        {OrgYearIndexEdit, m_mf.OrgIndexEdit}, {OrgYearAdrEdit, m_mf.OrgAdrEdit}, {OrgYearStreetEdit, m_mf.OrgStreetEdit},
-        {OrgYearTelEdit, m_mf.OrgTelEdit},     {OrgYearDirEdit, m_mf.OrgDirEdit}, {EditYearOKPO, m_mf.EditOKPO},
-        {EditYearOKVED, m_mf.EditOKVED},       {EditYearOKONH, m_mf.EditOKONH},  {EditYearOKATO, m_mf.EditOKATO},
-        {EditYearOKTMO, m_mf.EditOKTMO},       {EditYearOKOGU, m_mf.EditOKOGU},  {EditYearOKFS, m_mf.EditOKFS},
+        {OrgYearIndexEdit, m_mf.OrgIndexEdit},   {OrgYearAdrEdit, m_mf.OrgAdrEdit},
+        {OrgYearStreetEdit, m_mf.OrgStreetEdit}, {OrgYearTelEdit, m_mf.OrgTelEdit},
+        {OrgYearDirEdit, m_mf.OrgDirEdit},       {EditYearOKPO, m_mf.EditOKPO},
+        {EditYearOKVED, m_mf.EditOKVED},         {EditYearOKONH, m_mf.EditOKONH},
+        {EditYearOKATO, m_mf.EditOKATO},         {EditYearOKTMO, m_mf.EditOKTMO},
+        {EditYearOKOGU, m_mf.EditOKOGU},         {EditYearOKFS, m_mf.EditOKFS},
         {EditYearOKOPF, m_mf.EditOKOPF}};
     for (const auto &[to, from] : copies)
         put(to, from->text());
 }
 
-void TFormOrgYear::EditYearOKATOButtonClick()
-{
+void TFormOrgYear::EditYearOKATOButtonClick() {
     TFormOKATOPick picker(m_dm, this);
     if (picker.exec() == QDialog::Accepted) {
         put(EditYearOKATO, picker.okato());
@@ -199,15 +208,12 @@ void TFormOrgYear::EditYearOKATOButtonClick()
     }
 }
 
-void TFormOrgYear::EditYearOKOGUButtonClick()
-{
+void TFormOrgYear::EditYearOKOGUButtonClick() {
     TFormOKOGU picker(m_dm, EditYearOKOGU, this);
     picker.exec();
 }
 
-void TFormOrgYear::OrgYearRpnEditButtonClick()
-{
+void TFormOrgYear::OrgYearRpnEditButtonClick() {
     TFormChooseRpn picker(m_env, m_mf.rpnTable, OrgYearRpnEdit->text(), this);
-    if (picker.exec() == QDialog::Accepted)
-        put(OrgYearRpnEdit, picker.chosen());
+    if (picker.exec() == QDialog::Accepted) put(OrgYearRpnEdit, picker.chosen());
 }

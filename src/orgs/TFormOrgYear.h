@@ -20,7 +20,8 @@ public:
     YearRequisites requisites() const;
 
     QLineEdit *OrgYearNameEdit, *OrgYearSNameEdit, *OrgYearInnEdit, *OrgYearKppEdit, *OrgYearIndexEdit,
-        *OrgYearAdrEdit, *OrgYearStreetEdit, *OrgYearTelEdit, *OrgYearDirEdit, *OrgYearDocIdEdit, *OrgYearRpnEdit;
+        *OrgYearAdrEdit, *OrgYearStreetEdit, *OrgYearTelEdit, *OrgYearDirEdit, *OrgYearDocIdEdit,
+        *OrgYearRpnEdit;
     QLineEdit *EditYearOKPO, *EditYearOKVED, *EditYearOKATO, *EditYearOKTMO, *EditYearOKONH, *EditYearOKOGU,
         *EditYearOKFS, *EditYearOKOPF;
     QLineEdit *EditYearCompilPost, *EditYearCompilName, *EditYearCompilPhone;

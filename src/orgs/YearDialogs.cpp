@@ -17,15 +17,13 @@
 #include <QVBoxLayout>
 
 namespace {
-QPushButton *button(const char *name, const QString &caption)
-{
+QPushButton *button(const char *name, const QString &caption) {
     auto *b = new QPushButton(caption);
     b->setObjectName(QLatin1String(name));
     return b;
 }
 
-QHBoxLayout *buttonRow(QPushButton *a, QPushButton *b)
-{
+QHBoxLayout *buttonRow(QPushButton *a, QPushButton *b) {
     auto *row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(a);
@@ -37,8 +35,7 @@ QHBoxLayout *buttonRow(QPushButton *a, QPushButton *b)
 // ---- Add -----------------------------------------------------------------------------------------
 
 TFormAddYear::TFormAddYear(Env &env, TDM &dm, TMF &mf, QWidget *parent)
-    : QDialog(parent), m_env(env), m_dm(dm), m_mf(mf)
-{
+    : QDialog(parent), m_env(env), m_dm(dm), m_mf(mf) {
     setObjectName(QStringLiteral("FormAddYear"));
     setWindowTitle(QStringLiteral("Добавление года отчетности"));
     auto *layout = new QVBoxLayout(this);
@@ -48,7 +45,8 @@ TFormAddYear::TFormAddYear(Env &env, TDM &dm, TMF &mf, QWidget *parent)
     EditNameNewYear = new QLineEdit;
     EditNameNewYear->setObjectName(QStringLiteral("EditNameNewYear"));
     EditNameNewYear->setMaxLength(4);
-    EditNameNewYear->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), this));
+    EditNameNewYear->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), this));
     EditNameNewYear->setAccessibleName(QStringLiteral("Год отчетности"));
     label->setBuddy(EditNameNewYear);
     auto *row = new QHBoxLayout;
@@ -70,13 +68,15 @@ TFormAddYear::TFormAddYear(Env &env, TDM &dm, TMF &mf, QWidget *parent)
     setMinimumWidth(380);
 }
 
-void TFormAddYear::EditNameNewYearChange() { b_applyAddYear->setEnabled(!EditNameNewYear->text().isEmpty()); }
+void TFormAddYear::EditNameNewYearChange() {
+    b_applyAddYear->setEnabled(!EditNameNewYear->text().isEmpty());
+}
 
-void TFormAddYear::b_applyAddYearClick()
-{
+void TFormAddYear::b_applyAddYearClick() {
     const int year = parseYear(EditNameNewYear->text());
     if (!yearInRange(year)) {
-        m_env.message(this, QStringLiteral("Указанный год выходит за границы допустимого диапазона [2005-2050]"),
+        m_env.message(this,
+                      QStringLiteral("Указанный год выходит за границы допустимого диапазона [2005-2050]"),
                       QStringLiteral("Сообщение"), QMessageBox::Critical);
         return;
     }
@@ -87,24 +87,25 @@ void TFormAddYear::b_applyAddYearClick()
         return;
     }
     const int objectKey = m_dm.newKey(TDM::Generator::Object);
-    m_mf.selectedYearKey = years::add(db, m_mf.CurrentOrgId, year, sCheckCopyFromOrgData->isChecked(), objectKey);
+    m_mf.selectedYearKey =
+        years::add(db, m_mf.CurrentOrgId, year, sCheckCopyFromOrgData->isChecked(), objectKey);
     m_mf.loadYear();
     EditNameNewYear->clear();
     accept();
 }
 
-void TFormAddYear::b_cancelAddYearClick() { reject(); }
+void TFormAddYear::b_cancelAddYearClick() {
+    reject();
+}
 
-void TFormAddYear::reject()
-{
+void TFormAddYear::reject() {
     EditNameNewYear->clear();
     QDialog::reject();
 }
 
 // ---- Year list -------------------------------------------------------------------------------------
 
-YearList::YearList(TDM &dm, QObject *owner) : m_dm(dm)
-{
+YearList::YearList(TDM &dm, QObject *owner) : m_dm(dm) {
     view = new QListView;
     view->setObjectName(QStringLiteral("DBLookupListYears"));
     view->setAccessibleName(QStringLiteral("Год отчетности"));
@@ -115,14 +116,12 @@ YearList::YearList(TDM &dm, QObject *owner) : m_dm(dm)
     view->setModel(proxy);
 }
 
-QVariant YearList::highlightedKey() const
-{
+QVariant YearList::highlightedKey() const {
     const int row = proxy->sourceRow(view->currentIndex());
     return row >= 0 ? m_dm.DataSetOrgYears->valueAt(row, QStringLiteral("_ID_YEAR")) : QVariant();
 }
 
-void YearList::highlightKey(const QVariant &key)
-{
+void YearList::highlightKey(const QVariant &key) {
     const MemTable *years = m_dm.DataSetOrgYears;
     for (int row = 0; years->isOpen() && row < years->recordCount(); ++row) {
         if (key.isValid() && years->valueAt(row, QStringLiteral("_ID_YEAR")) == key) {
@@ -137,8 +136,7 @@ void YearList::highlightKey(const QVariant &key)
 // ---- Delete ------------------------------------------------------------------------------------------
 
 TFormDeleteYear::TFormDeleteYear(Env &env, TDM &dm, TMF &mf, QWidget *parent)
-    : QDialog(parent), DBLookupListYears(dm, this), m_env(env), m_dm(dm), m_mf(mf)
-{
+    : QDialog(parent), DBLookupListYears(dm, this), m_env(env), m_dm(dm), m_mf(mf) {
     setObjectName(QStringLiteral("FormDeleteYear"));
     setWindowTitle(QStringLiteral("Удаление года отчетности"));
     auto *layout = new QVBoxLayout(this);
@@ -162,19 +160,18 @@ TFormDeleteYear::TFormDeleteYear(Env &env, TDM &dm, TMF &mf, QWidget *parent)
     setMinimumSize(320, 300);
 }
 
-void TFormDeleteYear::prepare()
-{
+void TFormDeleteYear::prepare() {
     DBLookupListYears.highlightKey(QVariant(m_mf.CurrentYearId));
     updateDeleteButton();
 }
 
-void TFormDeleteYear::updateDeleteButton() { sB_delete->setEnabled(DBLookupListYears.highlightedKey().isValid()); }
+void TFormDeleteYear::updateDeleteButton() {
+    sB_delete->setEnabled(DBLookupListYears.highlightedKey().isValid());
+}
 
-void TFormDeleteYear::sB_deleteClick()
-{
+void TFormDeleteYear::sB_deleteClick() {
     const QVariant key = DBLookupListYears.highlightedKey();
-    if (!key.isValid())
-        return;
+    if (!key.isValid()) return;
     if (m_env.message(this, QStringLiteral("Удалить данные выбранного года?"), QStringLiteral("Сообщение"),
                       QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
@@ -189,8 +186,7 @@ void TFormDeleteYear::sB_deleteClick()
 // ---- Choose -------------------------------------------------------------------------------------------
 
 TFormChooseYear::TFormChooseYear(TDM &dm, TMF &mf, QWidget *parent)
-    : QDialog(parent), DBLookupListYears(dm, this), m_dm(dm), m_mf(mf)
-{
+    : QDialog(parent), DBLookupListYears(dm, this), m_dm(dm), m_mf(mf) {
     setObjectName(QStringLiteral("FormChooseYear"));
     setWindowTitle(QStringLiteral("Выберите год"));
     auto *layout = new QVBoxLayout(this);
@@ -206,15 +202,13 @@ TFormChooseYear::TFormChooseYear(TDM &dm, TMF &mf, QWidget *parent)
     setMinimumSize(260, 300);
 }
 
-void TFormChooseYear::prepare()
-{
+void TFormChooseYear::prepare() {
     DBLookupListYears.highlightKey(m_mf.selectedYearKey);
     sB_choose->setEnabled(m_dm.DataSetOrgYears->isOpen() &&
                           !m_dm.DataSetOrgYears->value(QStringLiteral("_ID_YEAR")).isNull());
 }
 
-void TFormChooseYear::sB_chooseClick()
-{
+void TFormChooseYear::sB_chooseClick() {
     const QVariant key = DBLookupListYears.highlightedKey();
     if (key.isValid()) {
         m_mf.selectedYearKey = key;
@@ -223,8 +217,7 @@ void TFormChooseYear::sB_chooseClick()
     accept();
 }
 
-void TFormChooseYear::sB_cancelClick()
-{
+void TFormChooseYear::sB_cancelClick() {
     DBLookupListYears.highlightKey(m_mf.selectedYearKey);
     reject();
 }

@@ -5,12 +5,10 @@
 
 #include <QAbstractItemView>
 
-void followCurrentRow(QAbstractItemView *view, FieldColumns *columns, MemTable *table)
-{
+void followCurrentRow(QAbstractItemView *view, FieldColumns *columns, MemTable *table) {
     QObject::connect(table, &MemTable::currentChanged, view, [view, columns](int row) {
         const QModelIndex index = columns->index(row, std::max(0, view->currentIndex().column()));
-        if (view->currentIndex() != index)
-            view->setCurrentIndex(index);
+        if (view->currentIndex() != index) view->setCurrentIndex(index);
     });
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view,
                      [columns, table](const QModelIndex &current) {

@@ -8,100 +8,85 @@
 #include <ibase.h>
 
 DbError::DbError(const QString &message, const QString &statement)
-    : std::runtime_error((statement.isEmpty() ? message : message + QStringLiteral("\n") + statement).toStdString()),
-      m_message(message), m_statement(statement)
-{
-}
+    : std::runtime_error(
+          (statement.isEmpty() ? message : message + QStringLiteral("\n") + statement).toStdString()),
+      m_message(message), m_statement(statement) {}
 
-Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
-{
+Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db)) {
     // QSqlDatabase has no "in transaction" query; the driver refuses a second begin, which
     // tells us an outer guard owns the transaction.
     m_owner = m_db.transaction();
 }
 
-Transaction::~Transaction()
-{
-    if (m_owner && !m_done)
-        m_db.rollback();
+Transaction::~Transaction() {
+    if (m_owner && !m_done) m_db.rollback();
 }
 
-void Transaction::commit()
-{
+void Transaction::commit() {
     if (m_owner && !m_done && !m_db.commit())
         throw DbError(m_db.lastError().text(), QStringLiteral("COMMIT"));
     m_done = true;
 }
 
 namespace {
-QSqlQuery prepared(QSqlDatabase db, const QString &statement, const QVariantList &values)
-{
+QSqlQuery prepared(QSqlDatabase db, const QString &statement, const QVariantList &values) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (values.isEmpty()) {
-        if (!q.exec(statement))
-            throw DbError(q.lastError().text(), statement);
+        if (!q.exec(statement)) throw DbError(q.lastError().text(), statement);
         return q;
     }
-    if (!q.prepare(statement))
-        throw DbError(q.lastError().text(), statement);
+    if (!q.prepare(statement)) throw DbError(q.lastError().text(), statement);
     for (const QVariant &v : values)
         q.addBindValue(v);
-    if (!q.exec())
-        throw DbError(q.lastError().text(), statement);
+    if (!q.exec()) throw DbError(q.lastError().text(), statement);
     return q;
 }
 } // namespace
 
-void execSql(QSqlDatabase db, const QString &statement) { prepared(db, statement, {}); }
+void execSql(QSqlDatabase db, const QString &statement) {
+    prepared(db, statement, {});
+}
 
-void execSql(QSqlDatabase db, const QString &statement, const QVariantList &values)
-{
+void execSql(QSqlDatabase db, const QString &statement, const QVariantList &values) {
     prepared(db, statement, values);
 }
 
-QSqlQuery selectSql(QSqlDatabase db, const QString &statement, const QVariantList &values)
-{
+QSqlQuery selectSql(QSqlDatabase db, const QString &statement, const QVariantList &values) {
     return prepared(db, statement, values);
 }
 
-QVariant selectValue(QSqlDatabase db, const QString &statement, const QVariantList &values)
-{
+QVariant selectValue(QSqlDatabase db, const QString &statement, const QVariantList &values) {
     QSqlQuery q = prepared(db, statement, values);
     return q.next() ? q.value(0) : QVariant();
 }
 
-bool openFirebird(const QString &connectionName, const QString &path, QString *error)
-{
+bool openFirebird(const QString &connectionName, const QString &path, QString *error) {
     if (QSqlDatabase::contains(connectionName)) {
         QSqlDatabase::database(connectionName, false).close();
         QSqlDatabase::removeDatabase(connectionName);
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName);
     if (!db.isValid()) {
-        if (error)
-            *error = QStringLiteral("Драйвер QIBASE недоступен");
+        if (error) *error = QStringLiteral("Драйвер QIBASE недоступен");
         return false;
     }
     // A missing file must not be created by the engine, and a folder is not a database.
     if (!QFileInfo(path).isFile()) {
-        if (error)
-            *error = QStringLiteral("Файл не найден: ") + path;
+        if (error) *error = QStringLiteral("Файл не найден: ") + path;
         return false;
     }
     db.setDatabaseName(path);
     db.setUserName(QStringLiteral("SYSDBA"));
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
     if (!db.open()) {
-        if (error)
-            *error = db.lastError().text();
+        if (error) *error = db.lastError().text();
         return false;
     }
     return true;
 }
 
-void createFirebirdDatabase(const QString &path)
-{
+void createFirebirdDatabase(const QString &path) {
     ISC_STATUS_ARRAY status{};
     isc_db_handle handle = 0;
     isc_tr_handle tr = 0;
@@ -119,8 +104,7 @@ void createFirebirdDatabase(const QString &path)
     isc_detach_database(status, &handle);
 }
 
-void runSqlScript(QSqlDatabase db, const QString &script)
-{
+void runSqlScript(QSqlDatabase db, const QString &script) {
     for (const QString &statement : splitSqlScript(script))
         execSql(db, statement);
 }

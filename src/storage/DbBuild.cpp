@@ -9,20 +9,16 @@
 #include <QUuid>
 
 namespace {
-QString readResource(const QString &name)
-{
+QString readResource(const QString &name) {
     QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("Нет сценария ") + name);
+    if (!file.open(QIODevice::ReadOnly)) throw DbError(QStringLiteral("Нет сценария ") + name);
     return QString::fromUtf8(file.readAll());
 }
 
 // Rows of a tab-separated file with a header line; fields of each row.
-QList<QStringList> readTsv(const QString &path, int columns)
-{
+QList<QStringList> readTsv(const QString &path, int columns) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("Не удалось открыть файл ") + path);
+    if (!file.open(QIODevice::ReadOnly)) throw DbError(QStringLiteral("Не удалось открыть файл ") + path);
     QList<QStringList> rows;
     int lineNo = 0;
     while (!file.atEnd()) {
@@ -30,18 +26,17 @@ QList<QStringList> readTsv(const QString &path, int columns)
         ++lineNo;
         while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        if (lineNo == 1 || line.isEmpty())
-            continue;
+        if (lineNo == 1 || line.isEmpty()) continue;
         QStringList fields = line.split(QLatin1Char('\t'));
         if (fields.size() < columns)
-            throw DbError(QStringLiteral("%1, строка %2: ожидалось полей: %3").arg(path).arg(lineNo).arg(columns));
+            throw DbError(
+                QStringLiteral("%1, строка %2: ожидалось полей: %3").arg(path).arg(lineNo).arg(columns));
         rows << fields;
     }
     return rows;
 }
 
-QSqlDatabase openNew(const QString &path, const QString &schema)
-{
+QSqlDatabase openNew(const QString &path, const QString &schema) {
     if (QFileInfo::exists(path))
         throw DbError(QStringLiteral("Файл уже существует и не будет перезаписан: ") + path);
     try {
@@ -53,46 +48,43 @@ QSqlDatabase openNew(const QString &path, const QString &schema)
     }
     const QString name = QStringLiteral("build-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QString error;
-    if (!openFirebird(name, path, &error))
-        throw DbError(error);
+    if (!openFirebird(name, path, &error)) throw DbError(error);
     QSqlDatabase db = QSqlDatabase::database(name);
     runSqlScript(db, schema);
     return db;
 }
 
-void closeConnection(QSqlDatabase &db)
-{
+void closeConnection(QSqlDatabase &db) {
     const QString name = db.connectionName();
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(name);
 }
 
-void insertRows(QSqlDatabase db, const QString &statement, const QList<QVariantList> &rows)
-{
+void insertRows(QSqlDatabase db, const QString &statement, const QList<QVariantList> &rows) {
     QSqlQuery q(db);
-    if (!q.prepare(statement))
-        throw DbError(q.lastError().text(), statement);
+    if (!q.prepare(statement)) throw DbError(q.lastError().text(), statement);
     for (const QVariantList &row : rows) {
         for (int i = 0; i < row.size(); ++i)
             q.bindValue(i, row[i]);
-        if (!q.exec())
-            throw DbError(q.lastError().text(), statement);
+        if (!q.exec()) throw DbError(q.lastError().text(), statement);
     }
 }
 } // namespace
 
-QString workingSchemaScript() { return readResource(QStringLiteral(":/sql/data_schema.sql")); }
-QString referenceSchemaScript() { return readResource(QStringLiteral(":/sql/service_schema.sql")); }
+QString workingSchemaScript() {
+    return readResource(QStringLiteral(":/sql/data_schema.sql"));
+}
+QString referenceSchemaScript() {
+    return readResource(QStringLiteral(":/sql/service_schema.sql"));
+}
 
-void buildWorkingDatabase(const QString &path)
-{
+void buildWorkingDatabase(const QString &path) {
     QSqlDatabase db = openNew(path, workingSchemaScript());
     closeConnection(db);
 }
 
-CatalogueFile readCatalogueFile(const QString &path)
-{
+CatalogueFile readCatalogueFile(const QString &path) {
     static const QRegularExpression digits11(QStringLiteral("^\\d{11}$"));
     CatalogueFile file;
     int line = 1;
@@ -100,8 +92,7 @@ CatalogueFile readCatalogueFile(const QString &path)
         ++line;
         QString code;
         for (const QChar c : f[0])
-            if (!c.isSpace())
-                code += c;
+            if (!c.isSpace()) code += c;
         if (!digits11.match(code).hasMatch()) {
             file.skipped << QStringLiteral("строка %1: %2").arg(line).arg(f[0]);
             continue;
@@ -114,8 +105,7 @@ CatalogueFile readCatalogueFile(const QString &path)
     return file;
 }
 
-QStringList buildReferenceDatabase(const QString &path, const QString &dataDir, const QString &fkkoFile)
-{
+QStringList buildReferenceDatabase(const QString &path, const QString &dataDir, const QString &fkkoFile) {
     const CatalogueFile file = readCatalogueFile(fkkoFile);
     const QList<CatalogueRow> &catalogue = file.rows;
     QSqlDatabase db = openNew(path, referenceSchemaScript());
@@ -124,13 +114,17 @@ QStringList buildReferenceDatabase(const QString &path, const QString &dataDir, 
         QList<QVariantList> rows;
         for (const CatalogueRow &r : catalogue)
             rows << QVariantList{r.code, r.name, r.dangerClass};
-        insertRows(db, QStringLiteral("insert into FKKO_2014 (FKKO, NAME, CLASS_DANGER) values (?, ?, ?)"), rows);
-        insertRows(db, QStringLiteral("insert into DIRGARBAGE (FKKO, NAME, CLASS_DANGER) values (?, ?, ?)"), rows);
+        insertRows(db, QStringLiteral("insert into FKKO_2014 (FKKO, NAME, CLASS_DANGER) values (?, ?, ?)"),
+                   rows);
+        insertRows(db, QStringLiteral("insert into DIRGARBAGE (FKKO, NAME, CLASS_DANGER) values (?, ?, ?)"),
+                   rows);
 
         rows.clear();
         for (const QStringList &f : readTsv(dataDir + QStringLiteral("/oktmo.tsv"), 3))
             rows << QVariantList{f[0], f[1], f[2]};
-        insertRows(db, QStringLiteral("insert into OKTMO (OKATO_NAME, OKATO_CODE, OKTMO_CODE) values (?, ?, ?)"), rows);
+        insertRows(db,
+                   QStringLiteral("insert into OKTMO (OKATO_NAME, OKATO_CODE, OKTMO_CODE) values (?, ?, ?)"),
+                   rows);
         QList<QVariantList> okato;
         for (const QVariantList &r : rows)
             okato << QVariantList{r[1], r[0]};
@@ -141,8 +135,9 @@ QStringList buildReferenceDatabase(const QString &path, const QString &dataDir, 
         for (const QStringList &f : readTsv(dataDir + QStringLiteral("/okogu.tsv"), 3))
             rows << QVariantList{++id, f[0].toDouble(), f[1], f[2], f.value(3), f.value(4)};
         insertRows(db,
-                   QStringLiteral("insert into OKOGU (\"_ID_OKOGU\", SECTION, POSITIONCODE, NAME, SHORTNAME, CAPTION) "
-                                  "values (?, ?, ?, ?, ?, ?)"),
+                   QStringLiteral(
+                       "insert into OKOGU (\"_ID_OKOGU\", SECTION, POSITIONCODE, NAME, SHORTNAME, CAPTION) "
+                       "values (?, ?, ?, ?, ?, ?)"),
                    rows);
 
         rows.clear();

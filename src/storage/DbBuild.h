@@ -18,7 +18,7 @@ QStringList buildReferenceDatabase(const QString &path, const QString &dataDir, 
 
 // A catalogue row as the reference tables keep it.
 struct CatalogueRow {
-    QString code;        // 11 digits, blanks removed
+    QString code; // 11 digits, blanks removed
     QString name;
     QString dangerClass; // the code's last digit
 };

@@ -3,34 +3,36 @@
 #include "storage/Db.h"
 
 #include <QSqlError>
-#include <algorithm>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 
-MemTable::MemTable(const QString &name, QObject *parent) : QAbstractTableModel(parent) { setObjectName(name); }
+MemTable::MemTable(const QString &name, QObject *parent) : QAbstractTableModel(parent) {
+    setObjectName(name);
+}
 
-QSqlDatabase MemTable::database() const { return QSqlDatabase::database(m_connection, false); }
+QSqlDatabase MemTable::database() const {
+    return QSqlDatabase::database(m_connection, false);
+}
 
-void MemTable::setUpdateTable(const QString &table, const QString &keyField)
-{
+void MemTable::setUpdateTable(const QString &table, const QString &keyField) {
     m_updateTable = table;
     m_keyField = keyField;
 }
 
-void MemTable::setFields(const QList<FieldDef> &fields) { m_declared = fields; }
+void MemTable::setFields(const QList<FieldDef> &fields) {
+    m_declared = fields;
+}
 
-QString MemTable::sqlName(const QString &name)
-{
+QString MemTable::sqlName(const QString &name) {
     // Every stored name is upper case; quoting covers names that begin with "_" or a digit
     // and reserved words such as YEAR.
     return QLatin1Char('"') + name.toUpper() + QLatin1Char('"');
 }
 
-void MemTable::open()
-{
-    if (isOpen())
-        close();
+void MemTable::open() {
+    if (isOpen()) close();
     QSqlQuery q = ::selectSql(database(), m_selectSql, m_params);
     const QSqlRecord rec = q.record();
     QList<FieldDef> fields = m_declared;
@@ -39,8 +41,9 @@ void MemTable::open()
             fields << FieldDef{rec.fieldName(i), QMetaType::Type(rec.field(i).metaType().id()), false, 0};
     }
     for (const Lookup &l : m_lookups)
-        if (!std::any_of(fields.begin(), fields.end(),
-                         [&l](const FieldDef &f) { return f.name.compare(l.field, Qt::CaseInsensitive) == 0; }))
+        if (!std::any_of(fields.begin(), fields.end(), [&l](const FieldDef &f) {
+                return f.name.compare(l.field, Qt::CaseInsensitive) == 0;
+            }))
             fields << FieldDef{l.field, QMetaType::QString, true, 0, true};
     // Map each declared field to the query column of the same name (letter case ignored).
     QList<int> source;
@@ -70,16 +73,12 @@ void MemTable::open()
     endResetModel();
     emit stateChanged();
     emit currentChanged(m_current);
-    if (AfterOpen)
-        AfterOpen(*this);
-    if (AfterScroll)
-        AfterScroll(*this);
+    if (AfterOpen) AfterOpen(*this);
+    if (AfterScroll) AfterScroll(*this);
 }
 
-void MemTable::close()
-{
-    if (!isOpen())
-        return;
+void MemTable::close() {
+    if (!isOpen()) return;
     beginResetModel();
     m_rows.clear();
     m_buffer.clear();
@@ -90,25 +89,20 @@ void MemTable::close()
     emit stateChanged();
 }
 
-void MemTable::setState(State state)
-{
-    if (m_state == state)
-        return;
+void MemTable::setState(State state) {
+    if (m_state == state) return;
     m_state = state;
     emit stateChanged();
 }
 
-void MemTable::requireBrowse(const char *operation)
-{
+void MemTable::requireBrowse(const char *operation) {
     if (m_state == State::Inactive)
         throw DbError(QStringLiteral("Набор данных %1 закрыт (%2)").arg(name(), QLatin1String(operation)));
     // Moving away from an edited row stores it first, as a data-aware grid does.
-    if (m_state == State::Edit || m_state == State::Insert)
-        post();
+    if (m_state == State::Edit || m_state == State::Insert) post();
 }
 
-void MemTable::setCurrent(int row)
-{
+void MemTable::setCurrent(int row) {
     if (m_rows.isEmpty()) {
         m_eof = true;
         if (m_current != -1) {
@@ -119,47 +113,39 @@ void MemTable::setCurrent(int row)
     }
     m_eof = row >= m_rows.size();
     row = std::clamp(row, 0, int(m_rows.size()) - 1);
-    if (row == m_current)
-        return;
+    if (row == m_current) return;
     m_current = row;
     emit currentChanged(row);
-    if (AfterScroll)
-        AfterScroll(*this);
+    if (AfterScroll) AfterScroll(*this);
 }
 
-void MemTable::first()
-{
+void MemTable::first() {
     requireBrowse("first");
     setCurrent(0);
 }
 
-void MemTable::last()
-{
+void MemTable::last() {
     requireBrowse("last");
     setCurrent(int(m_rows.size()) - 1);
 }
 
-void MemTable::next()
-{
+void MemTable::next() {
     requireBrowse("next");
     setCurrent(m_current + 1);
 }
 
-void MemTable::prior()
-{
+void MemTable::prior() {
     requireBrowse("prior");
     m_eof = false;
     setCurrent(std::max(0, m_current - 1));
 }
 
-void MemTable::moveTo(int row)
-{
+void MemTable::moveTo(int row) {
     requireBrowse("moveTo");
     setCurrent(row);
 }
 
-bool MemTable::locate(const QString &field, const QVariant &value)
-{
+bool MemTable::locate(const QString &field, const QVariant &value) {
     const int column = checkedField(field);
     for (int i = 0; i < m_rows.size(); ++i) {
         const QVariant &v = m_rows[i][column];
@@ -171,48 +157,37 @@ bool MemTable::locate(const QString &field, const QVariant &value)
     return false;
 }
 
-int MemTable::fieldIndex(const QString &name) const
-{
+int MemTable::fieldIndex(const QString &name) const {
     // Names the program passes are mostly upper case already: try them as they are first.
     const auto it = m_fieldIndex.constFind(name);
-    if (it != m_fieldIndex.constEnd())
-        return *it;
+    if (it != m_fieldIndex.constEnd()) return *it;
     return m_fieldIndex.value(name.toUpper(), -1);
 }
 
-int MemTable::checkedField(const QString &field) const
-{
+int MemTable::checkedField(const QString &field) const {
     const int i = fieldIndex(field);
-    if (i < 0)
-        throw DbError(QStringLiteral("%1: поле %2 не найдено").arg(name(), field));
+    if (i < 0) throw DbError(QStringLiteral("%1: поле %2 не найдено").arg(name(), field));
     return i;
 }
 
-QVariant MemTable::value(const QString &field) const
-{
+QVariant MemTable::value(const QString &field) const {
     const int column = checkedField(field);
-    if (m_state == State::Edit || m_state == State::Insert)
-        return m_buffer[column];
+    if (m_state == State::Edit || m_state == State::Insert) return m_buffer[column];
     return m_current >= 0 ? m_rows[m_current][column] : QVariant();
 }
 
-QVariant MemTable::valueAt(int row, const QString &field) const
-{
+QVariant MemTable::valueAt(int row, const QString &field) const {
     const int column = checkedField(field);
-    if (row == m_current && (m_state == State::Edit || m_state == State::Insert))
-        return m_buffer[column];
+    if (row == m_current && (m_state == State::Edit || m_state == State::Insert)) return m_buffer[column];
     return row >= 0 && row < m_rows.size() ? m_rows[row][column] : QVariant();
 }
 
-const QVariant &MemTable::valueAt(int row, int column) const
-{
-    if (row == m_current && (m_state == State::Edit || m_state == State::Insert))
-        return m_buffer[column];
+const QVariant &MemTable::valueAt(int row, int column) const {
+    if (row == m_current && (m_state == State::Edit || m_state == State::Insert)) return m_buffer[column];
     return m_rows[row][column];
 }
 
-void MemTable::setValue(const QString &field, const QVariant &value)
-{
+void MemTable::setValue(const QString &field, const QVariant &value) {
     const int column = checkedField(field);
     if (m_state != State::Edit && m_state != State::Insert)
         throw DbError(QStringLiteral("%1: запись не редактируется").arg(name()));
@@ -222,36 +197,35 @@ void MemTable::setValue(const QString &field, const QVariant &value)
     emit dataChanged(index(m_current, column), index(m_current, column));
 }
 
-void MemTable::setFieldReadOnly(const QString &field, bool readOnly) { m_fields[checkedField(field)].readOnly = readOnly; }
+void MemTable::setFieldReadOnly(const QString &field, bool readOnly) {
+    m_fields[checkedField(field)].readOnly = readOnly;
+}
 
-bool MemTable::fieldReadOnly(const QString &field) const { return m_fields[checkedField(field)].readOnly; }
+bool MemTable::fieldReadOnly(const QString &field) const {
+    return m_fields[checkedField(field)].readOnly;
+}
 
-void MemTable::setLookup(const QString &field, const QString &keyField, std::function<QVariant(const QVariant &)> lookup)
-{
+void MemTable::setLookup(const QString &field, const QString &keyField,
+                         std::function<QVariant(const QVariant &)> lookup) {
     m_lookups << Lookup{field, keyField, std::move(lookup)};
 }
 
-void MemTable::applyLookups(Row &row) const
-{
+void MemTable::applyLookups(Row &row) const {
     for (const Lookup &l : m_lookups) {
         const int target = fieldIndex(l.field);
         const int key = fieldIndex(l.keyField);
-        if (target >= 0 && key >= 0)
-            row[target] = l.fn(row[key]);
+        if (target >= 0 && key >= 0) row[target] = l.fn(row[key]);
     }
 }
 
-void MemTable::setStoredValue(int row, const QString &field, const QVariant &value)
-{
+void MemTable::setStoredValue(int row, const QString &field, const QVariant &value) {
     const int column = checkedField(field);
     m_rows[row][column] = value;
     emit dataChanged(index(row, column), index(row, column));
 }
 
-void MemTable::edit()
-{
-    if (m_state == State::Edit || m_state == State::Insert)
-        return;
+void MemTable::edit() {
+    if (m_state == State::Edit || m_state == State::Insert) return;
     requireBrowse("edit");
     if (m_current < 0) {
         append();
@@ -261,11 +235,9 @@ void MemTable::edit()
     setState(State::Edit);
 }
 
-void MemTable::startNewRow(int at)
-{
+void MemTable::startNewRow(int at) {
     requireBrowse("insert");
-    if (BeforeInsert)
-        BeforeInsert(*this);
+    if (BeforeInsert) BeforeInsert(*this);
     Row row(m_fields.size());
     beginInsertRows({}, at, at);
     m_rows.insert(at, row);
@@ -275,20 +247,20 @@ void MemTable::startNewRow(int at)
     m_eof = false;
     emit currentChanged(at);
     setState(State::Insert);
-    if (AfterInsert)
-        AfterInsert(*this);
+    if (AfterInsert) AfterInsert(*this);
 }
 
-void MemTable::insert() { startNewRow(std::max(0, m_current)); }
+void MemTable::insert() {
+    startNewRow(std::max(0, m_current));
+}
 
-void MemTable::append() { startNewRow(int(m_rows.size())); }
+void MemTable::append() {
+    startNewRow(int(m_rows.size()));
+}
 
-void MemTable::post()
-{
-    if (m_state != State::Edit && m_state != State::Insert)
-        return;
-    if (BeforePost)
-        BeforePost(*this);
+void MemTable::post() {
+    if (m_state != State::Edit && m_state != State::Insert) return;
+    if (BeforePost) BeforePost(*this);
     Row row = m_buffer;
     applyLookups(row);
     if (!m_updateTable.isEmpty()) {
@@ -301,50 +273,46 @@ void MemTable::post()
     m_buffer.clear();
     setState(State::Browse);
     emit dataChanged(index(m_current, 0), index(m_current, columnCount() - 1));
-    if (AfterPost)
-        AfterPost(*this);
+    if (AfterPost) AfterPost(*this);
 }
 
-void MemTable::writeInsert(Row &row)
-{
+void MemTable::writeInsert(Row &row) {
     QStringList columns, marks;
     QVariantList values;
     const int key = fieldIndex(m_keyField);
     for (int i = 0; i < m_fields.size(); ++i) {
-        if (row[i].isNull() || m_fields[i].calculated)
-            continue;
+        if (row[i].isNull() || m_fields[i].calculated) continue;
         columns << sqlName(m_fields[i].name);
         marks << QStringLiteral("?");
         values << row[i];
     }
     QString statement = QStringLiteral("insert into %1 (%2) values (%3)")
-                            .arg(sqlName(m_updateTable), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+                            .arg(sqlName(m_updateTable), columns.join(QStringLiteral(", ")),
+                                 marks.join(QStringLiteral(", ")));
     if (columns.isEmpty())
         statement = QStringLiteral("insert into %1 default values").arg(sqlName(m_updateTable));
     if (key >= 0 && row[key].isNull()) {
         // The database makes the key; read it back so the row can be updated later.
         statement += QStringLiteral(" returning ") + sqlName(m_keyField);
         QSqlQuery q = ::selectSql(database(), statement, values);
-        if (q.next())
-            row[key] = q.value(0);
+        if (q.next()) row[key] = q.value(0);
         return;
     }
     execSql(database(), statement, values);
 }
 
-void MemTable::writeUpdate(const Row &before, const Row &after)
-{
+void MemTable::writeUpdate(const Row &before, const Row &after) {
     const int key = checkedField(m_keyField);
     QStringList sets;
     QVariantList values;
     for (int i = 0; i < m_fields.size(); ++i) {
-        if (i == key || m_fields[i].calculated || (before[i] == after[i] && before[i].isNull() == after[i].isNull()))
+        if (i == key || m_fields[i].calculated ||
+            (before[i] == after[i] && before[i].isNull() == after[i].isNull()))
             continue;
         sets << sqlName(m_fields[i].name) + QStringLiteral(" = ?");
         values << after[i];
     }
-    if (sets.isEmpty())
-        return;
+    if (sets.isEmpty()) return;
     values << before[key];
     execSql(database(),
             QStringLiteral("update %1 set %2 where %3 = ?")
@@ -352,8 +320,7 @@ void MemTable::writeUpdate(const Row &before, const Row &after)
             values);
 }
 
-void MemTable::cancel()
-{
+void MemTable::cancel() {
     if (m_state == State::Insert) {
         // Browse before the row goes: a view that follows the removal and moves the current row
         // must not store the row being dropped.
@@ -374,26 +341,23 @@ void MemTable::cancel()
     } else {
         return;
     }
-    if (AfterCancel)
-        AfterCancel(*this);
+    if (AfterCancel) AfterCancel(*this);
 }
 
-void MemTable::remove()
-{
+void MemTable::remove() {
     if (m_state == State::Insert) {
         cancel();
         return;
     }
-    if (m_state == State::Edit)
-        cancel();
-    if (m_current < 0)
-        return;
-    if (BeforeDelete)
-        BeforeDelete(*this);
+    if (m_state == State::Edit) cancel();
+    if (m_current < 0) return;
+    if (BeforeDelete) BeforeDelete(*this);
     if (!m_updateTable.isEmpty()) {
         const QVariant key = m_rows[m_current][checkedField(m_keyField)];
-        execSql(database(),
-                QStringLiteral("delete from %1 where %2 = ?").arg(sqlName(m_updateTable), sqlName(m_keyField)), {key});
+        execSql(
+            database(),
+            QStringLiteral("delete from %1 where %2 = ?").arg(sqlName(m_updateTable), sqlName(m_keyField)),
+            {key});
     }
     const int removed = m_current;
     beginRemoveRows({}, removed, removed);
@@ -401,54 +365,45 @@ void MemTable::remove()
     endRemoveRows();
     m_current = -2;
     setCurrent(std::min(removed, int(m_rows.size()) - 1));
-    if (AfterDelete)
-        AfterDelete(*this);
+    if (AfterDelete) AfterDelete(*this);
 }
 
-int MemTable::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int MemTable::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
 
-int MemTable::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_fields.size()); }
+int MemTable::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(m_fields.size());
+}
 
-QVariant MemTable::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_fields.size())
-        return {};
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
-        return {};
+QVariant MemTable::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_fields.size()) return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     if (index.row() == m_current && (m_state == State::Edit || m_state == State::Insert))
         return m_buffer[index.column()];
     return m_rows[index.row()][index.column()];
 }
 
-bool MemTable::setData(const QModelIndex &index, const QVariant &value, int role)
-{
-    if (!index.isValid() || role != Qt::EditRole || m_fields[index.column()].readOnly)
-        return false;
+bool MemTable::setData(const QModelIndex &index, const QVariant &value, int role) {
+    if (!index.isValid() || role != Qt::EditRole || m_fields[index.column()].readOnly) return false;
     QVariant typed = value;
-    if (SetText && !SetText(m_fields[index.column()], typed))
-        return false;
-    if (index.row() != m_current)
-        moveTo(index.row());
+    if (SetText && !SetText(m_fields[index.column()], typed)) return false;
+    if (index.row() != m_current) moveTo(index.row());
     edit();
     setValue(m_fields[index.column()].name, typed);
     return true;
 }
 
-QVariant MemTable::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (role != Qt::DisplayRole)
-        return {};
+QVariant MemTable::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Horizontal)
         return section >= 0 && section < m_fields.size() ? QVariant(m_fields[section].name) : QVariant();
     return section + 1;
 }
 
-Qt::ItemFlags MemTable::flags(const QModelIndex &index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
+Qt::ItemFlags MemTable::flags(const QModelIndex &index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (!m_fields[index.column()].readOnly)
-        f |= Qt::ItemIsEditable;
+    if (!m_fields[index.column()].readOnly) f |= Qt::ItemIsEditable;
     return f;
 }

@@ -5,8 +5,8 @@
 // Record rules attach as handlers (BeforePost, AfterScroll, ...); a handler that throws stops
 // the operation and leaves the table in the state it was in.
 #include <QAbstractTableModel>
-#include <QSqlDatabase>
 #include <QHash>
+#include <QSqlDatabase>
 #include <QVariant>
 #include <functional>
 
@@ -14,7 +14,7 @@ struct FieldDef {
     QString name;
     QMetaType::Type type = QMetaType::QString;
     bool readOnly = false;
-    int size = 0; // characters, for texts; 0 = undeclared
+    int size = 0;            // characters, for texts; 0 = undeclared
     bool calculated = false; // filled by a lookup, never written to the database
 };
 
@@ -60,7 +60,7 @@ public:
     bool locate(const QString &field, const QVariant &value);
 
     const QList<FieldDef> &fields() const { return m_fields; }
-    int fieldIndex(const QString &name) const; // letter case ignored; -1 when absent
+    int fieldIndex(const QString &name) const;  // letter case ignored; -1 when absent
     QVariant value(const QString &field) const; // of the current row (its edit buffer while editing)
     QVariant valueAt(int row, const QString &field) const;
     // By field index, for loops over many rows.
@@ -70,7 +70,8 @@ public:
     bool fieldReadOnly(const QString &field) const;
     // A calculated field `field` whose value is lookup(value of keyField), recomputed when rows
     // are loaded and stored.
-    void setLookup(const QString &field, const QString &keyField, std::function<QVariant(const QVariant &)> lookup);
+    void setLookup(const QString &field, const QString &keyField,
+                   std::function<QVariant(const QVariant &)> lookup);
     // Bulk work: changes a row's value in memory only, as if it had been stored. The caller
     // writes the database itself.
     void setStoredValue(int row, const QString &field, const QVariant &value);
@@ -82,8 +83,8 @@ public:
     void cancel();
     void remove();
 
-    Handler BeforeInsert, AfterInsert, BeforePost, AfterPost, AfterCancel, AfterScroll, AfterOpen, BeforeDelete,
-        AfterDelete;
+    Handler BeforeInsert, AfterInsert, BeforePost, AfterPost, AfterCancel, AfterScroll, AfterOpen,
+        BeforeDelete, AfterDelete;
     // Text typed into a field through the model (setData): may convert the value; false drops it
     // and the field keeps its value.
     std::function<bool(const FieldDef &field, QVariant &value)> SetText;

@@ -2,15 +2,13 @@
 
 #include <QRegularExpression>
 
-QString QuoteSqlText(const QString &text)
-{
+QString QuoteSqlText(const QString &text) {
     QString quoted = text;
     quoted.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-QStringList splitSqlScript(const QString &script)
-{
+QStringList splitSqlScript(const QString &script) {
     static const QRegularExpression setTerm(QStringLiteral("^SET\\s+TERM\\s+(\\S+)$"),
                                             QRegularExpression::CaseInsensitiveOption);
     QStringList statements;

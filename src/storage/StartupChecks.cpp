@@ -12,47 +12,40 @@
 
 namespace startup {
 
-QStringList requiredDataTables()
-{
+QStringList requiredDataTables() {
     return {QStringLiteral("2tp"), QStringLiteral("2tp_Quarters"), QStringLiteral("ObjectsNV"),
             QStringLiteral("Organizations"), QStringLiteral("Years")};
 }
 
-QStringList requiredServiceTables()
-{
-    return {QStringLiteral("DangerGroup"), QStringLiteral("DirGarbage"),   QStringLiteral("FKKO_2014"),
+QStringList requiredServiceTables() {
+    return {QStringLiteral("DangerGroup"),  QStringLiteral("DirGarbage"),   QStringLiteral("FKKO_2014"),
             QStringLiteral("FKKO_DELETED"), QStringLiteral("FKKO_CHANGED"), QStringLiteral("Garbage"),
             QStringLiteral("OKATO"),        QStringLiteral("OKTMO"),        QStringLiteral("OKOGU")};
 }
 
-QString firstMissingTable(const QStringList &required, const QStringList &reported)
-{
+QString firstMissingTable(const QStringList &required, const QStringList &reported) {
     for (const QString &name : required)
-        if (!reported.contains(name, Qt::CaseInsensitive))
-            return name;
+        if (!reported.contains(name, Qt::CaseInsensitive)) return name;
     return {};
 }
 
-QString firstMissingTable(QSqlDatabase db, const QStringList &required)
-{
+QString firstMissingTable(QSqlDatabase db, const QStringList &required) {
     return firstMissingTable(required, db.tables(QSql::Tables));
 }
 
 namespace {
-void storeFilesVersion(QSqlDatabase data, const QString &whereClause, const QString &version)
-{
+void storeFilesVersion(QSqlDatabase data, const QString &whereClause, const QString &version) {
     // Only an existing row is updated; a missing one is not created.
     QSqlQuery q = selectSql(data, QStringLiteral("select \"_ID_FILE\" from FILES where ") + whereClause);
     QVariantList keys;
     while (q.next())
         keys << q.value(0);
-    if (keys.isEmpty())
-        return;
-    execSql(data, QStringLiteral("update FILES set VERSION = ? where \"_ID_FILE\" = ?"), {version, keys.first()});
+    if (keys.isEmpty()) return;
+    execSql(data, QStringLiteral("update FILES set VERSION = ? where \"_ID_FILE\" = ?"),
+            {version, keys.first()});
 }
 
-bool isUsableReferenceDatabase(const QString &path)
-{
+bool isUsableReferenceDatabase(const QString &path) {
     const QString name = QStringLiteral("probe-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool ok = openFirebird(name, path);
     if (ok)
@@ -66,8 +59,7 @@ bool isUsableReferenceDatabase(const QString &path)
 }
 } // namespace
 
-DeliveryResult installDeliveredFiles(const QString &dir, QSqlDatabase data)
-{
+DeliveryResult installDeliveredFiles(const QString &dir, QSqlDatabase data) {
     const QDir d(dir);
     DeliveryResult result = DeliveryResult::NothingDelivered;
     const QString delivered = d.filePath(QLatin1String(kServiceFile) + QStringLiteral(".new"));
@@ -89,8 +81,8 @@ DeliveryResult installDeliveredFiles(const QString &dir, QSqlDatabase data)
             QFile::rename(current, old);
             if (QFile::rename(delivered, current)) {
                 storeFilesVersion(data,
-                                  QStringLiteral("upper(FILENAME) = upper(") + QuoteSqlText(QLatin1String(kServiceFile)) +
-                                      QStringLiteral(")"),
+                                  QStringLiteral("upper(FILENAME) = upper(") +
+                                      QuoteSqlText(QLatin1String(kServiceFile)) + QStringLiteral(")"),
                                   version);
                 result = DeliveryResult::Installed;
             } else if (!QFile::exists(current)) {
@@ -104,14 +96,15 @@ DeliveryResult installDeliveredFiles(const QString &dir, QSqlDatabase data)
     return result;
 }
 
-QString recordWorkingVersion(QSqlDatabase data, const QString &dir)
-{
+QString recordWorkingVersion(QSqlDatabase data, const QString &dir) {
     QString version;
-    const QVariant v = selectValue(data, QStringLiteral("select version from files where filename = '2TP_DATA.FDB'"));
+    const QVariant v =
+        selectValue(data, QStringLiteral("select version from files where filename = '2TP_DATA.FDB'"));
     if (v.isValid()) {
         version = v.toString();
     } else {
-        execSql(data, QStringLiteral("insert into files (filename, version) values ('2TP_DATA.FDB', '6.0.0.0')"));
+        execSql(data,
+                QStringLiteral("insert into files (filename, version) values ('2TP_DATA.FDB', '6.0.0.0')"));
         version = QStringLiteral("6.0.0.0");
     }
     const QString settings = QDir(dir).filePath(QStringLiteral("settings.ini"));
@@ -123,22 +116,20 @@ QString recordWorkingVersion(QSqlDatabase data, const QString &dir)
     return version;
 }
 
-void recordProgramVersion(QSqlDatabase data, const QString &version)
-{
+void recordProgramVersion(QSqlDatabase data, const QString &version) {
     storeFilesVersion(data,
-                      QStringLiteral("upper(FILENAME) = upper(") + QuoteSqlText(QLatin1String(kExecutableFile)) +
+                      QStringLiteral("upper(FILENAME) = upper(") +
+                          QuoteSqlText(QLatin1String(kExecutableFile)) +
                           QStringLiteral(") and ( (upper(FILEPATH) is null) OR (FILEPATH  = '') )"),
                       version);
 }
 
-QString referenceVersion(QSqlDatabase service)
-{
+QString referenceVersion(QSqlDatabase service) {
     const QVariant v = selectValue(service, QStringLiteral("select * from SERVICE_TABLE"));
     return v.isValid() ? v.toString() : QString();
 }
 
-QString recordReferenceVersion(QSqlDatabase data, QSqlDatabase service)
-{
+QString recordReferenceVersion(QSqlDatabase data, QSqlDatabase service) {
     const QString version = referenceVersion(service);
     storeFilesVersion(data,
                       QStringLiteral("upper(FILENAME) = upper(") + QuoteSqlText(QLatin1String(kServiceFile)) +

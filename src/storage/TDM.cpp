@@ -3,8 +3,7 @@
 #include "storage/Db.h"
 
 namespace {
-MemTable *dataSet(TDM *owner, const char *name, const QString &sql)
-{
+MemTable *dataSet(TDM *owner, const char *name, const QString &sql) {
     auto *t = new MemTable(QLatin1String(name), owner);
     t->setConnection(QLatin1String(TDM::kDataConnection));
     t->setSelectSql(sql);
@@ -12,10 +11,10 @@ MemTable *dataSet(TDM *owner, const char *name, const QString &sql)
 }
 } // namespace
 
-TDM::TDM(QObject *parent) : QObject(parent)
-{
+TDM::TDM(QObject *parent) : QObject(parent) {
     setObjectName(QStringLiteral("DM"));
-    DataSetOrg = dataSet(this, "DataSetOrg", QStringLiteral("select *  from Organizations order by \"_ID_ORG\" ASC"));
+    DataSetOrg =
+        dataSet(this, "DataSetOrg", QStringLiteral("select *  from Organizations order by \"_ID_ORG\" ASC"));
     DataSetOrg->setUpdateTable(QStringLiteral("ORGANIZATIONS"), QStringLiteral("_ID_ORG"));
     DataSetOrgYears = dataSet(this, "DataSetOrgYears", QStringLiteral("select * from Years"));
     DataSetOrgYears->setUpdateTable(QStringLiteral("YEARS"), QStringLiteral("_ID_YEAR"));
@@ -25,14 +24,16 @@ TDM::TDM(QObject *parent) : QObject(parent)
     DataSetAllObjects = dataSet(this, "DataSetAllObjects", QStringLiteral("select * from OBJECTS"));
     MemTableEh2TP = dataSet(this, "MemTableEh2TP", QStringLiteral("select * from \"2TP\""));
     MemTableEh2TP->setUpdateTable(QStringLiteral("2TP"), QStringLiteral("_ID_2TP"));
-    MemTableEh2TPQ = dataSet(this, "MemTableEh2TPQ",
-                             QStringLiteral("select * from \"2TP_QUARTERS\" where ID_Year = ? AND Quarter = ?"));
+    MemTableEh2TPQ =
+        dataSet(this, "MemTableEh2TPQ",
+                QStringLiteral("select * from \"2TP_QUARTERS\" where ID_Year = ? AND Quarter = ?"));
     MemTableEh2TPQ->setUpdateTable(QStringLiteral("2TP_QUARTERS"), QStringLiteral("_ID_2TPQ"));
-    DataSetObjectNV =
-        dataSet(this, "DataSetObjectNV", QStringLiteral("select * from ObjectsNV where ID_Year = ? and Quarter = ?"));
+    DataSetObjectNV = dataSet(this, "DataSetObjectNV",
+                              QStringLiteral("select * from ObjectsNV where ID_Year = ? and Quarter = ?"));
     DataSetFiles = dataSet(this, "DataSetFiles", QStringLiteral("select * from FILES"));
     DataSetFiles->setUpdateTable(QStringLiteral("FILES"), QStringLiteral("_ID_FILE"));
-    DataSetOKTMO = dataSet(this, "DataSetOKTMO", QStringLiteral("select OKATO_NAME, OKATO_CODE, OKTMO_CODE  from OKTMO"));
+    DataSetOKTMO = dataSet(this, "DataSetOKTMO",
+                           QStringLiteral("select OKATO_NAME, OKATO_CODE, OKTMO_CODE  from OKTMO"));
     DataSetOKTMO->setConnection(QLatin1String(kServiceConnection));
     DataSetOKOGU = dataSet(this, "DataSetOKOGU", QStringLiteral("select *  from OKOGU"));
     DataSetOKOGU->setConnection(QLatin1String(kServiceConnection));
@@ -40,32 +41,35 @@ TDM::TDM(QObject *parent) : QObject(parent)
     DataSetGarbSpr->setConnection(QLatin1String(kServiceConnection));
     DataSetGarbPick = dataSet(this, "DataSetGarbPick", QStringLiteral("select * from DirGarbage"));
     DataSetGarbPick->setConnection(QLatin1String(kServiceConnection));
-    DataSetFiles->BeforePost = [this](MemTable &t) { drawKey(t, QStringLiteral("_ID_FILE"), Generator::Files); };
+    DataSetFiles->BeforePost = [this](MemTable &t) {
+        drawKey(t, QStringLiteral("_ID_FILE"), Generator::Files);
+    };
 }
 
-TDM::~TDM() { closeConnections(); }
+TDM::~TDM() {
+    closeConnections();
+}
 
 namespace {
 // Rules fill fields whatever their read-only mark, which only keeps the user out.
-void setRuleValue(MemTable &table, const QString &field, const QVariant &value)
-{
+void setRuleValue(MemTable &table, const QString &field, const QVariant &value) {
     const bool readOnly = table.fieldReadOnly(field);
     table.setFieldReadOnly(field, false);
     table.setValue(field, value);
     table.setFieldReadOnly(field, readOnly);
 }
 
-bool isEmptyValue(const QVariant &v) { return v.isNull() || v.toString().isEmpty(); }
+bool isEmptyValue(const QVariant &v) {
+    return v.isNull() || v.toString().isEmpty();
+}
 } // namespace
 
-void TDM::attachOwnListRules(std::function<int()> currentOrgId, std::function<bool()> enableChangeNotZero)
-{
+void TDM::attachOwnListRules(std::function<int()> currentOrgId, std::function<bool()> enableChangeNotZero) {
     const QString classField = QStringLiteral("CLASS_DANGER");
     const QString codeField = QStringLiteral("FKKO");
     DataSetGarb->BeforePost = [this, currentOrgId, classField](MemTable &t) {
         drawKey(t, QStringLiteral("_ID_GARBAGE"), Generator::Garbage);
-        if (isEmptyValue(t.value(classField)))
-            setRuleValue(t, classField, 0);
+        if (isEmptyValue(t.value(classField))) setRuleValue(t, classField, 0);
         if (isEmptyValue(t.value(QStringLiteral("ID_ORG"))))
             setRuleValue(t, QStringLiteral("ID_ORG"), currentOrgId());
     };
@@ -73,38 +77,42 @@ void TDM::attachOwnListRules(std::function<int()> currentOrgId, std::function<bo
     // ending in 0 (or the setting) does.
     DataSetGarb->AfterScroll = [=](MemTable &t) {
         const QVariant code = t.value(codeField);
-        const bool editable = isEmptyValue(code) || enableChangeNotZero() || code.toString().endsWith(QLatin1Char('0'));
+        const bool editable =
+            isEmptyValue(code) || enableChangeNotZero() || code.toString().endsWith(QLatin1Char('0'));
         t.setFieldReadOnly(classField, !editable);
     };
     DataSetGarb->AfterPost = [=](MemTable &t) {
-        const bool editable = enableChangeNotZero() || t.value(codeField).toString().endsWith(QLatin1Char('0'));
+        const bool editable =
+            enableChangeNotZero() || t.value(codeField).toString().endsWith(QLatin1Char('0'));
         t.setFieldReadOnly(classField, !editable);
     };
 }
 
-QSqlDatabase TDM::ConnectionData() const { return QSqlDatabase::database(QLatin1String(kDataConnection), false); }
+QSqlDatabase TDM::ConnectionData() const {
+    return QSqlDatabase::database(QLatin1String(kDataConnection), false);
+}
 
-QSqlDatabase TDM::ConnectionService() const
-{
+QSqlDatabase TDM::ConnectionService() const {
     return QSqlDatabase::database(QLatin1String(kServiceConnection), false);
 }
 
-bool TDM::openData(const QString &path, QString *error)
-{
+bool TDM::openData(const QString &path, QString *error) {
     return openFirebird(QLatin1String(kDataConnection), path, error);
 }
 
-bool TDM::openService(const QString &path, QString *error)
-{
+bool TDM::openService(const QString &path, QString *error) {
     return openFirebird(QLatin1String(kServiceConnection), path, error);
 }
 
-bool TDM::dataConnected() const { return ConnectionData().isOpen(); }
+bool TDM::dataConnected() const {
+    return ConnectionData().isOpen();
+}
 
-bool TDM::serviceConnected() const { return ConnectionService().isOpen(); }
+bool TDM::serviceConnected() const {
+    return ConnectionService().isOpen();
+}
 
-void TDM::closeConnections()
-{
+void TDM::closeConnections() {
     for (MemTable *t : findChildren<MemTable *>())
         t->close();
     for (const char *name : {kDataConnection, kServiceConnection}) {
@@ -115,8 +123,7 @@ void TDM::closeConnections()
     }
 }
 
-QString TDM::generatorStatement(Generator generator)
-{
+QString TDM::generatorStatement(Generator generator) {
     switch (generator) {
     case Generator::T2TP:
         return QStringLiteral("select GEN_ID(GEN_ID_2TP, 1)  From RDB$DATABASE");
@@ -132,18 +139,15 @@ QString TDM::generatorStatement(Generator generator)
     return {};
 }
 
-int TDM::newKey(Generator generator)
-{
+int TDM::newKey(Generator generator) {
     const QVariant v = selectValue(ConnectionData(), generatorStatement(generator));
     if (!v.isValid())
         throw DbError(QStringLiteral("Генератор не вернул значение"), generatorStatement(generator));
     return v.toInt();
 }
 
-void TDM::drawKey(MemTable &table, const QString &keyField, Generator generator)
-{
-    if (!table.value(keyField).isNull())
-        return;
+void TDM::drawKey(MemTable &table, const QString &keyField, Generator generator) {
+    if (!table.value(keyField).isNull()) return;
     const int key = newKey(generator);
     const bool readOnly = table.fieldReadOnly(keyField);
     table.setFieldReadOnly(keyField, false);

@@ -46,8 +46,14 @@ int classFromCode(const QString &code);
 bool classEditable(const QVariant &code);
 
 // Cells shown red.
-inline bool classInvalid(const QVariant &dangerClass) { return dangerClass.toInt() == 0; }
-inline bool importInvalid(double graph3, double graph4) { return graph4 > graph3; }
-inline bool computedInvalid(double value) { return value < 0; }
+inline bool classInvalid(const QVariant &dangerClass) {
+    return dangerClass.toInt() == 0;
+}
+inline bool importInvalid(double graph3, double graph4) {
+    return graph4 > graph3;
+}
+inline bool computedInvalid(double value) {
+    return value < 0;
+}
 
 } // namespace balance

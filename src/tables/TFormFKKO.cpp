@@ -1,9 +1,9 @@
 #include "tables/TFormFKKO.h"
 
 #include "app/Env.h"
+#include "storage/DatasetView.h"
 #include "storage/Db.h"
 #include "storage/SqlText.h"
-#include "storage/DatasetView.h"
 #include "storage/TDM.h"
 #include "tables/BalanceRules.h"
 #include "tables/TFormFKKOPick.h"
@@ -31,33 +31,31 @@ constexpr int kCataloguePage = 0;
 constexpr int kOwnPage = 1;
 enum OwnColumn { OwnCode, OwnName, OwnClass };
 
-bool editing(const MemTable *t) { return t->state() == MemTable::State::Edit || t->state() == MemTable::State::Insert; }
+bool editing(const MemTable *t) {
+    return t->state() == MemTable::State::Edit || t->state() == MemTable::State::Insert;
+}
 
 // The own list's cells: the base code shaded as not typed in, with a "…" button that opens the
 // base-code picker; the hazard class chosen from 0..5.
 class OwnListDelegate : public QStyledItemDelegate {
 public:
     OwnListDelegate(std::function<void()> onButton, QObject *parent)
-        : QStyledItemDelegate(parent), m_onButton(std::move(onButton))
-    {
-    }
+        : QStyledItemDelegate(parent), m_onButton(std::move(onButton)) {}
 
-    static QRect buttonRect(const QRect &cell)
-    {
+    static QRect buttonRect(const QRect &cell) {
         const int width = std::min(22, cell.width() / 2);
         return QRect(cell.right() - width - 1, cell.top() + 2, width, cell.height() - 4);
     }
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
         if (index.column() != OwnCode) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
         QStyleOptionViewItem item(option);
         initStyleOption(&item, index);
-        if (!(item.state & QStyle::State_Selected))
-            item.backgroundBrush = QColor(255, 255, 128);
+        if (!(item.state & QStyle::State_Selected)) item.backgroundBrush = QColor(255, 255, 128);
         const QWidget *widget = option.widget;
         QStyle *style = widget ? widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
@@ -71,11 +69,11 @@ public:
     }
 
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override
-    {
+                     const QModelIndex &index) override {
         if (index.column() == OwnCode && event->type() == QEvent::MouseButtonRelease) {
             const auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() == Qt::LeftButton && buttonRect(option.rect).contains(mouse->position().toPoint())) {
+            if (mouse->button() == Qt::LeftButton &&
+                buttonRect(option.rect).contains(mouse->position().toPoint())) {
                 m_onButton();
                 return true;
             }
@@ -83,10 +81,9 @@ public:
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     }
 
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        if (index.column() != OwnClass)
-            return QStyledItemDelegate::createEditor(parent, option, index);
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override {
+        if (index.column() != OwnClass) return QStyledItemDelegate::createEditor(parent, option, index);
         auto *combo = new QComboBox(parent);
         combo->setAccessibleName(QStringLiteral("Класс опасности"));
         for (int c = 0; c <= 5; ++c)
@@ -97,16 +94,14 @@ public:
         return combo;
     }
 
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override {
         if (auto *combo = qobject_cast<QComboBox *>(editor))
             combo->setCurrentIndex(std::clamp(index.data(Qt::EditRole).toInt(), 0, 5));
         else
             QStyledItemDelegate::setEditorData(editor, index);
     }
 
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override {
         auto *combo = qobject_cast<QComboBox *>(editor);
         if (!combo) {
             QStyledItemDelegate::setModelData(editor, model, index);
@@ -123,9 +118,9 @@ private:
 } // namespace
 
 TFormFKKO::TFormFKKO(Env &env, TDM &dm, YearSelection selection, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_env(env), m_dm(dm), m_selection(selection)
-{
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_env(env), m_dm(dm), m_selection(selection) {
     setObjectName(QStringLiteral("FormFKKO"));
     setWindowTitle(QStringLiteral("Федеральный Классификационный Каталог Отходов"));
     setFixedSize(860, 600);
@@ -166,10 +161,11 @@ TFormFKKO::TFormFKKO(Env &env, TDM &dm, YearSelection selection, QWidget *parent
     DBGridEh2 = new QTableView;
     DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
     DBGridEh2->setAccessibleName(QStringLiteral("Отходы, не вошедшие в ФККО"));
-    m_ownColumns = new FieldColumns({{QStringLiteral("FKKO"), QStringLiteral("Базовый код ФККО")},
-                                     {QStringLiteral("NAME"), QStringLiteral("Наименование"), false, true},
-                                     {QStringLiteral("CLASS_DANGER"), QStringLiteral("Класс опасности"), false, true}},
-                                    this);
+    m_ownColumns =
+        new FieldColumns({{QStringLiteral("FKKO"), QStringLiteral("Базовый код ФККО")},
+                          {QStringLiteral("NAME"), QStringLiteral("Наименование"), false, true},
+                          {QStringLiteral("CLASS_DANGER"), QStringLiteral("Класс опасности"), false, true}},
+                         this);
     m_ownColumns->setSourceModel(dm.DataSetGarb);
     setUpPickerGrid(DBGridEh2, m_ownColumns);
     DBGridEh2->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -184,10 +180,12 @@ TFormFKKO::TFormFKKO(Env &env, TDM &dm, YearSelection selection, QWidget *parent
                 if (hint == QAbstractItemDelegate::SubmitModelCache && editing(m_dm.DataSetGarb))
                     m_dm.DataSetGarb->post();
             });
-    DBGridEh2->setColumnWidth(OwnCode, DBGridEh2->fontMetrics().horizontalAdvance(QStringLiteral("Базовый код ФККО")) + 34);
+    DBGridEh2->setColumnWidth(
+        OwnCode, DBGridEh2->fontMetrics().horizontalAdvance(QStringLiteral("Базовый код ФККО")) + 34);
     DBGridEh2->horizontalHeader()->setStretchLastSection(false);
     DBGridEh2->horizontalHeader()->setSectionResizeMode(OwnName, QHeaderView::Stretch);
-    DBGridEh2->setColumnWidth(OwnClass, DBGridEh2->fontMetrics().horizontalAdvance(QStringLiteral("Класс опасности")) + 24);
+    DBGridEh2->setColumnWidth(
+        OwnClass, DBGridEh2->fontMetrics().horizontalAdvance(QStringLiteral("Класс опасности")) + 24);
     DBGridEh2->installEventFilter(this);
     ownLayout->addWidget(DBGridEh2);
     sPageControl1->addTab(ownPage, QStringLiteral("Отходы, не вошедшие в ФККО"));
@@ -196,8 +194,8 @@ TFormFKKO::TFormFKKO(Env &env, TDM &dm, YearSelection selection, QWidget *parent
     followCurrentRow(DBGridEh2, m_ownColumns, own);
 
     // The bottom bar.
-    auto toolButton = [](QToolButton *&button, const char *name, const QString &tip, QStyle::StandardPixmap icon,
-                         QWidget *owner) {
+    auto toolButton = [](QToolButton *&button, const char *name, const QString &tip,
+                         QStyle::StandardPixmap icon, QWidget *owner) {
         button = new QToolButton;
         button->setObjectName(QLatin1String(name));
         button->setText(tip);
@@ -256,36 +254,37 @@ TFormFKKO::TFormFKKO(Env &env, TDM &dm, YearSelection selection, QWidget *parent
     sPageControl1Change(kCataloguePage);
 }
 
-void TFormFKKO::prepare()
-{
+void TFormFKKO::prepare() {
     sPageControl1->setCurrentIndex(kCataloguePage);
     sPageControl1Change(kCataloguePage);
     m_search->openAll();
     sEdit2->setFocus();
 }
 
-void TFormFKKO::showEvent(QShowEvent *event)
-{
+void TFormFKKO::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     // Not when the window comes back from being minimized: the search typed so far stays.
-    if (!event->spontaneous())
-        prepare();
+    if (!event->spontaneous()) prepare();
 }
 
-void TFormFKKO::sEdit1Change() { m_search->search(); }
+void TFormFKKO::sEdit1Change() {
+    m_search->search();
+}
 
-void TFormFKKO::sEdit2Change() { m_search->search(); }
+void TFormFKKO::sEdit2Change() {
+    m_search->search();
+}
 
-void TFormFKKO::sSpeedButton1Click() { m_search->clearSearch(); }
+void TFormFKKO::sSpeedButton1Click() {
+    m_search->clearSearch();
+}
 
-void TFormFKKO::sPageControl1Change(int page)
-{
+void TFormFKKO::sPageControl1Change(int page) {
     for (QToolButton *b : {sBitBtn1, sBitBtn2, sBitBtn3})
         b->setVisible(page == kOwnPage);
 }
 
-void TFormFKKO::sb_addGarbageClick()
-{
+void TFormFKKO::sb_addGarbageClick() {
     QString name, code;
     int dangerClass = 0;
     if (sPageControl1->currentIndex() == kOwnPage) {
@@ -300,8 +299,7 @@ void TFormFKKO::sb_addGarbageClick()
         name = own->value(QStringLiteral("NAME")).toString();
         dangerClass = own->value(QStringLiteral("CLASS_DANGER")).toInt();
     } else {
-        if (m_search->currentRow() < 0)
-            return;
+        if (m_search->currentRow() < 0) return;
         name = m_search->currentValue(QStringLiteral("NAME")).toString();
         code = m_search->currentValue(QStringLiteral("FKKO")).toString();
         dangerClass = balance::classFromCode(code);
@@ -312,27 +310,25 @@ void TFormFKKO::sb_addGarbageClick()
         const QString statement =
             QStringLiteral("select * From \"2TP\"\nwhere ID_Year=") + QString::number(m_selection.yearId) +
             QStringLiteral("\n and FKKO=") + QuoteSqlText(code) +
-            (m_selection.objectId != 0 ? QStringLiteral("\n and ID_OBJECT = ") + QString::number(m_selection.objectId)
-                                       : QString());
+            (m_selection.objectId != 0
+                 ? QStringLiteral("\n and ID_OBJECT = ") + QString::number(m_selection.objectId)
+                 : QString());
         if (selectSql(m_dm.ConnectionData(), statement).next())
-            m_env.message(this, QStringLiteral("Указанный отход уже есть в списках."), QStringLiteral("Сообщение"),
-                          QMessageBox::Information);
+            m_env.message(this, QStringLiteral("Указанный отход уже есть в списках."),
+                          QStringLiteral("Сообщение"), QMessageBox::Information);
     }
 
     putIntoYearTable(name, code, dangerClass);
-    if (sCheckBoxHideOnAdd->isChecked())
-        accept();
+    if (sCheckBoxHideOnAdd->isChecked()) accept();
 }
 
-void TFormFKKO::putIntoYearTable(const QString &name, const QString &code, int dangerClass)
-{
+void TFormFKKO::putIntoYearTable(const QString &name, const QString &code, int dangerClass) {
     MemTable &t = *m_dm.MemTableEh2TP;
     auto fillNew = [&] {
         setValueLifted(t, QStringLiteral("ID_ORG"), m_selection.orgId);
         setValueLifted(t, QStringLiteral("ID_YEAR"), m_selection.yearId);
         for (int graph = 1; graph <= balance::kGraphs; ++graph)
-            if (!balance::isComputed(graph))
-                setValueLifted(t, balance::graphColumns()[graph - 1], 0.0);
+            if (!balance::isComputed(graph)) setValueLifted(t, balance::graphColumns()[graph - 1], 0.0);
     };
     auto fillWaste = [&] {
         setValueLifted(t, QStringLiteral("ID_OBJECT"), m_selection.objectId);
@@ -365,13 +361,13 @@ void TFormFKKO::putIntoYearTable(const QString &name, const QString &code, int d
     }
 }
 
-void TFormFKKO::sb_CloseClick() { reject(); }
+void TFormFKKO::sb_CloseClick() {
+    reject();
+}
 
-void TFormFKKO::sBitBtn1Click()
-{
+void TFormFKKO::sBitBtn1Click() {
     MemTable *own = m_dm.DataSetGarb;
-    if (!own->isOpen())
-        return;
+    if (!own->isOpen()) return;
     if (own->state() == MemTable::State::Browse)
         own->insert();
     else
@@ -380,56 +376,46 @@ void TFormFKKO::sBitBtn1Click()
     openBasePicker();
 }
 
-void TFormFKKO::sBitBtn2Click()
-{
+void TFormFKKO::sBitBtn2Click() {
     MemTable *own = m_dm.DataSetGarb;
-    if (!own->isOpen() || own->isEmpty())
-        return;
+    if (!own->isOpen() || own->isEmpty()) return;
     if (m_env.message(this, QStringLiteral("Удалить загрязняющее вещество?"), QStringLiteral("Сообщение"),
                       QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok)
         own->remove();
 }
 
-void TFormFKKO::sBitBtn3Click()
-{
-    if (editing(m_dm.DataSetGarb))
-        m_dm.DataSetGarb->post();
+void TFormFKKO::sBitBtn3Click() {
+    if (editing(m_dm.DataSetGarb)) m_dm.DataSetGarb->post();
 }
 
-void TFormFKKO::openBasePicker()
-{
+void TFormFKKO::openBasePicker() {
     FormFKKOPick->openAll();
     runBasePicker(*FormFKKOPick);
 }
 
-bool TFormFKKO::ownListComplete()
-{
+bool TFormFKKO::ownListComplete() {
     MemTable *own = m_dm.DataSetGarb;
-    if (!own->isOpen())
-        return true;
+    if (!own->isOpen()) return true;
     // As when the grid is left: a pending entry is stored first.
-    if (editing(own))
-        own->post();
+    if (editing(own)) own->post();
     for (int row = 0; row < own->recordCount(); ++row)
-        if (own->valueAt(row, QStringLiteral("FKKO")).toString().isEmpty())
-            return false;
+        if (own->valueAt(row, QStringLiteral("FKKO")).toString().isEmpty()) return false;
     return true;
 }
 
-void TFormFKKO::done(int result)
-{
+void TFormFKKO::done(int result) {
     if (!ownListComplete()) {
-        m_env.message(this,
-                      QStringLiteral("В таблице содержатся отходы без базового кода ФККО. Для продолжения работы "
-                                     "укажите код для каждого отхода."),
-                      QStringLiteral("Ошибка"), QMessageBox::Critical);
+        m_env.message(
+            this,
+            QStringLiteral("В таблице содержатся отходы без базового кода ФККО. Для продолжения работы "
+                           "укажите код для каждого отхода."),
+            QStringLiteral("Ошибка"), QMessageBox::Critical);
         return;
     }
     QDialog::done(result);
 }
 
-bool TFormFKKO::eventFilter(QObject *watched, QEvent *event)
-{
+bool TFormFKKO::eventFilter(QObject *watched, QEvent *event) {
     if (watched == DBGridEh2 && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && editing(m_dm.DataSetGarb)) {
@@ -437,8 +423,8 @@ bool TFormFKKO::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         // The keyboard's way to the cell's "…" button.
-        const bool dropDown = key->key() == Qt::Key_F4 ||
-                              (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier));
+        const bool dropDown =
+            key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier));
         if (dropDown && DBGridEh2->currentIndex().column() == OwnCode && m_dm.DataSetGarb->isOpen() &&
             !m_dm.DataSetGarb->isEmpty()) {
             openBasePicker();

@@ -1,7 +1,7 @@
 #include "tables/TFormFKKOPick.h"
 
-#include "storage/SqlText.h"
 #include "storage/DatasetView.h"
+#include "storage/SqlText.h"
 #include "storage/TDM.h"
 #include "tables/BalanceRules.h"
 #include "widgets/FieldColumns.h"
@@ -18,14 +18,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-QString catalogueSearchSql(const QString &code, const QString &name)
-{
-    return QStringLiteral("select * from ") + TDM::CatalogueTableName() + QStringLiteral(" where FKKO containing ") +
-           QuoteSqlText(code) + QStringLiteral(" and Name containing ") + QuoteSqlText(name);
+QString catalogueSearchSql(const QString &code, const QString &name) {
+    return QStringLiteral("select * from ") + TDM::CatalogueTableName() +
+           QStringLiteral(" where FKKO containing ") + QuoteSqlText(code) +
+           QStringLiteral(" and Name containing ") + QuoteSqlText(name);
 }
 
-void setValueLifted(MemTable &table, const QString &field, const QVariant &value)
-{
+void setValueLifted(MemTable &table, const QString &field, const QVariant &value) {
     const bool readOnly = table.fieldReadOnly(field);
     table.setFieldReadOnly(field, false);
     table.setValue(field, value);
@@ -34,8 +33,8 @@ void setValueLifted(MemTable &table, const QString &field, const QVariant &value
 
 // ---- CatalogueSearch
 
-CatalogueSearch::CatalogueSearch(TDM &dm, MemTable *table, QWidget *owner) : QObject(owner), m_dm(dm), m_table(table)
-{
+CatalogueSearch::CatalogueSearch(TDM &dm, MemTable *table, QWidget *owner)
+    : QObject(owner), m_dm(dm), m_table(table) {
     box = new QGroupBox(QStringLiteral("Поиск"));
     auto *fields = new QGridLayout(box);
     fields->setContentsMargins(10, 8, 10, 10);
@@ -64,28 +63,28 @@ CatalogueSearch::CatalogueSearch(TDM &dm, MemTable *table, QWidget *owner) : QOb
 
     grid = new QTableView;
     grid->setAccessibleName(QStringLiteral("Каталог отходов"));
-    m_columns = new FieldColumns(
-        {{QStringLiteral("FKKO"), QStringLiteral("Код")}, {QStringLiteral("NAME"), QStringLiteral("Наименование")}},
-        this);
+    m_columns = new FieldColumns({{QStringLiteral("FKKO"), QStringLiteral("Код")},
+                                  {QStringLiteral("NAME"), QStringLiteral("Наименование")}},
+                                 this);
     m_columns->setSourceModel(table);
     setUpPickerGrid(grid, m_columns);
-    grid->setColumnWidth(0, std::max(110, grid->fontMetrics().horizontalAdvance(QStringLiteral("00000000000")) + 24));
+    grid->setColumnWidth(
+        0, std::max(110, grid->fontMetrics().horizontalAdvance(QStringLiteral("00000000000")) + 24));
 
     followCurrentRow(grid, m_columns, table);
 }
 
-void CatalogueSearch::reopen(const QString &sql)
-{
+void CatalogueSearch::reopen(const QString &sql) {
     m_table->close();
     m_table->setSelectSql(sql);
-    if (m_dm.serviceConnected())
-        m_table->open();
+    if (m_dm.serviceConnected()) m_table->open();
 }
 
-void CatalogueSearch::search() { reopen(catalogueSearchSql(code->text(), name->text())); }
+void CatalogueSearch::search() {
+    reopen(catalogueSearchSql(code->text(), name->text()));
+}
 
-void CatalogueSearch::clearSearch()
-{
+void CatalogueSearch::clearSearch() {
     for (QLineEdit *edit : {code, name}) {
         const QSignalBlocker quiet(edit);
         edit->clear();
@@ -93,8 +92,7 @@ void CatalogueSearch::clearSearch()
     search();
 }
 
-void CatalogueSearch::openAll()
-{
+void CatalogueSearch::openAll() {
     for (QLineEdit *edit : {code, name}) {
         const QSignalBlocker quiet(edit);
         edit->clear();
@@ -102,24 +100,20 @@ void CatalogueSearch::openAll()
     reopen(QStringLiteral("select * from ") + TDM::CatalogueTableName());
 }
 
-int CatalogueSearch::currentRow() const
-{
-    if (!m_table->isOpen() || m_table->isEmpty())
-        return -1;
+int CatalogueSearch::currentRow() const {
+    if (!m_table->isOpen() || m_table->isEmpty()) return -1;
     const QModelIndex current = grid->currentIndex();
     return current.isValid() ? current.row() : m_table->recNo();
 }
 
-QVariant CatalogueSearch::currentValue(const QString &field) const
-{
+QVariant CatalogueSearch::currentValue(const QString &field) const {
     const int row = currentRow();
     return row < 0 ? QVariant() : m_table->valueAt(row, field);
 }
 
 // ---- TFormFKKOPick
 
-TFormFKKOPick::TFormFKKOPick(TDM &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
-{
+TFormFKKOPick::TFormFKKOPick(TDM &dm, QWidget *parent) : QDialog(parent), m_dm(dm) {
     setObjectName(QStringLiteral("FormFKKOPick"));
     setWindowTitle(QStringLiteral("Выбор ФККО"));
     setWindowFlag(Qt::Tool);
@@ -181,38 +175,43 @@ TFormFKKOPick::TFormFKKOPick(TDM &dm, QWidget *parent) : QDialog(parent), m_dm(d
     connect(DBGridEh1, &QTableView::doubleClicked, this, &TFormFKKOPick::sb_applyClick);
 }
 
-void TFormFKKOPick::openAll() { m_search->openAll(); }
+void TFormFKKOPick::openAll() {
+    m_search->openAll();
+}
 
-void TFormFKKOPick::sEdit1Change() { m_search->search(); }
+void TFormFKKOPick::sEdit1Change() {
+    m_search->search();
+}
 
-void TFormFKKOPick::sEdit2Change() { m_search->search(); }
+void TFormFKKOPick::sEdit2Change() {
+    m_search->search();
+}
 
-void TFormFKKOPick::sSpeedButton1Click() { m_search->clearSearch(); }
+void TFormFKKOPick::sSpeedButton1Click() {
+    m_search->clearSearch();
+}
 
-void TFormFKKOPick::sb_applyClick()
-{
+void TFormFKKOPick::sb_applyClick() {
     MemTable *own = m_dm.DataSetGarb;
-    if (!own->isOpen() || m_search->currentRow() < 0)
-        return;
+    if (!own->isOpen() || m_search->currentRow() < 0) return;
     const QString code = m_search->currentValue(QStringLiteral("FKKO")).toString();
     const QString name = m_search->currentValue(QStringLiteral("NAME")).toString();
     own->edit();
     setValueLifted(*own, QStringLiteral("FKKO"), code);
-    if (sCBCopyName->isChecked())
-        setValueLifted(*own, QStringLiteral("NAME"), name);
+    if (sCBCopyName->isChecked()) setValueLifted(*own, QStringLiteral("NAME"), name);
     if (sCBCopyClass->isChecked())
         setValueLifted(*own, QStringLiteral("CLASS_DANGER"), balance::classFromCode(code));
     own->post();
     accept();
 }
 
-void TFormFKKOPick::sb_cancelClick() { reject(); }
+void TFormFKKOPick::sb_cancelClick() {
+    reject();
+}
 
-void TFormFKKOPick::done(int result)
-{
+void TFormFKKOPick::done(int result) {
     // However the picker is closed without a choice, the entry it was opened for is dropped
     // (a new one) or left as it was.
-    if (result == QDialog::Rejected && m_dm.DataSetGarb->isOpen())
-        m_dm.DataSetGarb->cancel();
+    if (result == QDialog::Rejected && m_dm.DataSetGarb->isOpen()) m_dm.DataSetGarb->cancel();
     QDialog::done(result);
 }

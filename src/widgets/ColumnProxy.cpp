@@ -1,11 +1,10 @@
 #include "widgets/ColumnProxy.h"
 
-ColumnProxy::ColumnProxy(const QString &header, QObject *parent) : QSortFilterProxyModel(parent), m_header(header) {}
+ColumnProxy::ColumnProxy(const QString &header, QObject *parent)
+    : QSortFilterProxyModel(parent), m_header(header) {}
 
-void ColumnProxy::setSourceModel(QAbstractItemModel *model)
-{
-    if (sourceModel())
-        disconnect(sourceModel(), nullptr, this, nullptr);
+void ColumnProxy::setSourceModel(QAbstractItemModel *model) {
+    if (sourceModel()) disconnect(sourceModel(), nullptr, this, nullptr);
     // Find the column before the proxy rebuilds its mapping after a reset.
     if (model)
         connect(model, &QAbstractItemModel::modelReset, this, &ColumnProxy::findColumn, Qt::DirectConnection);
@@ -13,8 +12,7 @@ void ColumnProxy::setSourceModel(QAbstractItemModel *model)
     findColumn();
 }
 
-void ColumnProxy::findColumn()
-{
+void ColumnProxy::findColumn() {
     int column = -1;
     if (QAbstractItemModel *m = sourceModel()) {
         for (int c = 0; c < m->columnCount(); ++c) {
@@ -30,16 +28,15 @@ void ColumnProxy::findColumn()
     }
 }
 
-bool ColumnProxy::filterAcceptsColumn(int sourceColumn, const QModelIndex &) const { return sourceColumn == m_column; }
+bool ColumnProxy::filterAcceptsColumn(int sourceColumn, const QModelIndex &) const {
+    return sourceColumn == m_column;
+}
 
-QModelIndex ColumnProxy::indexOfRow(int sourceRow) const
-{
-    if (!sourceModel() || m_column < 0 || sourceRow < 0)
-        return {};
+QModelIndex ColumnProxy::indexOfRow(int sourceRow) const {
+    if (!sourceModel() || m_column < 0 || sourceRow < 0) return {};
     return mapFromSource(sourceModel()->index(sourceRow, m_column));
 }
 
-int ColumnProxy::sourceRow(const QModelIndex &proxyIndex) const
-{
+int ColumnProxy::sourceRow(const QModelIndex &proxyIndex) const {
     return proxyIndex.isValid() ? mapToSource(proxyIndex).row() : -1;
 }

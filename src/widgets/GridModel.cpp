@@ -28,7 +28,8 @@ bool GridModel::isNumberType(const QVariant &v) {
 namespace {
 
 bool isIntegerType(const QVariant &v) {
-    return GridModel::isNumberType(v) && v.metaType().id() != QMetaType::Double && v.metaType().id() != QMetaType::Float;
+    return GridModel::isNumberType(v) && v.metaType().id() != QMetaType::Double &&
+           v.metaType().id() != QMetaType::Float;
 }
 
 bool isEmptyValue(const QVariant &v) {

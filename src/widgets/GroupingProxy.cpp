@@ -13,7 +13,6 @@
 
 namespace {
 
-
 // Groups are ordered by value: empty first, numbers by size, texts as a person reads them
 // ("2" before "10").
 int compareValues(const QVariant &a, const QVariant &b, const QString &ka, const QString &kb,

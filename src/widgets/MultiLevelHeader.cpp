@@ -41,7 +41,8 @@ QFont MultiLevelHeader::titleFont(const QFont &base, const QString &text, int wi
     for (const qreal scale : {1.0, 0.92, 0.85, 0.78}) {
         font.setPointSizeF(base.pointSizeF() * scale);
         const QFontMetricsF fm(font);
-        if (std::all_of(words.begin(), words.end(), [&](const QString &w) { return fm.horizontalAdvance(w) <= width; }))
+        if (std::all_of(words.begin(), words.end(),
+                        [&](const QString &w) { return fm.horizontalAdvance(w) <= width; }))
             return font;
     }
     return font;
@@ -208,8 +209,9 @@ void MultiLevelHeader::ensureLayout() const {
     std::stable_sort(bySpan.begin(), bySpan.end(),
                      [](const Band &a, const Band &b) { return a.bottom - a.top < b.bottom - b.top; });
     for (const Band &b : bySpan) {
-        const int need =
-            textHeight(MultiLevelHeader::titleFont(font(), b.text, widthOf(b) - 2 * HPad), b.text, widthOf(b) - 2 * HPad) + 2 * VPad;
+        const int need = textHeight(MultiLevelHeader::titleFont(font(), b.text, widthOf(b) - 2 * HPad),
+                                    b.text, widthOf(b) - 2 * HPad) +
+                         2 * VPad;
         int have = 0;
         for (int r = b.top; r <= b.bottom; ++r)
             have += m_rowHeights[r];

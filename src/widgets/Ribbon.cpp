@@ -64,7 +64,8 @@ QString wrapCaption(const QString &caption) {
     const qsizetype middle = caption.size() / 2;
     qsizetype best = -1;
     for (qsizetype i = 0; i < caption.size(); ++i)
-        if (caption.at(i) == QLatin1Char(' ') && (best < 0 || qAbs(i - middle) < qAbs(best - middle))) best = i;
+        if (caption.at(i) == QLatin1Char(' ') && (best < 0 || qAbs(i - middle) < qAbs(best - middle)))
+            best = i;
     if (best <= 0) return caption;
     return caption.left(best) + QLatin1Char('\n') + caption.mid(best + 1);
 }

@@ -6,23 +6,20 @@
 #include <gtest/gtest.h>
 
 namespace {
-QByteArray readAll(const QString &path)
-{
+QByteArray readAll(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 } // namespace
 
-TEST(EventLog, SwitchedOffWritesNothingAndCreatesNoFile)
-{
+TEST(EventLog, SwitchedOffWritesNothingAndCreatesNoFile) {
     QTemporaryDir dir;
     EventLog log(dir.path());
     log.Write(QStringLiteral(">TMF::doFirstShow"));
     EXPECT_FALSE(QFile::exists(log.filePath()));
 }
 
-TEST(EventLog, AppendsWindows1251LinesEndingInBlankCrLf)
-{
+TEST(EventLog, AppendsWindows1251LinesEndingInBlankCrLf) {
     QTemporaryDir dir;
     QFile existing(dir.filePath(QStringLiteral("Log.txt")));
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
@@ -38,16 +35,14 @@ TEST(EventLog, AppendsWindows1251LinesEndingInBlankCrLf)
     EXPECT_EQ(readAll(log.filePath()), expected);
 }
 
-TEST(EventLog, UnwritableFolderDropsTheEntry)
-{
+TEST(EventLog, UnwritableFolderDropsTheEntry) {
     EventLog log(QStringLiteral("/nonexistent/folder"));
     log.enabled = true;
     log.Write(QStringLiteral(">x")); // must neither throw nor crash
     EXPECT_FALSE(QFile::exists(log.filePath()));
 }
 
-TEST(Cp1251, RoundTripsRussianTextAndMarksUnknownCharacters)
-{
+TEST(Cp1251, RoundTripsRussianTextAndMarksUnknownCharacters) {
     const QString text = QStringLiteral("Ёлка ёж №5 — «отходы»");
     EXPECT_EQ(fromCp1251(toCp1251(text)), text);
     EXPECT_EQ(toCp1251(QStringLiteral("Я")), QByteArray("\xDF"));

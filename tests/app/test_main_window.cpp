@@ -14,11 +14,11 @@ namespace {
 using MainWindow = AppFixture;
 const QString kNoOrg = QStringLiteral("Не выбрана организация.");
 const QString kNoYear = QStringLiteral("Не выбран год отчетности.");
-const QString kWholeOrg = QStringLiteral("Нельзя выгрузить отчет по всей организации. Выберите конкретный объект.");
+const QString kWholeOrg =
+    QStringLiteral("Нельзя выгрузить отчет по всей организации. Выберите конкретный объект.");
 } // namespace
 
-TEST_F(MainWindow, StartsInvisibleWithItsCreationState)
-{
+TEST_F(MainWindow, StartsInvisibleWithItsCreationState) {
     EXPECT_TRUE(mf().isInvisible());
     EXPECT_FALSE(mf().isVisible());
     EXPECT_EQ(mf().windowTitle(), QStringLiteral("Valdor. 2-ТП (отходы) (ФККО-2016)"));
@@ -34,8 +34,7 @@ TEST_F(MainWindow, StartsInvisibleWithItsCreationState)
     EXPECT_FALSE(dm().log.enabled);
 }
 
-TEST_F(MainWindow, RibbonTabsChooseTheWorkPage)
-{
+TEST_F(MainWindow, RibbonTabsChooseTheWorkPage) {
     const int pages[][2] = {{2, 1}, {3, 2}, {4, 3}, {5, 4}, {1, 0}};
     for (const auto &p : pages) {
         mf().sMenu->setCurrentIndex(p[0]);
@@ -43,13 +42,12 @@ TEST_F(MainWindow, RibbonTabsChooseTheWorkPage)
     }
 }
 
-TEST_F(MainWindow, CommandsReportAMissingSelectionAndDoNothingElse)
-{
+TEST_F(MainWindow, CommandsReportAMissingSelectionAndDoNothingElse) {
     connectDatabases({"insert into Organizations (Name) values ('Без лет')"});
     const struct {
         QToolButton *button;
-        QStringList withoutOrg;  // messages with nothing selected
-        QStringList withoutYear; // messages with an organization that has no year
+        QStringList withoutOrg;    // messages with nothing selected
+        QStringList withoutYear;   // messages with an organization that has no year
         bool needsOnlyOrg = false; // with an organization it opens its dialog
     } commands[] = {
         {mf().sBB_Edit, {kNoOrg}, {}, true},
@@ -71,15 +69,14 @@ TEST_F(MainWindow, CommandsReportAMissingSelectionAndDoNothingElse)
         {mf().sB_pickObjects, {kNoYear}, {kNoYear}},
     };
     for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 1)
-            manager().chooseOrg();
+        if (pass == 1) manager().chooseOrg();
         for (const auto &c : commands) {
-            if (pass == 1 && c.needsOnlyOrg)
-                continue;
+            if (pass == 1 && c.needsOnlyOrg) continue;
             t.boxes.shown.clear();
             c.button->setEnabled(true);
             c.button->click();
-            EXPECT_EQ(t.boxes.texts(), pass == 0 ? c.withoutOrg : c.withoutYear) << c.button->objectName().toStdString();
+            EXPECT_EQ(t.boxes.texts(), pass == 0 ? c.withoutOrg : c.withoutYear)
+                << c.button->objectName().toStdString();
             for (const ShownBox &b : t.boxes.shown) {
                 EXPECT_EQ(b.caption, QStringLiteral("Ошибка"));
                 EXPECT_EQ(b.icon, QMessageBox::Warning);
@@ -88,8 +85,7 @@ TEST_F(MainWindow, CommandsReportAMissingSelectionAndDoNothingElse)
     }
 }
 
-TEST_F(MainWindow, ReportCommandsRefuseTheWholeOrganizationView)
-{
+TEST_F(MainWindow, ReportCommandsRefuseTheWholeOrganizationView) {
     connectDatabases({"insert into Organizations (Name) values ('A')",
                       "insert into Years (ID_ORG, \"YEAR\") select \"_ID_ORG\", 2020 from Organizations"});
     manager().chooseOrg();
@@ -100,8 +96,7 @@ TEST_F(MainWindow, ReportCommandsRefuseTheWholeOrganizationView)
     EXPECT_EQ(t.boxes.shown[0].icon, QMessageBox::Critical);
 }
 
-TEST_F(MainWindow, QuarterButtonsNeedAYearAndSwitchTheQuarter)
-{
+TEST_F(MainWindow, QuarterButtonsNeedAYearAndSwitchTheQuarter) {
     mf().sSB_Q[2]->click();
     EXPECT_EQ(t.boxes.texts(), QStringList{kNoYear});
     EXPECT_EQ(mf().CurrentQuarter, 1);
@@ -116,8 +111,7 @@ TEST_F(MainWindow, QuarterButtonsNeedAYearAndSwitchTheQuarter)
     EXPECT_EQ(t.boxes.shown.size(), 1);
 }
 
-TEST_F(MainWindow, HelpOpensTheManualOrSaysWhyNot)
-{
+TEST_F(MainWindow, HelpOpensTheManualOrSaysWhyNot) {
     mf().sB_HelpClick();
     EXPECT_EQ(t.boxes.texts(), QStringList{QStringLiteral("Файл справки не найден.")});
     EXPECT_EQ(t.boxes.shown[0].icon, QMessageBox::Critical);
@@ -142,15 +136,13 @@ TEST_F(MainWindow, HelpOpensTheManualOrSaysWhyNot)
     EXPECT_EQ(shownTitle, QStringLiteral("Ошибка"));
 }
 
-TEST_F(MainWindow, WebCommandsGoToTheShell)
-{
+TEST_F(MainWindow, WebCommandsGoToTheShell) {
     mf().sSB_openRPN->click();
     mf().sSB_openValdor->click();
     EXPECT_EQ(t.shell.opened, (QStringList{QLatin1String(TMF::kPortalUrl), QLatin1String(TMF::kProductUrl)}));
 }
 
-TEST_F(MainWindow, ExitAsksFirstAndCancelKeepsEverything)
-{
+TEST_F(MainWindow, ExitAsksFirstAndCancelKeepsEverything) {
     connectDatabases({"insert into Organizations (Name) values ('A')"});
     manager().chooseOrg();
     const int org = mf().CurrentOrgId;
@@ -164,8 +156,7 @@ TEST_F(MainWindow, ExitAsksFirstAndCancelKeepsEverything)
     EXPECT_TRUE(mf().close());
 }
 
-TEST_F(MainWindow, AboutShowsBothVersions)
-{
+TEST_F(MainWindow, AboutShowsBothVersions) {
     connectDatabases();
     QStringList texts;
     QTimer::singleShot(0, [&] {
@@ -180,8 +171,7 @@ TEST_F(MainWindow, AboutShowsBothVersions)
     EXPECT_TRUE(texts.contains(QStringLiteral("Версия базы: ") + mf().ReferenceDataVersion));
 }
 
-TEST_F(MainWindow, FirstShowWritesItsTraceWhenTheLogIsOn)
-{
+TEST_F(MainWindow, FirstShowWritesItsTraceWhenTheLogIsOn) {
     mf().log.enabled = true;
     manager().FirstShowPending = false; // nothing to show: the trace alone
     mf().doFirstShow();

@@ -11,8 +11,8 @@
 #include <QToolButton>
 
 namespace {
-const QString kConnect =
-    QStringLiteral("Не удалось установить соединение с базой данных. Проверьте правильность имени и типа файла.");
+const QString kConnect = QStringLiteral(
+    "Не удалось установить соединение с базой данных. Проверьте правильность имени и типа файла.");
 
 // Two organizations: A with years 2014-2016 and rows under 2015, B with one year and rows.
 const QStringList kTwoOrganizations = {
@@ -40,8 +40,7 @@ const QStringList kTwoOrganizations = {
 using OrgManager = AppFixture;
 } // namespace
 
-TEST_F(OrgManager, ConnectingListsOrganizationsAndRecordsTheWorkingVersionOnce)
-{
+TEST_F(OrgManager, ConnectingListsOrganizationsAndRecordsTheWorkingVersionOnce) {
     connectDatabases(kTwoOrganizations);
     EXPECT_TRUE(t.boxes.shown.isEmpty());
     EXPECT_EQ(dm().DataSetOrg->recordCount(), 2);
@@ -53,8 +52,7 @@ TEST_F(OrgManager, ConnectingListsOrganizationsAndRecordsTheWorkingVersionOnce)
     EXPECT_EQ(count("select count(*) from FILES where FILENAME = '2TP_DATA.FDB'"), 1);
 }
 
-TEST_F(OrgManager, MissingTablesAreReportedAndNothingCanBeChosen)
-{
+TEST_F(OrgManager, MissingTablesAreReportedAndNothingCanBeChosen) {
     const struct {
         const char *database;
         const char *drop;
@@ -86,8 +84,7 @@ TEST_F(OrgManager, MissingTablesAreReportedAndNothingCanBeChosen)
     }
 }
 
-TEST_F(OrgManager, UnopenableWorkingDatabaseGivesTheConnectionMessageAndIsLeftAlone)
-{
+TEST_F(OrgManager, UnopenableWorkingDatabaseGivesTheConnectionMessageAndIsLeftAlone) {
     const struct {
         const char *what;
         QByteArray content; // null: no file at all
@@ -114,10 +111,10 @@ TEST_F(OrgManager, UnopenableWorkingDatabaseGivesTheConnectionMessageAndIsLeftAl
     }
 }
 
-TEST_F(OrgManager, DatabaseOpenInAnotherCopyOfTheProgramIsNotShared)
-{
+TEST_F(OrgManager, DatabaseOpenInAnotherCopyOfTheProgramIsNotShared) {
     QProcess holder;
-    holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-database"), t.file(QStringLiteral("2TP_DATA.FDB"))});
+    holder.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--hold-database"), t.file(QStringLiteral("2TP_DATA.FDB"))});
     ASSERT_TRUE(holder.waitForReadyRead(10000));
     ASSERT_EQ(holder.readLine().trimmed(), QByteArray("holding"));
     manager().connectToBase();
@@ -127,15 +124,17 @@ TEST_F(OrgManager, DatabaseOpenInAnotherCopyOfTheProgramIsNotShared)
     EXPECT_FALSE(dm().dataConnected());
 }
 
-TEST_F(OrgManager, AddingStoresTheNameExactlyAndHighlightsIt)
-{
+TEST_F(OrgManager, AddingStoresTheNameExactlyAndHighlightsIt) {
     connectDatabases(kTwoOrganizations);
     mf().CurrentOrgId = 2;
-    const QString names[] = {QStringLiteral("ООО \"Ромашка\" д'Артаньян"), QStringLiteral("x'); DELETE FROM Years; --")};
+    const QString names[] = {QStringLiteral("ООО \"Ромашка\" д'Артаньян"),
+                             QStringLiteral("x'); DELETE FROM Years; --")};
     for (const QString &name : names) {
         w.FormAddOrg->EditNameNewOrg->setText(name);
         w.FormAddOrg->b_applyAddOrgClick();
-        EXPECT_EQ(count(QStringLiteral("select count(*) from Organizations where Name = ") + QuoteSqlText(name)), 1);
+        EXPECT_EQ(
+            count(QStringLiteral("select count(*) from Organizations where Name = ") + QuoteSqlText(name)),
+            1);
         EXPECT_EQ(manager().sLabelFullName->text(), name);
         EXPECT_EQ(dm().DataSetOrg->recNo(), dm().DataSetOrg->recordCount() - 1);
         EXPECT_TRUE(w.FormAddOrg->EditNameNewOrg->text().isEmpty());
@@ -148,8 +147,7 @@ TEST_F(OrgManager, AddingStoresTheNameExactlyAndHighlightsIt)
     EXPECT_EQ(count("select count(*) from Organizations"), 4);
 }
 
-TEST_F(OrgManager, DeletingRemovesEverythingOfThatOrganizationOnly)
-{
+TEST_F(OrgManager, DeletingRemovesEverythingOfThatOrganizationOnly) {
     connectDatabases(kTwoOrganizations);
     highlight(QStringLiteral("A"));
     t.boxes.answers = {QMessageBox::Cancel};
@@ -161,9 +159,11 @@ TEST_F(OrgManager, DeletingRemovesEverythingOfThatOrganizationOnly)
     highlight(QStringLiteral("A"));
     t.boxes.answers = {QMessageBox::Ok};
     manager().b_delOrgNameClick();
-    EXPECT_EQ(t.boxes.shown.last().text, QStringLiteral("Вы действительно хотите удалить выбранную организацию?"));
+    EXPECT_EQ(t.boxes.shown.last().text,
+              QStringLiteral("Вы действительно хотите удалить выбранную организацию?"));
     EXPECT_EQ(t.boxes.shown.last().caption, QStringLiteral("Сообщение"));
-    for (const char *table : {"Organizations", "Years", "\"2TP\"", "\"2TP_QUARTERS\"", "OBJECTS", "ObjectsNV", "GARBAGE"})
+    for (const char *table :
+         {"Organizations", "Years", "\"2TP\"", "\"2TP_QUARTERS\"", "OBJECTS", "ObjectsNV", "GARBAGE"})
         EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))), 1) << table;
     EXPECT_EQ(count("select count(*) from Years where ID_ORG = 2"), 1);
     EXPECT_EQ(count("select count(*) from OBJECTS where NAME = 'B obj'"), 1);
@@ -173,13 +173,14 @@ TEST_F(OrgManager, DeletingRemovesEverythingOfThatOrganizationOnly)
     EXPECT_EQ(manager().sLabelFullName->text(), QStringLiteral("B"));
 }
 
-TEST_F(OrgManager, FailedDeletionLeavesTheOrganizationWhole)
-{
+TEST_F(OrgManager, FailedDeletionLeavesTheOrganizationWhole) {
     connectDatabases(kTwoOrganizations);
     highlight(QStringLiteral("A"));
     // A trigger makes the last statement fail after the others ran.
     execSql(data(), QStringLiteral("create exception E_NO 'no'"));
-    execSql(data(), QStringLiteral("create trigger ORG_BD for ORGANIZATIONS before delete as begin exception E_NO; end"));
+    execSql(
+        data(),
+        QStringLiteral("create trigger ORG_BD for ORGANIZATIONS before delete as begin exception E_NO; end"));
     t.boxes.answers = {QMessageBox::Ok};
     EXPECT_THROW(manager().b_delOrgNameClick(), DbError);
     EXPECT_EQ(count("select count(*) from Years where ID_ORG = 1"), 3);
@@ -187,8 +188,7 @@ TEST_F(OrgManager, FailedDeletionLeavesTheOrganizationWhole)
     EXPECT_EQ(dm().DataSetOrg->recordCount(), 2);
 }
 
-TEST_F(OrgManager, ChoosingLoadsTheOrganizationAndItsLatestYear)
-{
+TEST_F(OrgManager, ChoosingLoadsTheOrganizationAndItsLatestYear) {
     connectDatabases(kTwoOrganizations);
     highlight(QStringLiteral("A"));
     manager().chooseOrg();
@@ -222,8 +222,7 @@ TEST_F(OrgManager, ChoosingLoadsTheOrganizationAndItsLatestYear)
     EXPECT_EQ(mf().windowTitle(), QStringLiteral("Valdor Форма 2-ТП (отходы) - [B]"));
 }
 
-TEST_F(OrgManager, OrganizationWithoutYearsHasNoCurrentYear)
-{
+TEST_F(OrgManager, OrganizationWithoutYearsHasNoCurrentYear) {
     connectDatabases({"insert into Organizations (Name) values ('Без лет')"});
     manager().chooseOrg();
     EXPECT_NE(mf().CurrentOrgId, -1);
@@ -234,8 +233,7 @@ TEST_F(OrgManager, OrganizationWithoutYearsHasNoCurrentYear)
     EXPECT_EQ(t.boxes.texts(), QStringList{QStringLiteral("Не выбран год отчетности.")});
 }
 
-TEST_F(OrgManager, ClosingEndsTheProgramOnlyBeforeAChoiceOrWhenNoOrganizationIsLeft)
-{
+TEST_F(OrgManager, ClosingEndsTheProgramOnlyBeforeAChoiceOrWhenNoOrganizationIsLeft) {
     connectDatabases(kTwoOrganizations);
     manager().sBB_closeClick();
     EXPECT_TRUE(mf().TerminateRequested);

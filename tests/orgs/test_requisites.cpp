@@ -2,46 +2,60 @@
 
 #include <gtest/gtest.h>
 
-TEST(CheckINN, ControlDigitsLengthsAndZeros)
-{
+TEST(CheckINN, ControlDigitsLengthsAndZeros) {
     const struct {
         const char *inn;
         bool valid;
     } cases[] = {
-        {"7707083893", true},    {"7736050003", true},     {"7702070139", true},   {"7830002293", true},
-        {"500100732259", true},  {"526317984689", true},   {"0000000000", true},   {"000000000000", true},
-        {"7707083894", false},   {"7736050013", false},    {"500100732258", false}, {"500100732269", false},
-        {"", false},             {"770708389", false},     {"77070838931", false}, {"7707083893 ", false},
-        {"77070838ab", false},   {"7707-83893", false},    {"5001007322590", false},
+        {"7707083893", true},
+        {"7736050003", true},
+        {"7702070139", true},
+        {"7830002293", true},
+        {"500100732259", true},
+        {"526317984689", true},
+        {"0000000000", true},
+        {"000000000000", true},
+        {"7707083894", false},
+        {"7736050013", false},
+        {"500100732258", false},
+        {"500100732269", false},
+        {"", false},
+        {"770708389", false},
+        {"77070838931", false},
+        {"7707083893 ", false},
+        {"77070838ab", false},
+        {"7707-83893", false},
+        {"5001007322590", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(CheckINN(QString::fromUtf8(c.inn)), c.valid) << c.inn;
 }
 
-TEST(CheckKPP, OnlyLengthsCount)
-{
+TEST(CheckKPP, OnlyLengthsCount) {
     const struct {
         const char *kpp, *inn;
         bool valid;
     } cases[] = {
-        {"773601001", "7707083893", true}, {"77360100", "7707083893", false}, {"", "7707083893", false},
+        {"773601001", "7707083893", true}, {"77360100", "7707083893", false},    {"", "7707083893", false},
         {"", "500100732259", true},        {"773601001", "500100732259", false}, {"773601001", "", false},
         {"", "77070838931", false},        {"abcdefghi", "7707083894", true},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(CheckKPP(QString::fromUtf8(c.kpp), QString::fromUtf8(c.inn)), c.valid) << c.kpp << "/" << c.inn;
+        EXPECT_EQ(CheckKPP(QString::fromUtf8(c.kpp), QString::fromUtf8(c.inn)), c.valid)
+            << c.kpp << "/" << c.inn;
 }
 
-TEST(OrgRequisites, ProblemsComeInTheirOrder)
-{
+TEST(OrgRequisites, ProblemsComeInTheirOrder) {
     OrgRequisites r;
     r.name = QStringLiteral("ООО");
-    EXPECT_EQ(orgProblems(r), (QStringList{"Поле {Краткое наименование}: не заполнено",
-                                           "Поле {ИНН организации}: некорректное значение",
-                                           "Поле {КПП организации}: некорректное значение", "Поле {Индекс}: не заполнено",
-                                           "Поле {Адрес}: не заполнено", "Поле {Улица}: не заполнено"}));
-    r = {QStringLiteral("ООО"), QStringLiteral("  "), QStringLiteral("7707083894"), QStringLiteral("773601001"),
-         QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("s")};
+    EXPECT_EQ(orgProblems(r),
+              (QStringList{"Поле {Краткое наименование}: не заполнено",
+                           "Поле {ИНН организации}: некорректное значение",
+                           "Поле {КПП организации}: некорректное значение", "Поле {Индекс}: не заполнено",
+                           "Поле {Адрес}: не заполнено", "Поле {Улица}: не заполнено"}));
+    r = {QStringLiteral("ООО"),       QStringLiteral("  "), QStringLiteral("7707083894"),
+         QStringLiteral("773601001"), QStringLiteral("1"),  QStringLiteral("a"),
+         QStringLiteral("s")};
     EXPECT_EQ(orgProblems(r), (QStringList{"Поле {Краткое наименование}: не заполнено",
                                            "Поле {ИНН организации}: некорректное значение"}));
     r.name = QStringLiteral("   ");
@@ -50,8 +64,7 @@ TEST(OrgRequisites, ProblemsComeInTheirOrder)
               QStringLiteral("Обнаружены следующие ошибки:\na\r\nb\r\n\nСохранить изменения?"));
 }
 
-TEST(OrgRequisites, UpdateStatementWritesEveryColumn)
-{
+TEST(OrgRequisites, UpdateStatementWritesEveryColumn) {
     OrgRequisites r;
     r.name = QStringLiteral("д'Артаньян");
     r.index = QStringLiteral("012345");
@@ -78,14 +91,14 @@ TEST(OrgRequisites, UpdateStatementWritesEveryColumn)
     EXPECT_EQ(indexSqlValue(QStringLiteral("12a")), QStringLiteral("0"));
 }
 
-TEST(YearRequisites, AllFourteenProblemsInOrder)
-{
+TEST(YearRequisites, AllFourteenProblemsInOrder) {
     YearRequisites r;
     const QStringList all = yearProblems(r);
     ASSERT_EQ(all.size(), 14);
     EXPECT_EQ(all[0], QStringLiteral("Поле {Индекс}: не заполнено"));
     EXPECT_EQ(all[6], QStringLiteral("Поле {Код организации по ОКВЕД}: не заполнено"));
-    EXPECT_EQ(all[8], QStringLiteral("Поле {Код организации по ОКТ") + QLatin1Char('M') + QStringLiteral("О}: не заполнено"));
+    EXPECT_EQ(all[8], QStringLiteral("Поле {Код организации по ОКТ") + QLatin1Char('M') +
+                          QStringLiteral("О}: не заполнено"));
     EXPECT_EQ(all[12], QStringLiteral("Поле {Дата заполнения}: не заполнено"));
     EXPECT_EQ(all[13], QStringLiteral("Поле {Орган РПН}: не заполнено"));
 
@@ -99,8 +112,7 @@ TEST(YearRequisites, AllFourteenProblemsInOrder)
     EXPECT_TRUE(blanks.contains(QStringLiteral("Поле {Улица}: не заполнено")));
 }
 
-TEST(YearRequisites, UpdateStatementLines)
-{
+TEST(YearRequisites, UpdateStatementLines) {
     YearRequisites r;
     r.authority = QStringLiteral("УРПН по Тульской области");
     r.compilerName = QStringLiteral("О'Нил");
@@ -117,12 +129,12 @@ TEST(YearRequisites, UpdateStatementLines)
     EXPECT_EQ(s[19], QStringLiteral(", DocumentDate= '20.01.2026'"));
 }
 
-TEST(Years, RangeAndFirstObjectAddress)
-{
+TEST(Years, RangeAndFirstObjectAddress) {
     const struct {
         const char *text;
         bool accepted;
-    } years[] = {{"2004", false}, {"2005", true}, {"2050", true}, {"2051", false}, {"", false}, {"20x5", false}};
+    } years[] = {{"2004", false}, {"2005", true}, {"2050", true},
+                 {"2051", false}, {"", false},    {"20x5", false}};
     for (const auto &y : years)
         EXPECT_EQ(yearInRange(parseYear(QString::fromUtf8(y.text))), y.accepted) << y.text;
 
@@ -135,6 +147,7 @@ TEST(Years, RangeAndFirstObjectAddress)
         {"", "", "", ""},
     };
     for (const auto &a : addresses)
-        EXPECT_EQ(objectAddress(QString::fromUtf8(a.index), QString::fromUtf8(a.address), QString::fromUtf8(a.street)),
+        EXPECT_EQ(objectAddress(QString::fromUtf8(a.index), QString::fromUtf8(a.address),
+                                QString::fromUtf8(a.street)),
                   QString::fromUtf8(a.expected));
 }

@@ -13,12 +13,11 @@
 namespace {
 const QString kRegionalOffice =
     QStringLiteral("Управление Федеральной службы по надзору в сфере природопользования по ");
-const QString kRegionalOfficeRpn =
-    QStringLiteral("Управление Федеральной службы по надзору в сфере природопользования (Росприроднадзора) по ");
+const QString kRegionalOfficeRpn = QStringLiteral(
+    "Управление Федеральной службы по надзору в сфере природопользования (Росприроднадзора) по ");
 } // namespace
 
-TEST(RpnTable, LookupsByShortName)
-{
+TEST(RpnTable, LookupsByShortName) {
     const struct {
         QString shortName;
         bool found;
@@ -56,8 +55,7 @@ TEST(RpnTable, LookupsByShortName)
         SCOPED_TRACE(c.shortName.toStdString());
         const RpnRow *row = table.find(c.shortName);
         ASSERT_EQ(row != nullptr, c.found);
-        if (!row)
-            continue;
+        if (!row) continue;
         EXPECT_EQ(row->shortName, c.shortName);
         EXPECT_EQ(row->code, c.code);
         EXPECT_EQ(row->fullName, c.fullName);
@@ -65,8 +63,7 @@ TEST(RpnTable, LookupsByShortName)
     }
 }
 
-TEST(RpnTable, HoldsTheNinetyTwoBodiesInTheirFixedOrder)
-{
+TEST(RpnTable, HoldsTheNinetyTwoBodiesInTheirFixedOrder) {
     const RpnTable table;
     const QList<RpnRow> &rows = table.rows();
     ASSERT_EQ(rows.size(), 92);
@@ -76,8 +73,7 @@ TEST(RpnTable, HoldsTheNinetyTwoBodiesInTheirFixedOrder)
     for (const RpnRow &row : rows) {
         EXPECT_FALSE(names.contains(row.shortName)) << row.shortName.toStdString();
         names.insert(row.shortName);
-        if (!RpnTable::isActing(row))
-            notActing << row.shortName;
+        if (!RpnTable::isActing(row)) notActing << row.shortName;
     }
     EXPECT_EQ(notActing, (QStringList{
                              QStringLiteral("УРПН по г. Санкт-Петербургу"),
@@ -116,8 +112,7 @@ TEST(RpnTable, HoldsTheNinetyTwoBodiesInTheirFixedOrder)
 }
 
 namespace {
-QStringList entries(const QListWidget *list)
-{
+QStringList entries(const QListWidget *list) {
     QStringList texts;
     for (int i = 0; i < list->count(); ++i)
         texts << list->item(i)->text();
@@ -125,8 +120,7 @@ QStringList entries(const QListWidget *list)
 }
 } // namespace
 
-TEST(FormChooseRpn, ListsAllShortNamesAlphabetically)
-{
+TEST(FormChooseRpn, ListsAllShortNamesAlphabetically) {
     TestEnv t(false);
     const RpnTable table;
     TFormChooseRpn form(t.env, table, QString());
@@ -155,8 +149,7 @@ TEST(FormChooseRpn, ListsAllShortNamesAlphabetically)
     EXPECT_EQ(sortedShown, expected);
 }
 
-TEST(FormChooseRpn, HighlightsTheCurrentBodyAndChoosesIt)
-{
+TEST(FormChooseRpn, HighlightsTheCurrentBodyAndChoosesIt) {
     TestEnv t(false);
     const RpnTable table;
     const QString current = QStringLiteral("УРПН по Тюменской области");
@@ -172,8 +165,7 @@ TEST(FormChooseRpn, HighlightsTheCurrentBodyAndChoosesIt)
     EXPECT_EQ(form.chosen(), current);
 }
 
-TEST(FormChooseRpn, ChoosesTheEntryTheUserPicks)
-{
+TEST(FormChooseRpn, ChoosesTheEntryTheUserPicks) {
     TestEnv t(false);
     const RpnTable table;
     TFormChooseRpn form(t.env, table, QString());
@@ -188,8 +180,7 @@ TEST(FormChooseRpn, ChoosesTheEntryTheUserPicks)
     EXPECT_EQ(form.chosen(), wanted);
 }
 
-TEST(FormChooseRpn, WithoutAHighlightedEntrySaysSoAndStaysOpen)
-{
+TEST(FormChooseRpn, WithoutAHighlightedEntrySaysSoAndStaysOpen) {
     const QString currents[] = {
         QString(),
         QStringLiteral("УРПН по Атлантиде"),
@@ -217,8 +208,7 @@ TEST(FormChooseRpn, WithoutAHighlightedEntrySaysSoAndStaysOpen)
     }
 }
 
-TEST(FormChooseRpn, KeyboardAndButtons)
-{
+TEST(FormChooseRpn, KeyboardAndButtons) {
     const QString tyumen = QStringLiteral("УРПН по Тюменской области");
     const auto keys = [](const QList<Qt::Key> &list) {
         return [list](TFormChooseRpn &f) {
@@ -241,8 +231,8 @@ TEST(FormChooseRpn, KeyboardAndButtons)
         {"Esc closes", tyumen, keys({Qt::Key_Escape}), QDialog::Rejected, tyumen},
         {"Закрыть closes", tyumen, [](TFormChooseRpn &f) { f.sb_Close->click(); }, QDialog::Rejected, tyumen},
         {"double click chooses", tyumen,
-         [](TFormChooseRpn &f) { emit f.sLBRpn->itemDoubleClicked(f.sLBRpn->currentItem()); }, QDialog::Accepted,
-         tyumen},
+         [](TFormChooseRpn &f) { emit f.sLBRpn->itemDoubleClicked(f.sLBRpn->currentItem()); },
+         QDialog::Accepted, tyumen},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,8 +12,10 @@
 
 namespace {
 const QStringList kOrganizations = {
-    "insert into Organizations (\"_ID_ORG\", Name, SName, ADDJ_INDEX, ADDRESS, ADDJ_STREET, OKATO, OKTMO, DIRECTOR) "
-    "values (1, 'ООО Север', 'Север д''Арк', NULL, 'г Череповец', 'ул. Мира, 30', '19430000000', '19730000001', 'Иванов')",
+    "insert into Organizations (\"_ID_ORG\", Name, SName, ADDJ_INDEX, ADDRESS, ADDJ_STREET, OKATO, OKTMO, "
+    "DIRECTOR) "
+    "values (1, 'ООО Север', 'Север д''Арк', NULL, 'г Череповец', 'ул. Мира, 30', '19430000000', "
+    "'19730000001', 'Иванов')",
     "insert into Organizations (\"_ID_ORG\", Name) values (2, 'Другая')",
     "insert into Years (\"_ID_YEAR\", ID_ORG, \"YEAR\") values (21, 2, 2020)",
     "set generator GEN_ID_ORG to 10",
@@ -22,14 +24,12 @@ const QStringList kOrganizations = {
 
 class Years : public AppFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         AppFixture::SetUp();
         connectDatabases(kOrganizations);
         manager().chooseOrg();
     }
-    void addYear(const QString &text, bool copy)
-    {
+    void addYear(const QString &text, bool copy) {
         w.FormAddYear->EditNameNewYear->setText(text);
         w.FormAddYear->sCheckCopyFromOrgData->setChecked(copy);
         w.FormAddYear->b_applyAddYearClick();
@@ -38,12 +38,12 @@ protected:
 };
 } // namespace
 
-TEST_F(Years, RangeAndDuplicatesAreRefused)
-{
+TEST_F(Years, RangeAndDuplicatesAreRefused) {
     EXPECT_FALSE(w.FormAddYear->b_applyAddYear->isEnabled());
     w.FormAddYear->EditNameNewYear->setText(QStringLiteral("2004"));
     EXPECT_TRUE(w.FormAddYear->b_applyAddYear->isEnabled());
-    const QString range = QStringLiteral("Указанный год выходит за границы допустимого диапазона [2005-2050]");
+    const QString range =
+        QStringLiteral("Указанный год выходит за границы допустимого диапазона [2005-2050]");
     const QString duplicate = QStringLiteral("Указанный год уже есть в списках для данной организации");
     for (const char *y : {"2004", "2051", "2005", "2050", "2050", "2020"})
         addYear(QString::fromLatin1(y), false);
@@ -54,17 +54,19 @@ TEST_F(Years, RangeAndDuplicatesAreRefused)
     EXPECT_EQ(value("select count(*) from Years where ID_ORG = 2").toInt(), 1);
 }
 
-TEST_F(Years, NewYearBecomesCurrentWithItsFirstObject)
-{
+TEST_F(Years, NewYearBecomesCurrentWithItsFirstObject) {
     addYear(QStringLiteral("2024"), true);
     const int id = value("select \"_ID_YEAR\" from Years where ID_ORG = 1 and \"YEAR\" = 2024").toInt();
     EXPECT_EQ(mf().CurrentYearId, id);
     EXPECT_EQ(mf().sL_currentYear->text(), QStringLiteral("2024"));
     EXPECT_EQ(mf().OrgYearAdrEdit->text(), QStringLiteral("г Череповец"));
     EXPECT_TRUE(w.FormAddYear->EditNameNewYear->text().isEmpty());
-    EXPECT_TRUE(value(QStringLiteral("select ADDJ_INDEX from Years where \"_ID_YEAR\" = %1").arg(id)).isNull());
-    EXPECT_EQ(value(QStringLiteral("select DIRECTOR from Years where \"_ID_YEAR\" = %1").arg(id)).toString(), QStringLiteral("Иванов"));
-    QSqlQuery o = selectSql(data(), QStringLiteral("select NAME, ADDRESS, OKATO, OKTMO from OBJECTS where ID_YEAR = %1").arg(id));
+    EXPECT_TRUE(
+        value(QStringLiteral("select ADDJ_INDEX from Years where \"_ID_YEAR\" = %1").arg(id)).isNull());
+    EXPECT_EQ(value(QStringLiteral("select DIRECTOR from Years where \"_ID_YEAR\" = %1").arg(id)).toString(),
+              QStringLiteral("Иванов"));
+    QSqlQuery o = selectSql(
+        data(), QStringLiteral("select NAME, ADDRESS, OKATO, OKTMO from OBJECTS where ID_YEAR = %1").arg(id));
     ASSERT_TRUE(o.next());
     EXPECT_EQ(o.value(0).toString(), QStringLiteral("Север д'Арк"));
     EXPECT_EQ(o.value(1).toString(), QStringLiteral("г Череповец, ул. Мира, 30"));
@@ -75,8 +77,10 @@ TEST_F(Years, NewYearBecomesCurrentWithItsFirstObject)
 
     addYear(QStringLiteral("2025"), false);
     const int bare = value("select \"_ID_YEAR\" from Years where ID_ORG = 1 and \"YEAR\" = 2025").toInt();
-    EXPECT_TRUE(value(QStringLiteral("select ADDRESS from Years where \"_ID_YEAR\" = %1").arg(bare)).isNull());
-    QSqlQuery b = selectSql(data(), QStringLiteral("select NAME, ADDRESS, OKATO from OBJECTS where ID_YEAR = %1").arg(bare));
+    EXPECT_TRUE(
+        value(QStringLiteral("select ADDRESS from Years where \"_ID_YEAR\" = %1").arg(bare)).isNull());
+    QSqlQuery b = selectSql(
+        data(), QStringLiteral("select NAME, ADDRESS, OKATO from OBJECTS where ID_YEAR = %1").arg(bare));
     ASSERT_TRUE(b.next());
     EXPECT_EQ(b.value(0).toString(), QStringLiteral("Север д'Арк"));
     EXPECT_EQ(b.value(1).toString(), QString());
@@ -84,15 +88,16 @@ TEST_F(Years, NewYearBecomesCurrentWithItsFirstObject)
     EXPECT_TRUE(mf().sB_changeYear->isEnabled());
 }
 
-TEST_F(Years, DeletingRemovesOneYearWithEverythingUnderIt)
-{
+TEST_F(Years, DeletingRemovesOneYearWithEverythingUnderIt) {
     addYear(QStringLiteral("2023"), false);
     addYear(QStringLiteral("2024"), false);
     const int y23 = value("select \"_ID_YEAR\" from Years where ID_ORG = 1 and \"YEAR\" = 2023").toInt();
     const int y24 = mf().CurrentYearId;
     for (int y : {y23, y24, 21}) {
         execSql(data(), QStringLiteral("insert into \"2TP\" (ID_ORG, ID_YEAR) values (1, %1)").arg(y));
-        execSql(data(), QStringLiteral("insert into \"2TP_QUARTERS\" (ID_ORG, ID_YEAR, QUARTER) values (1, %1, 1)").arg(y));
+        execSql(data(),
+                QStringLiteral("insert into \"2TP_QUARTERS\" (ID_ORG, ID_YEAR, QUARTER) values (1, %1, 1)")
+                    .arg(y));
         execSql(data(), QStringLiteral("insert into ObjectsNV (ID_YEAR, QUARTER) values (%1, 1)").arg(y));
     }
     bool shown = false;
@@ -106,21 +111,28 @@ TEST_F(Years, DeletingRemovesOneYearWithEverythingUnderIt)
     EXPECT_TRUE(w.FormDeleteYear->sB_delete->isEnabled());
     t.boxes.answers = {QMessageBox::Cancel, QMessageBox::Ok};
     w.FormDeleteYear->sB_deleteClick();
-    EXPECT_EQ(value(QStringLiteral("select count(*) from Years where \"_ID_YEAR\" = %1").arg(y24)).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Years where \"_ID_YEAR\" = %1").arg(y24)).toInt(),
+              1);
     w.FormDeleteYear->sB_deleteClick();
     EXPECT_EQ(t.boxes.shown.last().text, QStringLiteral("Удалить данные выбранного года?"));
-    for (const char *table : {"Years where \"_ID_YEAR\"", "\"2TP\" where ID_YEAR", "\"2TP_QUARTERS\" where ID_YEAR",
-                              "ObjectsNV where ID_YEAR", "OBJECTS where ID_YEAR"}) {
-        EXPECT_EQ(value(QStringLiteral("select count(*) from %1 = %2").arg(QLatin1String(table)).arg(y24)).toInt(), 0) << table;
-        EXPECT_EQ(value(QStringLiteral("select count(*) from %1 = %2").arg(QLatin1String(table)).arg(y23)).toInt(), 1) << table;
+    for (const char *table :
+         {"Years where \"_ID_YEAR\"", "\"2TP\" where ID_YEAR", "\"2TP_QUARTERS\" where ID_YEAR",
+          "ObjectsNV where ID_YEAR", "OBJECTS where ID_YEAR"}) {
+        EXPECT_EQ(
+            value(QStringLiteral("select count(*) from %1 = %2").arg(QLatin1String(table)).arg(y24)).toInt(),
+            0)
+            << table;
+        EXPECT_EQ(
+            value(QStringLiteral("select count(*) from %1 = %2").arg(QLatin1String(table)).arg(y23)).toInt(),
+            1)
+            << table;
     }
     EXPECT_EQ(value("select count(*) from \"2TP\" where ID_YEAR = 21").toInt(), 1);
     EXPECT_EQ(mf().CurrentYearId, y23); // the remaining (earliest) year becomes current
     EXPECT_FALSE(w.FormDeleteYear->sB_delete->isEnabled());
 }
 
-TEST_F(Years, ChooserMakesTheHighlightedYearCurrentOrChangesNothing)
-{
+TEST_F(Years, ChooserMakesTheHighlightedYearCurrentOrChangesNothing) {
     addYear(QStringLiteral("2023"), false);
     addYear(QStringLiteral("2024"), false);
     const int y23 = value("select \"_ID_YEAR\" from Years where ID_ORG = 1 and \"YEAR\" = 2023").toInt();

@@ -14,8 +14,7 @@
 namespace {
 class Databases : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         QString error;
         ASSERT_TRUE(dm.openData(t.file(QStringLiteral("2TP_DATA.FDB")), &error)) << error.toStdString();
         ASSERT_TRUE(dm.openService(t.file(QStringLiteral("2TP_SERVICE.FDB")), &error)) << error.toStdString();
@@ -25,8 +24,7 @@ protected:
     TDM dm;
 };
 
-QStringList columns(QSqlDatabase db, const QString &table)
-{
+QStringList columns(QSqlDatabase db, const QString &table) {
     QStringList names;
     const QSqlRecord rec = db.record(table);
     for (int i = 0; i < rec.count(); ++i)
@@ -35,20 +33,22 @@ QStringList columns(QSqlDatabase db, const QString &table)
 }
 } // namespace
 
-TEST_F(Databases, WorkingDatabaseHasEveryTableAndColumnTheProgramUses)
-{
+TEST_F(Databases, WorkingDatabaseHasEveryTableAndColumnTheProgramUses) {
     const struct {
         const char *table;
         QStringList columns;
     } expected[] = {
-        {"ORGANIZATIONS", {"_ID_ORG", "NAME", "SNAME", "INN", "KPP", "ADDRESS", "ADDJ_INDEX", "ADDJ_STREET",
-                           "PHONENUMBER", "DIRECTOR", "ORG_SCALE", "REG_DATE", "FINDIVID", "SEP_DIV", "OKPO", "OKVED",
-                           "OKONH", "OKATO", "OKOGU", "OKOPF", "OKFS", "OKTMO"}},
-        {"YEARS", {"_ID_YEAR", "ID_ORG", "YEAR", "EDOC_ID", "ROSPRIR", "COMPILEDFORMPOST", "COMPILEDFORMNAME",
-                   "COMPILERPHONE", "DOCUMENTDATE", "NUMBEROFBURIALOBJECTS", "NUMBEROFBURIALOBJECTSNOTSTD",
-                   "AREAOFBURIALOBJETS"}},
-        {"2TP", {"_ID_2TP", "ID_ORG", "ID_YEAR", "NAME", "FKKO", "DANGERCLASS", "GARBAGEONSTARTPERIOD",
-                 "GARBAGEONOWNOBJECTSTOBURIAL", "GARBAGEONENDPERIOD", "ID_DANGERGROUP", "ID_OBJECT"}},
+        {"ORGANIZATIONS", {"_ID_ORG",    "NAME",        "SNAME",       "INN",      "KPP",       "ADDRESS",
+                           "ADDJ_INDEX", "ADDJ_STREET", "PHONENUMBER", "DIRECTOR", "ORG_SCALE", "REG_DATE",
+                           "FINDIVID",   "SEP_DIV",     "OKPO",        "OKVED",    "OKONH",     "OKATO",
+                           "OKOGU",      "OKOPF",       "OKFS",        "OKTMO"}},
+        {"YEARS",
+         {"_ID_YEAR", "ID_ORG", "YEAR", "EDOC_ID", "ROSPRIR", "COMPILEDFORMPOST", "COMPILEDFORMNAME",
+          "COMPILERPHONE", "DOCUMENTDATE", "NUMBEROFBURIALOBJECTS", "NUMBEROFBURIALOBJECTSNOTSTD",
+          "AREAOFBURIALOBJETS"}},
+        {"2TP",
+         {"_ID_2TP", "ID_ORG", "ID_YEAR", "NAME", "FKKO", "DANGERCLASS", "GARBAGEONSTARTPERIOD",
+          "GARBAGEONOWNOBJECTSTOBURIAL", "GARBAGEONENDPERIOD", "ID_DANGERGROUP", "ID_OBJECT"}},
         {"2TP_QUARTERS", {"_ID_2TPQ", "QUARTER", "ID_ROW", "ID_OBJECTNV", "GARBAGETOOTHERORGTOBURIAL"}},
         {"OBJECTS", {"_ID_OBJECT", "ID_YEAR", "NAME", "ADDRESS", "OKATO", "OKTMO", "IDP", "HASH"}},
         {"OBJECTSNV", {"_ID_OBJECTNV", "NAMENV", "ID_NV", "ID_YEAR", "QUARTER", "IMPORT"}},
@@ -63,15 +63,15 @@ TEST_F(Databases, WorkingDatabaseHasEveryTableAndColumnTheProgramUses)
     EXPECT_EQ(columns(data(), QStringLiteral("2TP")).size(), 23);
 }
 
-TEST_F(Databases, DrawnAndDatabaseMadeKeysShareOneGenerator)
-{
+TEST_F(Databases, DrawnAndDatabaseMadeKeysShareOneGenerator) {
     const struct {
         TDM::Generator generator;
         const char *insertWithoutKey;
         const char *key;
     } tables[] = {
         {TDM::Generator::T2TP, "insert into \"2TP\" (ID_YEAR) values (1) returning \"_ID_2TP\"", "_ID_2TP"},
-        {TDM::Generator::T2TPQ, "insert into \"2TP_QUARTERS\" (ID_YEAR) values (1) returning \"_ID_2TPQ\"", ""},
+        {TDM::Generator::T2TPQ, "insert into \"2TP_QUARTERS\" (ID_YEAR) values (1) returning \"_ID_2TPQ\"",
+         ""},
         {TDM::Generator::Garbage, "insert into GARBAGE (ID_ORG) values (1) returning \"_ID_GARBAGE\"", ""},
         {TDM::Generator::Files, "insert into FILES (FILENAME) values ('x') returning \"_ID_FILE\"", ""},
         {TDM::Generator::Object, "insert into OBJECTS (ID_YEAR) values (1) returning \"_ID_OBJECT\"", ""},
@@ -84,16 +84,26 @@ TEST_F(Databases, DrawnAndDatabaseMadeKeysShareOneGenerator)
         EXPECT_EQ(second, first + 2) << t.insertWithoutKey;
     }
     // Organizations and years get keys from the database as well.
-    const int org = selectValue(data(), QStringLiteral("insert into Organizations (Name) values ('A') returning \"_ID_ORG\"")).toInt();
-    const int org2 = selectValue(data(), QStringLiteral("insert into Organizations (Name) values ('B') returning \"_ID_ORG\"")).toInt();
+    const int org =
+        selectValue(data(),
+                    QStringLiteral("insert into Organizations (Name) values ('A') returning \"_ID_ORG\""))
+            .toInt();
+    const int org2 =
+        selectValue(data(),
+                    QStringLiteral("insert into Organizations (Name) values ('B') returning \"_ID_ORG\""))
+            .toInt();
     EXPECT_GT(org, 0);
     EXPECT_EQ(org2, org + 1);
-    EXPECT_GT(selectValue(data(), QStringLiteral("insert into Years (ID_ORG, \"YEAR\") values (1, 2020) returning \"_ID_YEAR\"")).toInt(), 0);
+    EXPECT_GT(selectValue(data(),
+                          QStringLiteral(
+                              "insert into Years (ID_ORG, \"YEAR\") values (1, 2020) returning \"_ID_YEAR\""))
+                  .toInt(),
+              0);
 }
 
-TEST_F(Databases, GeneratorStatementsAreTheOnesThePeersUse)
-{
-    EXPECT_EQ(TDM::generatorStatement(TDM::Generator::T2TP), QStringLiteral("select GEN_ID(GEN_ID_2TP, 1)  From RDB$DATABASE"));
+TEST_F(Databases, GeneratorStatementsAreTheOnesThePeersUse) {
+    EXPECT_EQ(TDM::generatorStatement(TDM::Generator::T2TP),
+              QStringLiteral("select GEN_ID(GEN_ID_2TP, 1)  From RDB$DATABASE"));
     EXPECT_EQ(TDM::generatorStatement(TDM::Generator::Object),
               QStringLiteral("select GEN_ID(GEN_ID_OBJECT, 1)  From RDB$DATABASE"));
     // The query's single column is named GEN_ID.
@@ -101,43 +111,50 @@ TEST_F(Databases, GeneratorStatementsAreTheOnesThePeersUse)
     EXPECT_EQ(q.record().fieldName(0), QStringLiteral("GEN_ID"));
 }
 
-TEST_F(Databases, NamesAreStoredInUpperCase)
-{
+TEST_F(Databases, NamesAreStoredInUpperCase) {
     EXPECT_NO_THROW(selectSql(data(), QStringLiteral("select \"_ID_ORG\" from Organizations")));
     EXPECT_THROW(selectSql(data(), QStringLiteral("select \"_ID_Org\" from Organizations")), DbError);
 }
 
-TEST_F(Databases, QuotedTextIsStoredExactlyAsTyped)
-{
+TEST_F(Databases, QuotedTextIsStoredExactlyAsTyped) {
     const QString names[] = {QStringLiteral("ООО \"Ромашка\""), QStringLiteral("д'Артаньян и К°"),
-                             QStringLiteral("x'); DELETE FROM Organizations; --"), QStringLiteral("a;b -- c")};
+                             QStringLiteral("x'); DELETE FROM Organizations; --"),
+                             QStringLiteral("a;b -- c")};
     for (const QString &name : names) {
-        execSql(data(), QStringLiteral("INSERT INTO Organizations(Name) values(") + QuoteSqlText(name) + QStringLiteral(")"));
-        EXPECT_EQ(selectValue(data(), QStringLiteral("select count(*) from Organizations where Name=") + QuoteSqlText(name)).toInt(), 1)
+        execSql(data(), QStringLiteral("INSERT INTO Organizations(Name) values(") + QuoteSqlText(name) +
+                            QStringLiteral(")"));
+        EXPECT_EQ(selectValue(data(), QStringLiteral("select count(*) from Organizations where Name=") +
+                                          QuoteSqlText(name))
+                      .toInt(),
+                  1)
             << name.toStdString();
     }
     EXPECT_EQ(selectValue(data(), QStringLiteral("select count(*) from Organizations")).toInt(), 4);
 }
 
-TEST_F(Databases, ReferenceDatabaseIsFilledFromTheShippedData)
-{
+TEST_F(Databases, ReferenceDatabaseIsFilledFromTheShippedData) {
     QSqlDatabase service = dm.ConnectionService();
     EXPECT_TRUE(startup::firstMissingTable(service, startup::requiredServiceTables()).isEmpty());
     EXPECT_GE(selectValue(service, QStringLiteral("select count(*) from FKKO_2014")).toInt(), 100);
-    EXPECT_EQ(selectValue(service, QStringLiteral("select count(distinct CLASS_DANGER) from FKKO_2014")).toInt(), 6);
+    EXPECT_EQ(
+        selectValue(service, QStringLiteral("select count(distinct CLASS_DANGER) from FKKO_2014")).toInt(),
+        6);
     EXPECT_GE(selectValue(service, QStringLiteral("select count(*) from OKTMO")).toInt(), 86);
     EXPECT_FALSE(startup::referenceVersion(service).isEmpty());
     // The picker's search: "containing" ignores letter case for Cyrillic.
-    EXPECT_GT(selectValue(service, QStringLiteral("select count(*) from FKKO_2014 where NAME containing 'ЛАМПЫ'")).toInt(), 0);
-    EXPECT_EQ(selectValue(service, QStringLiteral("select CLASS_DANGER from FKKO_2014 where FKKO = '47110101521'")).toString(),
-              QStringLiteral("1"));
+    EXPECT_GT(
+        selectValue(service, QStringLiteral("select count(*) from FKKO_2014 where NAME containing 'ЛАМПЫ'"))
+            .toInt(),
+        0);
+    EXPECT_EQ(
+        selectValue(service, QStringLiteral("select CLASS_DANGER from FKKO_2014 where FKKO = '47110101521'"))
+            .toString(),
+        QStringLiteral("1"));
 }
 
-TEST(ReferenceBuild, LoadsAFullCatalogueFileSkippingDamagedCodes)
-{
+TEST(ReferenceBuild, LoadsAFullCatalogueFileSkippingDamagedCodes) {
     const QString full = QStringLiteral(VALDOR_SOURCE_DIR "/../shared/data/fkko.tsv");
-    if (!QFile::exists(full))
-        GTEST_SKIP() << "the full catalogue is not beside the repository";
+    if (!QFile::exists(full)) GTEST_SKIP() << "the full catalogue is not beside the repository";
     const CatalogueFile file = readCatalogueFile(full);
     EXPECT_EQ(file.rows.size() + file.skipped.size(), 9100);
     EXPECT_LT(file.skipped.size(), 50);
@@ -154,14 +171,15 @@ TEST(ReferenceBuild, LoadsAFullCatalogueFileSkippingDamagedCodes)
     const QString path = t.file(QStringLiteral("full.FDB"));
     buildReferenceDatabase(path, QStringLiteral(VALDOR_SOURCE_DIR "/data"), full);
     ASSERT_TRUE(openFirebird(QStringLiteral("full"), path));
-    EXPECT_EQ(selectValue(QSqlDatabase::database(QStringLiteral("full")), QStringLiteral("select count(*) from FKKO_2014")).toInt(),
+    EXPECT_EQ(selectValue(QSqlDatabase::database(QStringLiteral("full")),
+                          QStringLiteral("select count(*) from FKKO_2014"))
+                  .toInt(),
               file.rows.size());
     QSqlDatabase::database(QStringLiteral("full")).close();
     QSqlDatabase::removeDatabase(QStringLiteral("full"));
 }
 
-TEST(ReferenceBuild, NeverOverwritesAnExistingFile)
-{
+TEST(ReferenceBuild, NeverOverwritesAnExistingFile) {
     TestEnv t;
     const QString path = t.file(QStringLiteral("2TP_DATA.FDB"));
     const qint64 size = QFileInfo(path).size();
@@ -169,8 +187,7 @@ TEST(ReferenceBuild, NeverOverwritesAnExistingFile)
     EXPECT_EQ(QFileInfo(path).size(), size);
 }
 
-TEST(Transaction, RollsBackUnlessCommitted)
-{
+TEST(Transaction, RollsBackUnlessCommitted) {
     TestEnv t;
     TDM dm;
     ASSERT_TRUE(dm.openData(t.file(QStringLiteral("2TP_DATA.FDB")), nullptr));
@@ -184,5 +201,6 @@ TEST(Transaction, RollsBackUnlessCommitted)
         execSql(db, QStringLiteral("insert into Organizations (Name) values ('kept')"));
         tx.commit();
     }
-    EXPECT_EQ(selectValue(db, QStringLiteral("select list(Name) from Organizations")).toString(), QStringLiteral("kept"));
+    EXPECT_EQ(selectValue(db, QStringLiteral("select list(Name) from Organizations")).toString(),
+              QStringLiteral("kept"));
 }

@@ -4,8 +4,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-TEST(IniFile, ChangesOnlyTheLineOfTheKeyWritten)
-{
+TEST(IniFile, ChangesOnlyTheLineOfTheKeyWritten) {
     IniFile ini = IniFile::fromText(QStringLiteral("; comment\r\n[2TP_Form]\r\nShowFooter=1\r\n\r\n"
                                                    "[LastExecution]\r\nversion=5.0\r\nOther=a,b\r\n"));
     EXPECT_EQ(ini.value(QStringLiteral("lastexecution"), QStringLiteral("Version")), QStringLiteral("5.0"));
@@ -14,8 +13,7 @@ TEST(IniFile, ChangesOnlyTheLineOfTheKeyWritten)
                                          "[LastExecution]\r\nVersion=6.0.0.0\r\nOther=a,b\r\n"));
 }
 
-TEST(IniFile, AddsMissingKeysAndSections)
-{
+TEST(IniFile, AddsMissingKeysAndSections) {
     IniFile ini = IniFile::fromText(QStringLiteral("[Common]\nA=1\n\n[Quarters]\nB=2\n"));
     ini.setValue(QStringLiteral("Common"), QStringLiteral("C"), QStringLiteral("3"));
     ini.setValue(QStringLiteral("LastExecution"), QStringLiteral("Version"), QStringLiteral("6.0.0.0"));
@@ -25,8 +23,7 @@ TEST(IniFile, AddsMissingKeysAndSections)
               QStringLiteral("none"));
 }
 
-TEST(IniFile, ReadsWindows1251Files)
-{
+TEST(IniFile, ReadsWindows1251Files) {
     QTemporaryDir dir;
     QFile f(dir.filePath(QStringLiteral("updates.ini")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

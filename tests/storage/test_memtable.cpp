@@ -9,8 +9,7 @@
 namespace {
 class MemTableTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(dm.openData(t.file(QStringLiteral("2TP_DATA.FDB")), nullptr));
         execSql(db(), QStringLiteral("insert into FILES (FILENAME, VERSION) values ('a.dll', '1')"));
         execSql(db(), QStringLiteral("insert into FILES (FILENAME, VERSION) values ('b.dll', '2')"));
@@ -31,12 +30,12 @@ protected:
 };
 } // namespace
 
-TEST_F(MemTableTest, OpensOnTheFirstRowAndMovesWithScrollEvents)
-{
+TEST_F(MemTableTest, OpensOnTheFirstRowAndMovesWithScrollEvents) {
     QAbstractItemModelTester tester(files, QAbstractItemModelTester::FailureReportingMode::Warning);
     EXPECT_EQ(files->state(), MemTable::State::Browse);
     EXPECT_EQ(files->recordCount(), 2);
-    EXPECT_EQ(files->value(QStringLiteral("filename")).toString(), QStringLiteral("a.dll")); // letter case ignored
+    EXPECT_EQ(files->value(QStringLiteral("filename")).toString(),
+              QStringLiteral("a.dll")); // letter case ignored
     files->last();
     files->last(); // no move, no event
     EXPECT_EQ(files->value(QStringLiteral("FileName")).toString(), QStringLiteral("b.dll"));
@@ -48,8 +47,7 @@ TEST_F(MemTableTest, OpensOnTheFirstRowAndMovesWithScrollEvents)
     EXPECT_EQ(events, (QStringList{"open", "scroll", "scroll", "scroll"}));
 }
 
-TEST_F(MemTableTest, AppendDrawsTheKeyAndInsertsTheRow)
-{
+TEST_F(MemTableTest, AppendDrawsTheKeyAndInsertsTheRow) {
     QAbstractItemModelTester tester(files, QAbstractItemModelTester::FailureReportingMode::Warning);
     const int next = dm.newKey(TDM::Generator::Files) + 1;
     files->append();
@@ -64,18 +62,19 @@ TEST_F(MemTableTest, AppendDrawsTheKeyAndInsertsTheRow)
     EXPECT_TRUE(events.endsWith(QStringLiteral("post")));
 }
 
-TEST_F(MemTableTest, KeyThatIsAlreadySetIsKeptAndNoValueIsDrawn)
-{
+TEST_F(MemTableTest, KeyThatIsAlreadySetIsKeptAndNoValueIsDrawn) {
     files->edit();
     files->setValue(QStringLiteral("VERSION"), QStringLiteral("1.1"));
-    const int before = selectValue(db(), QStringLiteral("select gen_id(GEN_ID_FILES, 0) from rdb$database")).toInt();
+    const int before =
+        selectValue(db(), QStringLiteral("select gen_id(GEN_ID_FILES, 0) from rdb$database")).toInt();
     files->post();
-    EXPECT_EQ(selectValue(db(), QStringLiteral("select gen_id(GEN_ID_FILES, 0) from rdb$database")).toInt(), before);
-    EXPECT_EQ(stored(QStringLiteral("select VERSION from FILES where FILENAME = 'a.dll'")), QStringLiteral("1.1"));
+    EXPECT_EQ(selectValue(db(), QStringLiteral("select gen_id(GEN_ID_FILES, 0) from rdb$database")).toInt(),
+              before);
+    EXPECT_EQ(stored(QStringLiteral("select VERSION from FILES where FILENAME = 'a.dll'")),
+              QStringLiteral("1.1"));
 }
 
-TEST_F(MemTableTest, CancelRestoresTheRowAndDropsAnInsertedOne)
-{
+TEST_F(MemTableTest, CancelRestoresTheRowAndDropsAnInsertedOne) {
     files->edit();
     files->setValue(QStringLiteral("VERSION"), QStringLiteral("changed"));
     EXPECT_EQ(files->value(QStringLiteral("VERSION")).toString(), QStringLiteral("changed"));
@@ -88,14 +87,14 @@ TEST_F(MemTableTest, CancelRestoresTheRowAndDropsAnInsertedOne)
     EXPECT_EQ(events.count(QStringLiteral("cancel")), 2);
 }
 
-TEST_F(MemTableTest, FailingRuleOrStatementLeavesTheRowInEdit)
-{
+TEST_F(MemTableTest, FailingRuleOrStatementLeavesTheRowInEdit) {
     files->BeforePost = [](MemTable &) { throw DbError(QStringLiteral("refused")); };
     files->edit();
     files->setValue(QStringLiteral("VERSION"), QStringLiteral("x"));
     EXPECT_THROW(files->post(), DbError);
     EXPECT_EQ(files->state(), MemTable::State::Edit);
-    EXPECT_EQ(stored(QStringLiteral("select VERSION from FILES where FILENAME = 'a.dll'")), QStringLiteral("1"));
+    EXPECT_EQ(stored(QStringLiteral("select VERSION from FILES where FILENAME = 'a.dll'")),
+              QStringLiteral("1"));
     files->cancel();
 
     files->BeforePost = nullptr;
@@ -105,8 +104,7 @@ TEST_F(MemTableTest, FailingRuleOrStatementLeavesTheRowInEdit)
     EXPECT_EQ(files->state(), MemTable::State::Edit);
 }
 
-TEST_F(MemTableTest, ReadOnlyFieldsRefuseValuesAndRemoveDeletesTheRow)
-{
+TEST_F(MemTableTest, ReadOnlyFieldsRefuseValuesAndRemoveDeletesTheRow) {
     files->setFieldReadOnly(QStringLiteral("_ID_FILE"), true);
     files->edit();
     EXPECT_THROW(files->setValue(QStringLiteral("_ID_FILE"), 99), DbError);
@@ -118,17 +116,16 @@ TEST_F(MemTableTest, ReadOnlyFieldsRefuseValuesAndRemoveDeletesTheRow)
     EXPECT_EQ(stored(QStringLiteral("select list(FILENAME) from FILES")), QStringLiteral("b.dll"));
 }
 
-TEST_F(MemTableTest, MovingAwayFromAnEditedRowStoresIt)
-{
+TEST_F(MemTableTest, MovingAwayFromAnEditedRowStoresIt) {
     files->edit();
     files->setValue(QStringLiteral("VERSION"), QStringLiteral("moved"));
     files->next();
     EXPECT_EQ(files->state(), MemTable::State::Browse);
-    EXPECT_EQ(stored(QStringLiteral("select VERSION from FILES where FILENAME = 'a.dll'")), QStringLiteral("moved"));
+    EXPECT_EQ(stored(QStringLiteral("select VERSION from FILES where FILENAME = 'a.dll'")),
+              QStringLiteral("moved"));
 }
 
-TEST_F(MemTableTest, ViewFollowingACancelledInsertDoesNotStoreIt)
-{
+TEST_F(MemTableTest, ViewFollowingACancelledInsertDoesNotStoreIt) {
     // A grid moves its current row while the dropped row is removed, and follows with moveTo.
     QObject::connect(files, &QAbstractItemModel::rowsRemoved, files, [this] { files->moveTo(0); });
     files->append();

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(QuoteSqlText, DoublesApostrophesAndKeepsEverythingElse)
-{
+TEST(QuoteSqlText, DoublesApostrophesAndKeepsEverythingElse) {
     const struct {
         QString in, out;
     } cases[] = {
@@ -18,20 +17,18 @@ TEST(QuoteSqlText, DoublesApostrophesAndKeepsEverythingElse)
         EXPECT_EQ(QuoteSqlText(c.in), c.out) << c.in.toStdString();
 }
 
-TEST(SplitSqlScript, HandlesTerminatorsCommentsAndStrings)
-{
-    const QString script = QStringLiteral(
-        "-- header comment\n"
-        "CREATE TABLE A (X INTEGER);\n"
-        "INSERT INTO A VALUES ('a;b -- not a comment');\n"
-        "\n"
-        "SET TERM ^ ;\n"
-        "CREATE TRIGGER T FOR A BEFORE INSERT AS\n"
-        "BEGIN\n"
-        "  NEW.X = 1; -- inside the body\n"
-        "END^\n"
-        "SET TERM ; ^\n"
-        "CREATE INDEX I ON A (X);");
+TEST(SplitSqlScript, HandlesTerminatorsCommentsAndStrings) {
+    const QString script = QStringLiteral("-- header comment\n"
+                                          "CREATE TABLE A (X INTEGER);\n"
+                                          "INSERT INTO A VALUES ('a;b -- not a comment');\n"
+                                          "\n"
+                                          "SET TERM ^ ;\n"
+                                          "CREATE TRIGGER T FOR A BEFORE INSERT AS\n"
+                                          "BEGIN\n"
+                                          "  NEW.X = 1; -- inside the body\n"
+                                          "END^\n"
+                                          "SET TERM ; ^\n"
+                                          "CREATE INDEX I ON A (X);");
     const QStringList statements = splitSqlScript(script);
     ASSERT_EQ(statements.size(), 4);
     EXPECT_EQ(statements[0], QStringLiteral("CREATE TABLE A (X INTEGER)"));

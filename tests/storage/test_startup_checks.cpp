@@ -10,11 +10,11 @@
 
 using namespace startup;
 
-TEST(RequiredTables, NamesAreComparedWithoutLetterCase)
-{
+TEST(RequiredTables, NamesAreComparedWithoutLetterCase) {
     const QStringList reported = {"2TP", "2TP_QUARTERS", "OBJECTSNV", "ORGANIZATIONS", "YEARS", "FILES"};
     EXPECT_EQ(firstMissingTable(requiredDataTables(), reported), QString());
-    EXPECT_EQ(firstMissingTable(requiredDataTables(), QStringList{"2TP", "YEARS"}), QStringLiteral("2tp_Quarters"));
+    EXPECT_EQ(firstMissingTable(requiredDataTables(), QStringList{"2TP", "YEARS"}),
+              QStringLiteral("2tp_Quarters"));
     EXPECT_EQ(firstMissingTable(requiredServiceTables(), QStringList{}), QStringLiteral("DangerGroup"));
 }
 
@@ -23,17 +23,16 @@ class Start : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dm.openData(t.file(QStringLiteral("2TP_DATA.FDB")), nullptr)); }
     QSqlDatabase data() { return dm.ConnectionData(); }
-    QString filesVersion(const QString &file)
-    {
-        return selectValue(data(), QStringLiteral("select VERSION from FILES where FILENAME = ?"), {file}).toString();
+    QString filesVersion(const QString &file) {
+        return selectValue(data(), QStringLiteral("select VERSION from FILES where FILENAME = ?"), {file})
+            .toString();
     }
     TestEnv t;
     TDM dm;
 };
 } // namespace
 
-TEST_F(Start, WorkingVersionRowIsInsertedOnceAndNotedInAnExistingSettingsFile)
-{
+TEST_F(Start, WorkingVersionRowIsInsertedOnceAndNotedInAnExistingSettingsFile) {
     EXPECT_EQ(recordWorkingVersion(data(), t.dir()), QStringLiteral("6.0.0.0"));
     EXPECT_FALSE(QFile::exists(t.file(QStringLiteral("settings.ini")))); // never created
     QFile settings(t.file(QStringLiteral("settings.ini")));
@@ -42,19 +41,21 @@ TEST_F(Start, WorkingVersionRowIsInsertedOnceAndNotedInAnExistingSettingsFile)
     settings.close();
     EXPECT_EQ(recordWorkingVersion(data(), t.dir()), QStringLiteral("6.0.0.0"));
     EXPECT_EQ(selectValue(data(), QStringLiteral("select count(*) from FILES")).toInt(), 1);
-    EXPECT_EQ(IniFile::load(settings.fileName()).value(QStringLiteral("LastExecution"), QStringLiteral("Version")),
-              QStringLiteral("6.0.0.0"));
+    EXPECT_EQ(
+        IniFile::load(settings.fileName()).value(QStringLiteral("LastExecution"), QStringLiteral("Version")),
+        QStringLiteral("6.0.0.0"));
 }
 
-TEST_F(Start, VersionsAreWrittenOnlyIntoExistingRows)
-{
+TEST_F(Start, VersionsAreWrittenOnlyIntoExistingRows) {
     ASSERT_TRUE(dm.openService(t.file(QStringLiteral("2TP_SERVICE.FDB")), nullptr));
     recordProgramVersion(data(), QStringLiteral("1.2.3.4"));
     recordReferenceVersion(data(), dm.ConnectionService());
     EXPECT_EQ(selectValue(data(), QStringLiteral("select count(*) from FILES")).toInt(), 0);
 
-    execSql(data(), QStringLiteral("insert into FILES (FILENAME, FILEPATH, VERSION) values ('VALDOR2TP', '', '0')"));
-    execSql(data(), QStringLiteral("insert into FILES (FILENAME, FILEPATH, VERSION) values ('valdor2tp', 'bin', '0')"));
+    execSql(data(),
+            QStringLiteral("insert into FILES (FILENAME, FILEPATH, VERSION) values ('VALDOR2TP', '', '0')"));
+    execSql(data(), QStringLiteral(
+                        "insert into FILES (FILENAME, FILEPATH, VERSION) values ('valdor2tp', 'bin', '0')"));
     execSql(data(), QStringLiteral("insert into FILES (FILENAME, VERSION) values ('2tp_service.fdb', '0')"));
     recordProgramVersion(data(), QStringLiteral("1.2.3.4"));
     const QString reference = recordReferenceVersion(data(), dm.ConnectionService());
@@ -64,10 +65,11 @@ TEST_F(Start, VersionsAreWrittenOnlyIntoExistingRows)
     EXPECT_FALSE(reference.isEmpty());
 }
 
-TEST_F(Start, DeliveredReferenceDatabaseIsInstalledWithTheManifestVersion)
-{
-    execSql(data(), QStringLiteral("insert into FILES (FILENAME, VERSION) values ('2TP_SERVICE.FDB', 'old')"));
-    QFile::copy(TestEnv::templatePath(QStringLiteral("2TP_SERVICE.FDB")), t.file(QStringLiteral("2TP_SERVICE.FDB.new")));
+TEST_F(Start, DeliveredReferenceDatabaseIsInstalledWithTheManifestVersion) {
+    execSql(data(),
+            QStringLiteral("insert into FILES (FILENAME, VERSION) values ('2TP_SERVICE.FDB', 'old')"));
+    QFile::copy(TestEnv::templatePath(QStringLiteral("2TP_SERVICE.FDB")),
+                t.file(QStringLiteral("2TP_SERVICE.FDB.new")));
     QFile manifest(t.file(QStringLiteral("updates.ini")));
     ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
     manifest.write("[2TP_Service]\r\nVersion= 2027.01 \r\n");
@@ -86,12 +88,12 @@ TEST_F(Start, DeliveredReferenceDatabaseIsInstalledWithTheManifestVersion)
     EXPECT_TRUE(QFile::exists(t.file(QStringLiteral("Руководство по Valdor-2ТП (отходы).pdf"))));
 }
 
-TEST_F(Start, DamagedDeliveryIsPutAsideAndTheCurrentDatabaseStays)
-{
+TEST_F(Start, DamagedDeliveryIsPutAsideAndTheCurrentDatabaseStays) {
     const struct {
         const char *what;
         QByteArray content; // empty: a valid database lacking a required table
-    } deliveries[] = {{"partial download", QByteArray("not a database at all")}, {"missing table", QByteArray()}};
+    } deliveries[] = {{"partial download", QByteArray("not a database at all")},
+                      {"missing table", QByteArray()}};
     for (const auto &d : deliveries) {
         const QString delivered = t.file(QStringLiteral("2TP_SERVICE.FDB.new"));
         if (d.content.isEmpty()) {

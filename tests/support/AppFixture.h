@@ -23,8 +23,7 @@ protected:
     int count(const QString &sql) { return selectValue(data(), sql).toInt(); }
 
     // Connects as the manager's first showing does; the databases get `seed` first.
-    void connectDatabases(const QStringList &seed = {})
-    {
+    void connectDatabases(const QStringList &seed = {}) {
         if (!seed.isEmpty()) {
             TDM raw;
             ASSERT_TRUE(raw.openData(t.file(QStringLiteral("2TP_DATA.FDB")), nullptr));
@@ -34,13 +33,14 @@ protected:
         manager().FirstShowPending = false;
         manager().connectToBase();
     }
-    int orgId(const QString &name)
-    {
-        return selectValue(data(), QStringLiteral("select \"_ID_ORG\" from Organizations where Name = ?"), {name}).toInt();
+    int orgId(const QString &name) {
+        return selectValue(data(), QStringLiteral("select \"_ID_ORG\" from Organizations where Name = ?"),
+                           {name})
+            .toInt();
     }
-    int yearId(int org, int year)
-    {
-        return selectValue(data(), QStringLiteral("select \"_ID_YEAR\" from Years where ID_ORG = ? and \"YEAR\" = ?"),
+    int yearId(int org, int year) {
+        return selectValue(data(),
+                           QStringLiteral("select \"_ID_YEAR\" from Years where ID_ORG = ? and \"YEAR\" = ?"),
                            {org, year})
             .toInt();
     }

@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 QMessageBox::StandardButton ScriptedBoxes::show(QWidget *, const QString &text, const QString &caption,
-                                                QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)
-{
+                                                QMessageBox::Icon icon,
+                                                QMessageBox::StandardButtons buttons) {
     shown << ShownBox{text, caption, icon, buttons};
-    if (buttons == QMessageBox::Ok)
-        return QMessageBox::Ok;
+    if (buttons == QMessageBox::Ok) return QMessageBox::Ok;
     if (answers.isEmpty()) {
         ADD_FAILURE() << "unexpected message box: " << text.toStdString();
         return QMessageBox::Cancel;
@@ -16,18 +15,18 @@ QMessageBox::StandardButton ScriptedBoxes::show(QWidget *, const QString &text, 
     return answers.takeFirst();
 }
 
-QStringList ScriptedBoxes::texts() const
-{
+QStringList ScriptedBoxes::texts() const {
     QStringList list;
     for (const ShownBox &b : shown)
         list << b.text;
     return list;
 }
 
-QString TestEnv::templatePath(const QString &name) { return QStringLiteral(VALDOR_TEMPLATE_DIR "/") + name; }
+QString TestEnv::templatePath(const QString &name) {
+    return QStringLiteral(VALDOR_TEMPLATE_DIR "/") + name;
+}
 
-TestEnv::TestEnv(bool withDatabases)
-{
+TestEnv::TestEnv(bool withDatabases) {
     env.boxes = &boxes;
     env.shell = &shell;
     env.programDir = m_dir.path();

@@ -19,8 +19,8 @@ public:
     // Answers to give, in order. A box with no answer left fails the test and answers Cancel.
     QList<QMessageBox::StandardButton> answers;
     QList<ShownBox> shown;
-    QMessageBox::StandardButton show(QWidget *, const QString &text, const QString &caption, QMessageBox::Icon icon,
-                                     QMessageBox::StandardButtons buttons) override;
+    QMessageBox::StandardButton show(QWidget *, const QString &text, const QString &caption,
+                                     QMessageBox::Icon icon, QMessageBox::StandardButtons buttons) override;
     // Boxes with only an OK button need no scripted answer.
     QStringList texts() const;
 };
@@ -29,8 +29,7 @@ class RecordingShell : public Shell {
 public:
     QStringList opened;
     Result result = Result::Ok;
-    Result open(const QString &target, bool) override
-    {
+    Result open(const QString &target, bool) override {
         opened << target;
         return result;
     }

@@ -6,15 +6,13 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // "--hold-database PATH": keep a database open, as another running copy of the program
     // would, until standard input closes.
     if (argc == 3 && std::strcmp(argv[1], "--hold-database") == 0) {
         QCoreApplication app(argc, argv);
-        if (!openFirebird(QStringLiteral("held"), QString::fromLocal8Bit(argv[2])))
-            return 1;
+        if (!openFirebird(QStringLiteral("held"), QString::fromLocal8Bit(argv[2]))) return 1;
         std::printf("holding\n");
         std::fflush(stdout);
         while (std::getchar() != EOF) {

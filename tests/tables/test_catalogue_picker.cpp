@@ -20,7 +20,9 @@
 using namespace balance;
 
 // Failures show texts, not code units.
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString &text, std::ostream *os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -30,16 +32,15 @@ const QString kClass = QStringLiteral("CLASS_DANGER");
 const QVariant kNoCode = QVariant(QMetaType::fromType<QString>());
 
 // Catalogue rows of data/fkko.tsv the cases rely on.
-const QString kLamps = QStringLiteral("47110101521");     // class 1
-const QString kAmalgam = QStringLiteral("47110211523");   // class 3
-const QString kCoolant = QStringLiteral("36121101313");   // class 3
+const QString kLamps = QStringLiteral("47110101521");   // class 1
+const QString kAmalgam = QStringLiteral("47110211523"); // class 3
+const QString kCoolant = QStringLiteral("36121101313"); // class 3
 const QString kCoolantName = QStringLiteral("Смазочно-охлаждающие масла, отработанные при металлообработке");
-const QString kBark = QStringLiteral("30510001214");      // class 4
+const QString kBark = QStringLiteral("30510001214"); // class 4
 const QString kBarkName = QStringLiteral("Отходы коры");
 const QString kMetalGroup = QStringLiteral("36000000000"); // a group: class 0
 
-QStringList shown(const QTableView *grid, int column)
-{
+QStringList shown(const QTableView *grid, int column) {
     QStringList texts;
     const QAbstractItemModel *m = grid->model();
     for (int row = 0; row < m->rowCount(); ++row)
@@ -47,15 +48,13 @@ QStringList shown(const QTableView *grid, int column)
     return texts;
 }
 
-void pick(QTableView *grid, int column, const QString &text)
-{
+void pick(QTableView *grid, int column, const QString &text) {
     const int row = int(shown(grid, column).indexOf(text));
     ASSERT_GE(row, 0) << text.toStdString() << " is not shown";
     grid->setCurrentIndex(grid->model()->index(row, column));
 }
 
-QVariantMap recordOf(const QSqlQuery &q)
-{
+QVariantMap recordOf(const QSqlQuery &q) {
     QVariantMap map;
     const QSqlRecord r = q.record();
     for (int i = 0; i < r.count(); ++i)
@@ -75,16 +74,22 @@ struct SearchUi {
 
 class CatalogueTest : public AppFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         AppFixture::SetUp();
         connectDatabases();
-        org = insert(QStringLiteral("insert into Organizations (NAME) values ('ООО «Полигон»') returning \"_ID_ORG\""));
-        year = insert(QStringLiteral("insert into Years (ID_ORG, \"YEAR\") values (%1, 2025) returning \"_ID_YEAR\"").arg(org));
-        object = insert(
-            QStringLiteral("insert into Objects (ID_YEAR, NAME) values (%1, 'Цех 1') returning \"_ID_OBJECT\"").arg(year));
-        otherObject = insert(
-            QStringLiteral("insert into Objects (ID_YEAR, NAME) values (%1, 'Цех 2') returning \"_ID_OBJECT\"").arg(year));
+        org = insert(QStringLiteral(
+            "insert into Organizations (NAME) values ('ООО «Полигон»') returning \"_ID_ORG\""));
+        year = insert(
+            QStringLiteral("insert into Years (ID_ORG, \"YEAR\") values (%1, 2025) returning \"_ID_YEAR\"")
+                .arg(org));
+        object =
+            insert(QStringLiteral(
+                       "insert into Objects (ID_YEAR, NAME) values (%1, 'Цех 1') returning \"_ID_OBJECT\"")
+                       .arg(year));
+        otherObject =
+            insert(QStringLiteral(
+                       "insert into Objects (ID_YEAR, NAME) values (%1, 'Цех 2') returning \"_ID_OBJECT\"")
+                       .arg(year));
         openYearTable();
         openOwnList();
     }
@@ -93,64 +98,62 @@ protected:
     QSqlDatabase reference() { return dm().ConnectionService(); }
     YearSelection selection() const { return {org, year, object}; }
 
-    void openYearTable()
-    {
+    void openYearTable() {
         MemTable *t = dm().MemTableEh2TP;
         t->close();
-        t->setSelectSql(QStringLiteral("select * from \"2TP\" where ID_Year = %1 and ID_Object = %2").arg(year).arg(object));
+        t->setSelectSql(QStringLiteral("select * from \"2TP\" where ID_Year = %1 and ID_Object = %2")
+                            .arg(year)
+                            .arg(object));
         t->open();
     }
-    void openOwnList()
-    {
+    void openOwnList() {
         MemTable *g = dm().DataSetGarb;
         g->close();
         g->setParams({org});
         g->open();
     }
-    int ownEntry(const QVariant &code, const QString &name, const QVariant &dangerClass)
-    {
-        return selectValue(data(),
-                           QStringLiteral("insert into GARBAGE (\"_ID_GARBAGE\", ID_ORG, FKKO, NAME, CLASS_DANGER) values "
-                                          "(GEN_ID(GEN_ID_GARBAGE, 1), ?, ?, ?, ?) returning \"_ID_GARBAGE\""),
-                           {org, code, name, dangerClass})
+    int ownEntry(const QVariant &code, const QString &name, const QVariant &dangerClass) {
+        return selectValue(
+                   data(),
+                   QStringLiteral(
+                       "insert into GARBAGE (\"_ID_GARBAGE\", ID_ORG, FKKO, NAME, CLASS_DANGER) values "
+                       "(GEN_ID(GEN_ID_GARBAGE, 1), ?, ?, ?, ?) returning \"_ID_GARBAGE\""),
+                   {org, code, name, dangerClass})
             .toInt();
     }
-    QVariantMap ownStored(int key)
-    {
-        QSqlQuery q = selectSql(data(), QStringLiteral("select * from GARBAGE where \"_ID_GARBAGE\" = ?"), {key});
+    QVariantMap ownStored(int key) {
+        QSqlQuery q =
+            selectSql(data(), QStringLiteral("select * from GARBAGE where \"_ID_GARBAGE\" = ?"), {key});
         return q.next() ? recordOf(q) : QVariantMap();
     }
     // The year's rows as stored, in the order they were added.
-    QList<QVariantMap> yearRows()
-    {
+    QList<QVariantMap> yearRows() {
         QList<QVariantMap> rows;
-        QSqlQuery q = selectSql(data(), QStringLiteral("select * from \"2TP\" where ID_YEAR = ? order by \"_ID_2TP\""), {year});
+        QSqlQuery q = selectSql(
+            data(), QStringLiteral("select * from \"2TP\" where ID_YEAR = ? order by \"_ID_2TP\""), {year});
         while (q.next())
             rows << recordOf(q);
         return rows;
     }
     // Catalogue rows (code, name) as the reference database holds them.
-    QList<std::pair<QString, QString>> catalogue()
-    {
+    QList<std::pair<QString, QString>> catalogue() {
         QList<std::pair<QString, QString>> rows;
         QSqlQuery q = selectSql(reference(), QStringLiteral("select FKKO, NAME from FKKO_2014"));
         while (q.next())
             rows.append({q.value(0).toString(), q.value(1).toString()});
         return rows;
     }
-    QString catalogueName(const QString &code)
-    {
-        return selectValue(reference(), QStringLiteral("select NAME from FKKO_2014 where FKKO = ?"), {code}).toString();
+    QString catalogueName(const QString &code) {
+        return selectValue(reference(), QStringLiteral("select NAME from FKKO_2014 where FKKO = ?"), {code})
+            .toString();
     }
     // Chooses the catalogue row with `code` in the waste picker.
-    void choose(TFormFKKO &form, const QString &code)
-    {
+    void choose(TFormFKKO &form, const QString &code) {
         form.sEdit1->setText(code);
         pick(form.DBGridEh1, 0, code);
         form.sb_addGarbageClick();
     }
-    void expectEnteredGraphsZero(const QVariantMap &row)
-    {
+    void expectEnteredGraphsZero(const QVariantMap &row) {
         for (int graph = 1; graph <= kGraphs; ++graph) {
             SCOPED_TRACE(graph);
             const QVariant v = row.value(graphColumns()[graph - 1]);
@@ -171,8 +174,7 @@ using OwnListTest = CatalogueTest;
 
 // ---- Searching
 
-TEST_F(CatalogueSearchTest, BothBoxesNarrowTogetherWhateverTheLetterCaseAndClearingListsAll)
-{
+TEST_F(CatalogueSearchTest, BothBoxesNarrowTogetherWhateverTheLetterCaseAndClearingListsAll) {
     TFormFKKO form(t.env, dm(), selection());
     form.prepare();
     TFormFKKOPick picker(dm());
@@ -198,7 +200,8 @@ TEST_F(CatalogueSearchTest, BothBoxesNarrowTogetherWhateverTheLetterCaseAndClear
             const QString code = QString::fromUtf8(c.code), name = QString::fromUtf8(c.name);
             QStringList expected;
             for (const auto &[rowCode, rowName] : all)
-                if (rowCode.contains(code, Qt::CaseInsensitive) && rowName.contains(name, Qt::CaseInsensitive))
+                if (rowCode.contains(code, Qt::CaseInsensitive) &&
+                    rowName.contains(name, Qt::CaseInsensitive))
                     expected << rowCode;
             ASSERT_FALSE(expected.isEmpty());
             ASSERT_LT(expected.size(), all.size());
@@ -220,8 +223,7 @@ TEST_F(CatalogueSearchTest, BothBoxesNarrowTogetherWhateverTheLetterCaseAndClear
     }
 }
 
-TEST_F(CatalogueSearchTest, AnApostropheIsSearchedLiterally)
-{
+TEST_F(CatalogueSearchTest, AnApostropheIsSearchedLiterally) {
     execSql(reference(), QStringLiteral("insert into FKKO_2014 (FKKO, NAME, CLASS_DANGER) values (?, ?, ?)"),
             {QStringLiteral("99'0100000"), QStringLiteral("Остатки д'Артаньяна"), QStringLiteral("0")});
     TFormFKKO form(t.env, dm(), selection());
@@ -253,8 +255,7 @@ TEST_F(CatalogueSearchTest, AnApostropheIsSearchedLiterally)
 
 // ---- Adding to the yearly table
 
-TEST_F(AddingTest, ANewRowTakesTheWasteTheSelectionAndZerosAndTheClassFromTheLastDigit)
-{
+TEST_F(AddingTest, ANewRowTakesTheWasteTheSelectionAndZerosAndTheClassFromTheLastDigit) {
     const struct {
         QString code;
         int dangerClass;
@@ -283,8 +284,7 @@ TEST_F(AddingTest, ANewRowTakesTheWasteTheSelectionAndZerosAndTheClassFromTheLas
     EXPECT_TRUE(t.boxes.shown.isEmpty());
 }
 
-TEST_F(AddingTest, WithoutClosingOnAddEveryWayOfChoosingAddsARowAndTheDialogStays)
-{
+TEST_F(AddingTest, WithoutClosingOnAddEveryWayOfChoosingAddsARowAndTheDialogStays) {
     TFormFKKO form(t.env, dm(), selection());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -328,8 +328,7 @@ TEST_F(AddingTest, WithoutClosingOnAddEveryWayOfChoosingAddsARowAndTheDialogStay
     EXPECT_TRUE(t.boxes.shown.isEmpty());
 }
 
-TEST_F(AddingTest, AWasteAlreadyListedIsNoticedAndAddedAgain)
-{
+TEST_F(AddingTest, AWasteAlreadyListedIsNoticedAndAddedAgain) {
     enum Second { SameObject, OtherObject, WholeOrganization };
     const struct {
         const char *second;
@@ -370,21 +369,22 @@ TEST_F(AddingTest, AWasteAlreadyListedIsNoticedAndAddedAgain)
 
 // ---- Replacing the current row's waste
 
-TEST_F(ReplacingTest, TheCurrentRowChangesItsWasteAndKeepsItsQuantities)
-{
-    const int kept = insert(QStringLiteral("insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, "
-                                           "GARBAGEONSTARTPERIOD, GARBAGEFORPERIOD, GARBAGEUSING) values "
-                                           "(%1, %2, %3, 'Лампы', '%4', 1, 12.5, 3, 1.25) returning \"_ID_2TP\"")
-                                .arg(org)
-                                .arg(year)
-                                .arg(object)
-                                .arg(kLamps));
-    const int target = insert(QStringLiteral("insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, "
-                                             "GARBAGEONSTARTPERIOD, GARBAGEFORPERIOD) values "
-                                             "(%1, %2, %3, 'Ветошь', '40000000000', 0, 7, 0.5) returning \"_ID_2TP\"")
-                                  .arg(org)
-                                  .arg(year)
-                                  .arg(object));
+TEST_F(ReplacingTest, TheCurrentRowChangesItsWasteAndKeepsItsQuantities) {
+    const int kept =
+        insert(QStringLiteral("insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, "
+                              "GARBAGEONSTARTPERIOD, GARBAGEFORPERIOD, GARBAGEUSING) values "
+                              "(%1, %2, %3, 'Лампы', '%4', 1, 12.5, 3, 1.25) returning \"_ID_2TP\"")
+                   .arg(org)
+                   .arg(year)
+                   .arg(object)
+                   .arg(kLamps));
+    const int target =
+        insert(QStringLiteral("insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, "
+                              "GARBAGEONSTARTPERIOD, GARBAGEFORPERIOD) values "
+                              "(%1, %2, %3, 'Ветошь', '40000000000', 0, 7, 0.5) returning \"_ID_2TP\"")
+                   .arg(org)
+                   .arg(year)
+                   .arg(object));
     openYearTable();
     ASSERT_TRUE(dm().MemTableEh2TP->locate(QStringLiteral("_ID_2TP"), target));
     TFormFKKO form(t.env, dm(), selection());
@@ -407,8 +407,7 @@ TEST_F(ReplacingTest, TheCurrentRowChangesItsWasteAndKeepsItsQuantities)
     EXPECT_EQ(row["GARBAGEFORPERIOD"].toDouble(), 0.5);
 }
 
-TEST_F(ReplacingTest, ANewRowOrAnEmptyTableGetsTheSelectionAndZeros)
-{
+TEST_F(ReplacingTest, ANewRowOrAnEmptyTableGetsTheSelectionAndZeros) {
     const struct {
         const char *before;
         bool pendingInsert; // the main window has started a new row
@@ -439,10 +438,10 @@ TEST_F(ReplacingTest, ANewRowOrAnEmptyTableGetsTheSelectionAndZeros)
     }
 }
 
-TEST_F(ReplacingTest, WithTheYearlyRulesARowAddedEarlierKeepsItsQuantitiesWhenReplaced)
-{
+TEST_F(ReplacingTest, WithTheYearlyRulesARowAddedEarlierKeepsItsQuantitiesWhenReplaced) {
     MemTable &m = *dm().MemTableEh2TP;
-    const auto handlers = std::make_tuple(m.BeforeInsert, m.AfterInsert, m.BeforePost, m.AfterPost, m.AfterCancel);
+    const auto handlers =
+        std::make_tuple(m.BeforeInsert, m.AfterInsert, m.BeforePost, m.AfterPost, m.AfterCancel);
     {
         YearTable rules(dm(), {[this] { return org; }, [this] { return year; }});
         rules.attach();
@@ -468,8 +467,7 @@ TEST_F(ReplacingTest, WithTheYearlyRulesARowAddedEarlierKeepsItsQuantitiesWhenRe
 
 // ---- The own list
 
-TEST_F(OwnListTest, AnEntryWithoutABaseCodeCanNeitherBeChosenNorLeftUntilItGetsOne)
-{
+TEST_F(OwnListTest, AnEntryWithoutABaseCodeCanNeitherBeChosenNorLeftUntilItGetsOne) {
     dm().attachOwnListRules([this] { return org; }, [] { return false; });
     const int entry = ownEntry(kNoCode, QStringLiteral("Ветошь промасленная"), 0);
     openOwnList();
@@ -507,7 +505,8 @@ TEST_F(OwnListTest, AnEntryWithoutABaseCodeCanNeitherBeChosenNorLeftUntilItGetsO
     const QRect cell = form.DBGridEh2->visualRect(form.DBGridEh2->model()->index(0, 0));
     QTest::mouseClick(form.DBGridEh2->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(pickers, 0) << "the cell itself is no button";
-    QTest::mouseClick(form.DBGridEh2->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 10, cell.center().y()));
+    QTest::mouseClick(form.DBGridEh2->viewport(), Qt::LeftButton, {},
+                      QPoint(cell.right() - 10, cell.center().y()));
     EXPECT_EQ(pickers, 1);
     const QVariantMap stored = ownStored(entry);
     EXPECT_EQ(stored[kFkko].toString(), kAmalgam);
@@ -519,8 +518,7 @@ TEST_F(OwnListTest, AnEntryWithoutABaseCodeCanNeitherBeChosenNorLeftUntilItGetsO
     EXPECT_EQ(t.boxes.shown.size(), 2);
 }
 
-TEST_F(OwnListTest, TheBasePickerSetsTheCodeAndCopiesWhatItIsAskedToEvenIntoALockedClass)
-{
+TEST_F(OwnListTest, TheBasePickerSetsTheCodeAndCopiesWhatItIsAskedToEvenIntoALockedClass) {
     dm().attachOwnListRules([this] { return org; }, [] { return false; });
     const struct {
         bool copyName, copyClass;
@@ -553,8 +551,7 @@ TEST_F(OwnListTest, TheBasePickerSetsTheCodeAndCopiesWhatItIsAskedToEvenIntoALoc
     }
 }
 
-TEST_F(OwnListTest, AddingAnEntryGoesThroughTheBasePickerAndClosingItDropsTheEntry)
-{
+TEST_F(OwnListTest, AddingAnEntryGoesThroughTheBasePickerAndClosingItDropsTheEntry) {
     dm().attachOwnListRules([this] { return org; }, [] { return false; });
     ownEntry(kLamps, QStringLiteral("Лампы из склада"), 1);
     openOwnList();
@@ -596,8 +593,7 @@ TEST_F(OwnListTest, AddingAnEntryGoesThroughTheBasePickerAndClosingItDropsTheEnt
     }
 }
 
-TEST_F(OwnListTest, ChoosingAnEntryPutsItsOwnNameCodeAndClassIntoTheYearlyTable)
-{
+TEST_F(OwnListTest, ChoosingAnEntryPutsItsOwnNameCodeAndClassIntoTheYearlyTable) {
     ownEntry(kLamps, QStringLiteral("Лампы с нашего склада"), 2);
     openOwnList();
     TFormFKKO form(t.env, dm(), selection());
@@ -612,8 +608,7 @@ TEST_F(OwnListTest, ChoosingAnEntryPutsItsOwnNameCodeAndClassIntoTheYearlyTable)
     EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
-TEST_F(OwnListTest, DeletingAsksFirst)
-{
+TEST_F(OwnListTest, DeletingAsksFirst) {
     const struct {
         QMessageBox::StandardButton answer;
         bool removed;
@@ -645,8 +640,7 @@ TEST_F(OwnListTest, DeletingAsksFirst)
     EXPECT_TRUE(t.boxes.shown.isEmpty()) << "nothing to delete, nothing asked";
 }
 
-TEST_F(OwnListTest, AnEditedEntryIsStoredByEnterOrByTheSaveButton)
-{
+TEST_F(OwnListTest, AnEditedEntryIsStoredByEnterOrByTheSaveButton) {
     const int entry = ownEntry(kLamps, QStringLiteral("Лампы"), 1);
     openOwnList();
     TFormFKKO form(t.env, dm(), selection());
@@ -691,8 +685,7 @@ TEST_F(OwnListTest, AnEditedEntryIsStoredByEnterOrByTheSaveButton)
     EXPECT_TRUE(yearRows().isEmpty());
 }
 
-TEST_F(OwnListTest, TheClassIsOpenForCodesEndingInZeroOrByTheSetting)
-{
+TEST_F(OwnListTest, TheClassIsOpenForCodesEndingInZeroOrByTheSetting) {
     const struct {
         const char *when;
         QVariant code;
@@ -734,8 +727,7 @@ TEST_F(OwnListTest, TheClassIsOpenForCodesEndingInZeroOrByTheSetting)
     }
 }
 
-TEST_F(OwnListTest, AStoredEntryGetsAKeyTheOrganizationAndClassZeroWhenItHasNone)
-{
+TEST_F(OwnListTest, AStoredEntryGetsAKeyTheOrganizationAndClassZeroWhenItHasNone) {
     dm().attachOwnListRules([this] { return org; }, [] { return false; });
     const struct {
         QVariant dangerClass;

@@ -19,7 +19,9 @@ const QStringList kYear = {
     "insert into Years (\"_ID_YEAR\", ID_ORG, \"YEAR\") values (7, 1, 2025)",
     "insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME) values (3, 7, 'Цех 1')",
     "insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME) values (4, 7, 'Цех 2')",
-    "set generator GEN_ID_ORG to 10", "set generator GEN_ID_YEAR to 10", "set generator GEN_ID_OBJECT to 10",
+    "set generator GEN_ID_ORG to 10",
+    "set generator GEN_ID_YEAR to 10",
+    "set generator GEN_ID_OBJECT to 10",
 };
 
 // Columns of the yearly grid.
@@ -27,41 +29,40 @@ constexpr int kName = 3, kClass = 5, kFirstGraph = 7;
 
 class YearGridTest : public AppFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         AppFixture::SetUp();
         QStringList seed = kYear;
         // Object 3: a class-4 row and a class-0 row; object 4: a class-3 row.
         seed << "insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, GARBAGEFORPERIOD, "
                 "GARBAGEFROMOTHERORGTOTAL, GARBAGEFROMOTHERORGIMPORT, GARBAGETOOTHERORGTOUSING) values "
                 "(1, 7, 3, 'Мусор', '73310001724', 4, 1234.5, 3, 5, 2000)"
-             << "insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, GARBAGEFORPERIOD) values "
+             << "insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, GARBAGEFORPERIOD) "
+                "values "
                 "(1, 7, 3, 'Отходы', '40000000000', 0, 7)"
-             << "insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, GARBAGEFORPERIOD) values "
+             << "insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, GARBAGEFORPERIOD) "
+                "values "
                 "(1, 7, 4, 'Шины', '92111001504', 3, 2)";
         connectDatabases(seed);
         manager().chooseOrg();
     }
     YearGrid &grid() { return *mf().yearGrid; }
     MemTable &table() { return *dm().MemTableEh2TP; }
-    int rowOf(const QString &name)
-    {
+    int rowOf(const QString &name) {
         for (int r = 0; r < table().recordCount(); ++r)
-            if (table().valueAt(r, QStringLiteral("NAME")).toString() == name)
-                return r;
+            if (table().valueAt(r, QStringLiteral("NAME")).toString() == name) return r;
         return -1;
     }
     QString footer(int graph, int row) { return mf().DBGridEh2TP->footerText(kFirstGraph + graph - 1, row); }
 };
 } // namespace
 
-TEST_F(YearGridTest, WholeOrganizationViewIsLightBlueAndReadOnly)
-{
+TEST_F(YearGridTest, WholeOrganizationViewIsLightBlueAndReadOnly) {
     ASSERT_EQ(mf().CurrentObjectId, 0);
     EXPECT_EQ(table().recordCount(), 3);
     EXPECT_TRUE(mf().DBGridEh2TP->isReadOnly());
     for (int column : {kName, kClass, kFirstGraph + 3, kFirstGraph + 14})
-        EXPECT_EQ(grid().cellBackground(rowOf(QStringLiteral("Отходы")), column, false), QColor(204, 224, 247));
+        EXPECT_EQ(grid().cellBackground(rowOf(QStringLiteral("Отходы")), column, false),
+                  QColor(204, 224, 247));
     EXPECT_EQ(footer(2, 5), QStringLiteral("1\u00A0243,500")); // every object of the year
 
     const QString viewOnly = YearGrid::kViewOnly;
@@ -75,8 +76,7 @@ TEST_F(YearGridTest, WholeOrganizationViewIsLightBlueAndReadOnly)
     EXPECT_EQ(table().recordCount(), 3);
 }
 
-TEST_F(YearGridTest, ObjectViewPaintsImpossibleValuesRed)
-{
+TEST_F(YearGridTest, ObjectViewPaintsImpossibleValuesRed) {
     mf().openYearTable(5, 3);
     EXPECT_FALSE(mf().DBGridEh2TP->isReadOnly());
     EXPECT_TRUE(mf().sRB_exportToXML->isEnabled());
@@ -85,9 +85,9 @@ TEST_F(YearGridTest, ObjectViewPaintsImpossibleValuesRed)
     const QColor red(255, 128, 128), lightRed(255, 153, 153);
     EXPECT_EQ(grid().cellBackground(undetermined, kClass, false), red);
     EXPECT_FALSE(grid().cellBackground(waste, kClass, false).isValid());
-    EXPECT_EQ(grid().cellBackground(waste, kFirstGraph + 3, false), red);    // import 5 above total 3
+    EXPECT_EQ(grid().cellBackground(waste, kFirstGraph + 3, false), red);      // import 5 above total 3
     EXPECT_EQ(grid().cellBackground(waste, kFirstGraph + 14, true), lightRed); // 1234.5 + 3 - 2000 < 0
-    EXPECT_EQ(grid().cellBackground(waste, kFirstGraph + 6, false), QColor());  // graph 7 = 2000, fine
+    EXPECT_EQ(grid().cellBackground(waste, kFirstGraph + 6, false), QColor()); // graph 7 = 2000, fine
     EXPECT_FALSE(grid().cellBackground(undetermined, kFirstGraph + 14, false).isValid());
     // Totals of this object only; class 0 only in the last row.
     EXPECT_EQ(footer(2, 3), QStringLiteral("1\u00A0234,500"));
@@ -99,8 +99,7 @@ TEST_F(YearGridTest, ObjectViewPaintsImpossibleValuesRed)
     EXPECT_FALSE(classEditable(table().valueAt(waste, QStringLiteral("FKKO"))));
 }
 
-TEST_F(YearGridTest, StoringARowRefreshesTheTotals)
-{
+TEST_F(YearGridTest, StoringARowRefreshesTheTotals) {
     mf().openYearTable(5, 3);
     table().moveTo(rowOf(QStringLiteral("Отходы")));
     table().edit();
@@ -111,8 +110,7 @@ TEST_F(YearGridTest, StoringARowRefreshesTheTotals)
     EXPECT_EQ(grid().cellBackground(rowOf(QStringLiteral("Отходы")), kClass, false), QColor());
 }
 
-TEST_F(YearGridTest, DeleteAndClearAskFirst)
-{
+TEST_F(YearGridTest, DeleteAndClearAskFirst) {
     mf().openYearTable(5, 3);
     table().moveTo(rowOf(QStringLiteral("Отходы")));
     t.boxes.answers = {QMessageBox::Cancel, QMessageBox::Ok};
@@ -131,8 +129,7 @@ TEST_F(YearGridTest, DeleteAndClearAskFirst)
     EXPECT_EQ(footer(2, 5), QStringLiteral("0,000"));
 }
 
-TEST_F(YearGridTest, AddingNeedsAnObjectInTheYear)
-{
+TEST_F(YearGridTest, AddingNeedsAnObjectInTheYear) {
     execSql(data(), QStringLiteral("delete from OBJECTS"));
     mf().openYearObjects();
     mf().openYearTable(5, 3);
@@ -140,8 +137,7 @@ TEST_F(YearGridTest, AddingNeedsAnObjectInTheYear)
     EXPECT_EQ(t.boxes.texts(), QStringList{YearGrid::kNoObjects});
 }
 
-TEST_F(YearGridTest, PickingAnObjectChoosesTheView)
-{
+TEST_F(YearGridTest, PickingAnObjectChoosesTheView) {
     TFormPickObject atStart(dm(), QStringLiteral("ООО Север"), 7, 0);
     ASSERT_NE(atStart.sTree->currentItem(), nullptr);
     EXPECT_EQ(objecttree::dataOf(atStart.sTree->currentItem()).kind, objecttree::kRoot);
@@ -180,8 +176,7 @@ TEST_F(YearGridTest, PickingAnObjectChoosesTheView)
     EXPECT_FALSE(mf().sRB_exportToXML->isEnabled());
 }
 
-TEST_F(YearGridTest, MovedRowLeavesTheViewWithItsQuantities)
-{
+TEST_F(YearGridTest, MovedRowLeavesTheViewWithItsQuantities) {
     mf().openYearTable(5, 3);
     const int row = rowOf(QStringLiteral("Мусор"));
     const int key = table().valueAt(row, QStringLiteral("_ID_2TP")).toInt();
@@ -199,22 +194,24 @@ TEST_F(YearGridTest, MovedRowLeavesTheViewWithItsQuantities)
     EXPECT_EQ(table().recordCount(), 1);
     EXPECT_EQ(rowOf(QStringLiteral("Мусор")), -1);
     EXPECT_EQ(count(QStringLiteral("select ID_OBJECT from \"2TP\" where \"_ID_2TP\" = %1").arg(key)), 4);
-    EXPECT_DOUBLE_EQ(selectValue(data(), QStringLiteral("select GARBAGEFORPERIOD from \"2TP\" where \"_ID_2TP\" = %1").arg(key)).toDouble(),
-                     1234.5);
+    EXPECT_DOUBLE_EQ(
+        selectValue(data(),
+                    QStringLiteral("select GARBAGEFORPERIOD from \"2TP\" where \"_ID_2TP\" = %1").arg(key))
+            .toDouble(),
+        1234.5);
 
     mf().openYearTable(0, 0);
     grid().transferClick(0); // nothing in the whole-organization view
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-TEST_F(YearGridTest, ClassGroupRowsCountTheirRows)
-{
+TEST_F(YearGridTest, ClassGroupRowsCountTheirRows) {
     GroupingProxy *groups = mf().DBGridEh2TP->groupingProxy();
     ASSERT_NE(groups, nullptr);
     QStringList texts;
     for (int r = 0; r < groups->rowCount(); ++r)
-        if (groups->isGroupRow(r))
-            texts << groups->index(r, 0).data(GroupingProxy::GroupTextRole).toString();
-    EXPECT_TRUE(texts.contains(QStringLiteral("Класс опасности: 4 [1]"))) << texts.join(QLatin1Char('|')).toStdString();
+        if (groups->isGroupRow(r)) texts << groups->index(r, 0).data(GroupingProxy::GroupTextRole).toString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Класс опасности: 4 [1]")))
+        << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Цех 1")));
 }

@@ -12,15 +12,13 @@ using namespace balance;
 namespace {
 class YearTableTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(dm.openData(t.file(QStringLiteral("2TP_DATA.FDB")), nullptr));
         table.attach();
     }
     QSqlDatabase db() { return dm.ConnectionData(); }
     // Inserts a stored row: class, then graphs as {graph, value} pairs.
-    int insertRow(int object, int dangerClass, std::initializer_list<std::pair<int, double>> graphs)
-    {
+    int insertRow(int object, int dangerClass, std::initializer_list<std::pair<int, double>> graphs) {
         QStringList columns{"ID_ORG", "ID_YEAR", "ID_OBJECT", "DANGERCLASS"};
         QVariantList values{1, 7, object, dangerClass};
         for (const auto &[graph, value] : graphs) {
@@ -34,9 +32,10 @@ protected:
                            values)
             .toInt();
     }
-    double stored(int key, int graph)
-    {
-        return selectValue(db(), QStringLiteral("select %1 from \"2TP\" where \"_ID_2TP\" = %2").arg(graphColumns()[graph - 1]).arg(key))
+    double stored(int key, int graph) {
+        return selectValue(db(), QStringLiteral("select %1 from \"2TP\" where \"_ID_2TP\" = %2")
+                                     .arg(graphColumns()[graph - 1])
+                                     .arg(key))
             .toDouble();
     }
     TestEnv t;
@@ -46,18 +45,17 @@ protected:
 };
 } // namespace
 
-TEST_F(YearTableTest, StoredRowGetsKeyDefaultsRoundingAndComputedGraphs)
-{
+TEST_F(YearTableTest, StoredRowGetsKeyDefaultsRoundingAndComputedGraphs) {
     table.open(7, 3);
     QAbstractItemModelTester tester(&table.table(), QAbstractItemModelTester::FailureReportingMode::Warning);
     MemTable &m = table.table();
     const int next = dm.newKey(TDM::Generator::T2TP) + 1;
     m.append();
     m.setValue(QStringLiteral("ID_OBJECT"), 3);
-    m.setValue(graphColumns()[0], 0.0625);  // graph 1
-    m.setValue(graphColumns()[1], 0.1875);  // graph 2
-    m.setValue(graphColumns()[7], 0.0004);  // graph 8
-    m.setValue(graphColumns()[13], 0.1);    // graph 14
+    m.setValue(graphColumns()[0], 0.0625); // graph 1
+    m.setValue(graphColumns()[1], 0.1875); // graph 2
+    m.setValue(graphColumns()[7], 0.0004); // graph 8
+    m.setValue(graphColumns()[13], 0.1);   // graph 14
     m.post();
     EXPECT_EQ(posts, 1);
     EXPECT_EQ(m.value(QStringLiteral("_ID_2TP")).toInt(), next);
@@ -70,11 +68,10 @@ TEST_F(YearTableTest, StoredRowGetsKeyDefaultsRoundingAndComputedGraphs)
     EXPECT_DOUBLE_EQ(stored(next, 3), 0.0); // empty quantities are stored as 0
     EXPECT_DOUBLE_EQ(stored(next, 12), 0.1);
     EXPECT_DOUBLE_EQ(stored(next, 15), 0.15); // 0.062 + 0.188 - 0.1
-    EXPECT_TRUE(dm.InsertPending); // cleared by the catalogue picker once it fills the row
+    EXPECT_TRUE(dm.InsertPending);            // cleared by the catalogue picker once it fills the row
 }
 
-TEST_F(YearTableTest, TypedTextIsANumberOrIsDropped)
-{
+TEST_F(YearTableTest, TypedTextIsANumberOrIsDropped) {
     insertRow(3, 4, {{2, 1.0}});
     table.open(7, 3);
     MemTable &m = table.table();
@@ -83,33 +80,34 @@ TEST_F(YearTableTest, TypedTextIsANumberOrIsDropped)
         const char *text;
         bool accepted;
         double value;
-    } cases[] = {{"2,5", true, 2.5}, {"abc", false, 2.5}, {"3.25", true, 3.25}, {"inf", false, 3.25}, {"", true, 0.0}};
+    } cases[] = {
+        {"2,5", true, 2.5}, {"abc", false, 2.5}, {"3.25", true, 3.25}, {"inf", false, 3.25}, {"", true, 0.0}};
     for (const auto &c : cases) {
         EXPECT_EQ(m.setData(m.index(0, g2), QString::fromUtf8(c.text)), c.accepted) << c.text;
         EXPECT_DOUBLE_EQ(m.value(graphColumns()[1]).toDouble(), c.value) << c.text;
     }
 }
 
-TEST_F(YearTableTest, OpeningWritesOnlyStaleComputedGraphs)
-{
+TEST_F(YearTableTest, OpeningWritesOnlyStaleComputedGraphs) {
     const int fresh = insertRow(3, 2, {{1, 10}, {2, 5}, {7, 0}, {12, 0}, {15, 15}});
     const int stale = insertRow(3, 2, {{1, 10}, {2, 5}, {14, 2}, {7, 0}, {12, 0}, {15, 99}});
     const int empty = insertRow(4, 1, {});
     execSql(db(), QStringLiteral("create table WRITES (ID integer)"));
-    execSql(db(), QStringLiteral("create trigger COUNT_WRITES for \"2TP\" after update as begin insert into WRITES values (old.\"_ID_2TP\"); end"));
+    execSql(db(), QStringLiteral("create trigger COUNT_WRITES for \"2TP\" after update as begin insert into "
+                                 "WRITES values (old.\"_ID_2TP\"); end"));
     table.open(7, 0);
     EXPECT_EQ(table.table().recordCount(), 3);
     EXPECT_DOUBLE_EQ(stored(stale, 15), 13.0);
     EXPECT_DOUBLE_EQ(stored(stale, 12), 2.0);
     EXPECT_EQ(selectValue(db(), QStringLiteral("select list(ID) from WRITES")).toString(),
               QStringLiteral("%1,%2").arg(stale).arg(empty));
-    EXPECT_EQ(selectValue(db(), QStringLiteral("select count(*) from WRITES where ID = %1").arg(fresh)).toInt(), 0);
+    EXPECT_EQ(
+        selectValue(db(), QStringLiteral("select count(*) from WRITES where ID = %1").arg(fresh)).toInt(), 0);
     EXPECT_DOUBLE_EQ(table.table().valueAt(1, graphColumns()[14]).toDouble(), 13.0);
     EXPECT_EQ(posts, 0);
 }
 
-TEST_F(YearTableTest, TotalsByClassCountClassZeroOnlyOverall)
-{
+TEST_F(YearTableTest, TotalsByClassCountClassZeroOnlyOverall) {
     insertRow(3, 2, {{2, 1.5}});
     insertRow(3, 2, {{2, 2.25}});
     insertRow(3, 0, {{2, 7}});

@@ -268,7 +268,8 @@ TEST(MultiLevelHeader, GridHeaderSkipsHiddenColumnsNamesColumnsOnOneLineAndNever
     EXPECT_GT(header->height(), before);
     for (const MultiLevelHeader::Band &b : header->bands()) {
         const QRect r = header->bandRect(b);
-        EXPECT_LE(wrappedHeight(MultiLevelHeader::titleFont(header->font(), b.text, r.width() - 4), b.text, r.width() - 4),
+        EXPECT_LE(wrappedHeight(MultiLevelHeader::titleFont(header->font(), b.text, r.width() - 4), b.text,
+                                r.width() - 4),
                   r.height())
             << bandText(b).toStdString();
     }

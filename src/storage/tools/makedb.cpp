@@ -13,16 +13,13 @@
 #include <cstdio>
 
 namespace {
-void addFile(QCryptographicHash &hash, const QString &path)
-{
+void addFile(QCryptographicHash &hash, const QString &path) {
     QFile f(path);
-    if (f.open(QIODevice::ReadOnly))
-        hash.addData(f.readAll());
+    if (f.open(QIODevice::ReadOnly)) hash.addData(f.readAll());
 }
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     try {
@@ -38,16 +35,14 @@ int main(int argc, char **argv)
             hash.addData(referenceSchemaScript().toUtf8());
             const QDir dataDir(args[3]);
             for (const QString &name : dataDir.entryList(QDir::Files, QDir::Name))
-                if (name != QLatin1String("fkko.tsv"))
-                    addFile(hash, dataDir.filePath(name));
+                if (name != QLatin1String("fkko.tsv")) addFile(hash, dataDir.filePath(name));
             addFile(hash, args[4]);
         } else {
             std::fprintf(stderr, "usage: valdor_makedb data OUT | service OUT DATA_DIR FKKO_FILE\n");
             return 2;
         }
         QFile stamp(args[2] + QStringLiteral(".sha1"));
-        if (stamp.open(QIODevice::WriteOnly))
-            stamp.write(hash.result().toHex() + '\n');
+        if (stamp.open(QIODevice::WriteOnly)) stamp.write(hash.result().toHex() + '\n');
     } catch (const DbError &e) {
         std::fprintf(stderr, "valdor_makedb: %s\n", e.what());
         return 1;
