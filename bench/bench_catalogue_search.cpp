@@ -1,10 +1,10 @@
 // One keystroke in the waste picker's name search over the full waste catalogue (some 9 000 rows
 // of /work/shared/data/fkko.tsv), next to the raw cost of the same "containing" statement read
 // with a plain query in the same run.
-#include "app/Env.h"
-#include "storage/Db.h"
-#include "storage/DbBuild.h"
-#include "storage/TDM.h"
+#include "Db.h"
+#include "DbBuild.h"
+#include "TDM.h"
+#include "common/Env.h"
 #include "tables/TFormFKKO.h"
 #include "tables/TFormFKKOPick.h"
 

@@ -8,10 +8,10 @@
 //   "<city> (городское поселение)"        OKATO ...500,           OKTMO ...051;
 //   "<address> (муниципальный район)"     OKATO of its district,  OKTMO of its district;
 //   "<address> (внутригородская территория)" OKATO ...700,        OKTMO ...071.
+#include "Db.h"
+#include "SqlText.h"
+#include "TDM.h"
 #include "orgs/TFormOKATOPick.h"
-#include "storage/Db.h"
-#include "storage/SqlText.h"
-#include "storage/TDM.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,10 +1,10 @@
 // From the end of the splash wait to the organization manager on screen, with a working
 // database of 100 organizations, next to the raw cost of reading those organizations.
-#include "app/Startup.h"
-#include "app/TMF.h"
+#include "Db.h"
+#include "Startup.h"
+#include "TDM.h"
+#include "TMF.h"
 #include "orgs/TFormChooseOrg.h"
-#include "storage/Db.h"
-#include "storage/TDM.h"
 
 #include <QApplication>
 #include <QFile>

@@ -3,11 +3,11 @@
 //   against a plain SELECT of those rows;
 // - storing one edited row with the totals refreshed against one aggregate statement over the
 //   year.
-#include "app/Startup.h"
-#include "app/TMF.h"
-#include "storage/Db.h"
-#include "storage/TDM.h"
-#include "tables/BalanceRules.h"
+#include "BalanceRules.h"
+#include "Db.h"
+#include "Startup.h"
+#include "TDM.h"
+#include "TMF.h"
 #include "tables/YearGrid.h"
 
 #include <QApplication>

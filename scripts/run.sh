@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 bash scripts/build.sh
 dest="${VALDOR_HOME:-$HOME/Valdor2TP}"
 mkdir -p "$dest"
-cp -f build/src/valdor2tp "$dest/valdor2tp.new" && mv -f "$dest/valdor2tp.new" "$dest/valdor2tp"
+cp -f build/src/app/valdor2tp "$dest/valdor2tp.new" && mv -f "$dest/valdor2tp.new" "$dest/valdor2tp"
 [ -f "$dest/2TP_DATA.FDB" ] || cp build/db/2TP_DATA.FDB "$dest/2TP_DATA.FDB"
 if [ ! -f "$dest/2TP_SERVICE.FDB" ]; then
   cp build/db/2TP_SERVICE.FDB "$dest/2TP_SERVICE.FDB"

@@ -1,13 +1,13 @@
-#include "app/Startup.h"
+#include "Startup.h"
 
-#include "app/TMF.h"
-#include "maintenance/IniFile.h"
+#include "Db.h"
+#include "IniFile.h"
+#include "SplashWindow.h"
+#include "TDM.h"
+#include "TMF.h"
 #include "orgs/TFormAddOrg.h"
 #include "orgs/TFormChooseOrg.h"
 #include "orgs/YearDialogs.h"
-#include "storage/Db.h"
-#include "storage/TDM.h"
-#include "widgets/SplashWindow.h"
 
 #include <QElapsedTimer>
 #include <QLibraryInfo>

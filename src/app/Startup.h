@@ -1,7 +1,7 @@
 #pragma once
 // The start of a run: splash, data module, main window and long-lived dialogs, the organization
 // manager, then the message loop.
-#include "app/Env.h"
+#include "common/Env.h"
 
 #include <QApplication>
 #include <memory>

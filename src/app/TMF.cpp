@@ -1,21 +1,22 @@
-#include "app/TMF.h"
+#include "TMF.h"
+#include "common/WebAddresses.h"
 
-#include "app/FormAbout.h"
-#include "app/FormGetReader.h"
+#include "BalanceRules.h"
+#include "ColumnProxy.h"
+#include "DataGrid.h"
+#include "Db.h"
+#include "OrgScale.h"
+#include "Ribbon.h"
+#include "TDM.h"
+#include "common/FormFields.h"
+#include "maintenance/FormAbout.h"
+#include "maintenance/FormGetReader.h"
 #include "objects/TFormPickObject.h"
-#include "orgs/FormFields.h"
-#include "orgs/OrgScale.h"
 #include "orgs/TFormChooseOrg.h"
 #include "orgs/TFormOrg.h"
 #include "orgs/TFormOrgYear.h"
 #include "orgs/YearDialogs.h"
-#include "storage/Db.h"
-#include "storage/TDM.h"
-#include "tables/BalanceRules.h"
 #include "tables/YearGrid.h"
-#include "widgets/ColumnProxy.h"
-#include "widgets/DataGrid.h"
-#include "widgets/Ribbon.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -884,7 +885,7 @@ void TMF::sRB_exportToXMLClick() {
 }
 
 void TMF::sSB_openRPNClick() {
-    m_env.shell->open(QLatin1String(kPortalUrl));
+    m_env.shell->open(QLatin1String(web::kPortalUrl));
 }
 
 void TMF::sB_editObjectsClick() {
@@ -919,7 +920,7 @@ void TMF::sB_HelpClick() {
 }
 
 void TMF::sSB_openValdorClick() {
-    m_env.shell->open(QLatin1String(kProductUrl));
+    m_env.shell->open(QLatin1String(web::kProductUrl));
 }
 
 void TMF::sSB_Q1Click(int quarter) {

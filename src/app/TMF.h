@@ -1,9 +1,9 @@
 #pragma once
 // The main window: ribbon of commands, work pages, status bar, and the current selection
 // (organization, year, object, quarter) with the operations that reload what depends on it.
-#include "app/Env.h"
-#include "app/EventLog.h"
-#include "orgs/RpnTable.h"
+#include "EventLog.h"
+#include "RpnTable.h"
+#include "common/Env.h"
 
 #include <QMainWindow>
 #include <QVariant>
@@ -136,10 +136,6 @@ public:
     QLabel *sL_currentYear = nullptr;
     QLabel *statusPanel0 = nullptr;
     QLabel *statusPanel1 = nullptr;
-
-    static constexpr const char *kPortalUrl = "https://lk.rpn.gov.ru/";
-    static constexpr const char *kProductUrl = "https://valdor.ru/";
-    static constexpr const char *kSupportUrl = "https://valdor.ru/support/";
 
 public slots:
     void sMenuChange(int tab);

@@ -1,6 +1,6 @@
-#include "storage/Db.h"
+#include "Db.h"
 
-#include "storage/SqlText.h"
+#include "SqlText.h"
 
 #include <QFileInfo>
 #include <QSqlDriver>

@@ -1,6 +1,6 @@
-#include "storage/DbBuild.h"
+#include "DbBuild.h"
 
-#include "storage/Db.h"
+#include "Db.h"
 
 #include <QFile>
 #include <QFileInfo>

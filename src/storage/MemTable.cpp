@@ -1,6 +1,6 @@
-#include "storage/MemTable.h"
+#include "MemTable.h"
 
-#include "storage/Db.h"
+#include "Db.h"
 
 #include <QSqlError>
 #include <QSqlField>

@@ -1,8 +1,8 @@
-#include "storage/StartupChecks.h"
+#include "StartupChecks.h"
 
-#include "maintenance/IniFile.h"
-#include "storage/Db.h"
-#include "storage/SqlText.h"
+#include "Db.h"
+#include "IniFile.h"
+#include "SqlText.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "storage/TDM.h"
+#include "TDM.h"
 
-#include "storage/Db.h"
+#include "Db.h"
 
 namespace {
 MemTable *dataSet(TDM *owner, const char *name, const QString &sql) {

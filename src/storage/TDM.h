@@ -1,8 +1,8 @@
 #pragma once
 // The data module: owner of the two connections and of the datasets that several windows share.
 // Windows get it passed in; nothing reaches it through a global.
-#include "app/EventLog.h"
-#include "storage/MemTable.h"
+#include "EventLog.h"
+#include "MemTable.h"
 
 #include <QObject>
 #include <QSqlDatabase>

@@ -1,4 +1,4 @@
-#include "widgets/ColumnProxy.h"
+#include "ColumnProxy.h"
 
 ColumnProxy::ColumnProxy(const QString &header, QObject *parent)
     : QSortFilterProxyModel(parent), m_header(header) {}

@@ -1,6 +1,6 @@
-#include "widgets/DataGrid.h"
+#include "DataGrid.h"
 
-#include "widgets/MultiLevelHeader.h"
+#include "MultiLevelHeader.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -3,8 +3,8 @@
 // frozen leading columns, footer rows, group rows, row numbers, a hook that paints cells and
 // editing straight into the model. "Source row" always means a row of the owner's model;
 // "column" an index into the list given to setColumns().
-#include "widgets/GridModel.h"
-#include "widgets/GroupingProxy.h"
+#include "GridModel.h"
+#include "GroupingProxy.h"
 
 #include <QFrame>
 

@@ -1,4 +1,4 @@
-#include "widgets/DateField.h"
+#include "DateField.h"
 
 #include <QCalendarWidget>
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "widgets/FieldColumns.h"
+#include "FieldColumns.h"
 
 #include <QHeaderView>
 #include <QTableView>

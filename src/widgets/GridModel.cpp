@@ -1,7 +1,7 @@
-#include "widgets/GridModel.h"
+#include "GridModel.h"
 
-#include "widgets/GroupingProxy.h"
-#include "widgets/MultiLevelHeader.h"
+#include "GroupingProxy.h"
+#include "MultiLevelHeader.h"
 
 #include <QItemSelection>
 

@@ -1,6 +1,6 @@
-#include "widgets/GroupingProxy.h"
+#include "GroupingProxy.h"
 
-#include "widgets/GridModel.h"
+#include "GridModel.h"
 
 #include <QCollator>
 #include <QFont>

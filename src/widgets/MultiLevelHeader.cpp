@@ -1,4 +1,4 @@
-#include "widgets/MultiLevelHeader.h"
+#include "MultiLevelHeader.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "widgets/Ribbon.h"
+#include "Ribbon.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

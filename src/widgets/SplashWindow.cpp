@@ -1,4 +1,4 @@
-#include "widgets/SplashWindow.h"
+#include "SplashWindow.h"
 
 #include <QGuiApplication>
 #include <QLinearGradient>

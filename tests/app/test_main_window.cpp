@@ -1,7 +1,8 @@
 // The main window's commands, panels and exit rules.
-#include "app/FormGetReader.h"
+#include "Ribbon.h"
+#include "common/WebAddresses.h"
+#include "maintenance/FormGetReader.h"
 #include "support/AppFixture.h"
-#include "widgets/Ribbon.h"
 
 #include <QFile>
 #include <QLabel>
@@ -139,7 +140,7 @@ TEST_F(MainWindow, HelpOpensTheManualOrSaysWhyNot) {
 TEST_F(MainWindow, WebCommandsGoToTheShell) {
     mf().sSB_openRPN->click();
     mf().sSB_openValdor->click();
-    EXPECT_EQ(t.shell.opened, (QStringList{QLatin1String(TMF::kPortalUrl), QLatin1String(TMF::kProductUrl)}));
+    EXPECT_EQ(t.shell.opened, (QStringList{QLatin1String(web::kPortalUrl), QLatin1String(web::kProductUrl)}));
 }
 
 TEST_F(MainWindow, ExitAsksFirstAndCancelKeepsEverything) {

@@ -1,9 +1,9 @@
 // The two database files as the build makes them, against the real embedded engine.
-#include "storage/Db.h"
-#include "storage/DbBuild.h"
-#include "storage/SqlText.h"
-#include "storage/StartupChecks.h"
-#include "storage/TDM.h"
+#include "Db.h"
+#include "DbBuild.h"
+#include "SqlText.h"
+#include "StartupChecks.h"
+#include "TDM.h"
 #include "support/TestEnv.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 // The in-memory table: states, events and the rows it writes, against the real engine.
-#include "storage/Db.h"
-#include "storage/TDM.h"
+#include "Db.h"
+#include "TDM.h"
 #include "support/TestEnv.h"
 
 #include <QAbstractItemModelTester>

@@ -1,8 +1,8 @@
 // What a start does to the databases: delivered files, versions, required tables.
-#include "maintenance/IniFile.h"
-#include "storage/Db.h"
-#include "storage/StartupChecks.h"
-#include "storage/TDM.h"
+#include "Db.h"
+#include "IniFile.h"
+#include "StartupChecks.h"
+#include "TDM.h"
 #include "support/TestEnv.h"
 
 #include <QFile>

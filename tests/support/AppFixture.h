@@ -1,12 +1,12 @@
 #pragma once
 // The program's windows on a temporary program folder with fresh databases.
-#include "app/Startup.h"
-#include "app/TMF.h"
+#include "Db.h"
+#include "SqlText.h"
+#include "Startup.h"
+#include "TDM.h"
+#include "TMF.h"
 #include "orgs/TFormAddOrg.h"
 #include "orgs/TFormChooseOrg.h"
-#include "storage/Db.h"
-#include "storage/SqlText.h"
-#include "storage/TDM.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Test seams: scripted message boxes, a recording shell, and a temporary program folder with
 // fresh copies of the template databases.
-#include "app/Env.h"
+#include "common/Env.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "storage/Db.h"
+#include "Db.h"
 
 #include <QApplication>
 #include <QTextStream>

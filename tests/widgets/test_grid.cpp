@@ -1,7 +1,7 @@
-#include "widgets/DataGrid.h"
-#include "widgets/GridModel.h"
-#include "widgets/GroupingProxy.h"
-#include "widgets/MultiLevelHeader.h"
+#include "DataGrid.h"
+#include "GridModel.h"
+#include "GroupingProxy.h"
+#include "MultiLevelHeader.h"
 
 #include <gtest/gtest.h>
 

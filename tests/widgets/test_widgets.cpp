@@ -1,6 +1,6 @@
-#include "widgets/DateField.h"
-#include "widgets/Ribbon.h"
-#include "widgets/SplashWindow.h"
+#include "DateField.h"
+#include "Ribbon.h"
+#include "SplashWindow.h"
 
 #include <gtest/gtest.h>
 

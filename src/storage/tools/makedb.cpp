@@ -3,8 +3,8 @@
 //   valdor_makedb service OUT.FDB DATA_DIR FKKO_FILE
 // Alongside OUT.FDB it writes OUT.FDB.sha1, a digest of the inputs, so that the run script can
 // tell whether a rebuilt reference database differs from the installed one.
-#include "storage/Db.h"
-#include "storage/DbBuild.h"
+#include "Db.h"
+#include "DbBuild.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,0 +1,104 @@
+#include "BalanceRules.h"
+
+#include <cfenv>
+#include <cmath>
+
+namespace balance {
+
+const QStringList &graphColumns() {
+    static const QStringList columns = {QStringLiteral("GARBAGEONSTARTPERIOD"),
+                                        QStringLiteral("GARBAGEFORPERIOD"),
+                                        QStringLiteral("GARBAGEFROMOTHERORGTOTAL"),
+                                        QStringLiteral("GARBAGEFROMOTHERORGIMPORT"),
+                                        QStringLiteral("GARBAGEUSING"),
+                                        QStringLiteral("GARBAGEINACTIVE"),
+                                        QStringLiteral("GARBAGETOOTHERORGTOTAL"),
+                                        QStringLiteral("GARBAGETOOTHERORGTOUSING"),
+                                        QStringLiteral("GARBAGETOOTHERORGTOINACTIVE"),
+                                        QStringLiteral("GARBAGETOOTHERORGTOSTORAGE"),
+                                        QStringLiteral("GARBAGETOOTHERORGTOBURIAL"),
+                                        QStringLiteral("GARBAGEONOWNOBJECTSTOTAL"),
+                                        QStringLiteral("GARBAGEONOWNOBJECTSTOSTORAGE"),
+                                        QStringLiteral("GARBAGEONOWNOBJECTSTOBURIAL"),
+                                        QStringLiteral("GARBAGEONENDPERIOD")};
+    return columns;
+}
+
+bool isComputed(int graph) {
+    return graph == 7 || graph == 12 || graph == 15;
+}
+
+double roundTo3(double value) {
+    // nearbyintl rounds in the current mode, which is to-nearest-even unless someone changed it.
+    const int mode = std::fegetround();
+    if (mode != FE_TONEAREST) std::fesetround(FE_TONEAREST);
+    const long double scaled = static_cast<long double>(value) * 1000.0L;
+    const double result = static_cast<double>(std::nearbyintl(scaled) * 0.001L);
+    if (mode != FE_TONEAREST) std::fesetround(mode);
+    return result;
+}
+
+void recalc(Graphs &g) {
+    auto at = [&g](int graph) -> long double { return g[graph - 1]; };
+    g[6] = roundTo3(static_cast<double>(at(8) + at(9) + at(10) + at(11)));
+    g[11] = roundTo3(static_cast<double>(at(13) + at(14)));
+    g[14] = roundTo3(static_cast<double>(at(1) + at(2) + at(3) - at(5) - at(6) - at(7) - at(14)));
+}
+
+namespace {
+// "," or else "." becomes the locale's decimal separator; blanks (typed or group) are dropped.
+QString withLocaleSeparator(const QString &text, const QLocale &locale) {
+    QString t = text;
+    const QString separator = locale.decimalPoint();
+    if (t.contains(QLatin1Char(',')))
+        t.replace(QLatin1Char(','), separator);
+    else
+        t.replace(QLatin1Char('.'), separator);
+    t.remove(QLatin1Char(' '));
+    t.remove(QChar(0x00A0));
+    t.remove(QChar(0x202F));
+    return t;
+}
+} // namespace
+
+std::optional<double> parseQuantity(const QString &text, const QLocale &locale) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return 0.0;
+    bool ok = false;
+    const double value = locale.toDouble(withLocaleSeparator(t, locale), &ok);
+    // A NaN or an infinity in a report is a plainly wrong result: such text is not a number.
+    if (!ok || !std::isfinite(value) || !std::isfinite(value * 1000.0)) return std::nullopt;
+    return value;
+}
+
+QString NormalizeNumber(const QString &text, bool toThreePlaces, const QLocale &locale) {
+    if (text.isEmpty()) return QStringLiteral("0");
+    QString t = text;
+    const QString separator = locale.decimalPoint();
+    if (t.contains(QLatin1Char(',')))
+        t.replace(QLatin1Char(','), separator);
+    else
+        t.replace(QLatin1Char('.'), separator);
+    if (!toThreePlaces) return t;
+    const std::optional<double> value = parseQuantity(t, locale);
+    QLocale plain = locale;
+    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    return plain.toString(roundTo3(value.value_or(0.0)), 'g', 15);
+}
+
+QString formatTotal(double value, const QLocale &locale) {
+    return locale.toString(value, 'f', 3);
+}
+
+int classFromCode(const QString &code) {
+    const QString t = code.trimmed();
+    return !t.isEmpty() && t.back().isDigit() ? t.back().digitValue() : 0;
+}
+
+bool classEditable(const QVariant &code) {
+    if (code.isNull() || !code.isValid()) return false;
+    const QString t = code.toString();
+    return t.isEmpty() || t.endsWith(QLatin1Char('0'));
+}
+
+} // namespace balance

@@ -1,0 +1,45 @@
+#pragma once
+// The yearly waste table's record rules on the data module's MemTableEh2TP: keys, defaults,
+// rounding and the computed graphs when a row is stored; the opening that brings every stored
+// row's computed graphs up to date; and the totals by hazard class. No widgets here.
+#include "BalanceRules.h"
+
+#include <QString>
+#include <array>
+#include <functional>
+
+class TDM;
+class MemTable;
+
+class YearTable {
+public:
+    struct Context {
+        std::function<int()> orgId;
+        std::function<int()> yearId;
+        // The field of the grid's selected column, empty when none.
+        std::function<QString()> selectedField = [] { return QString(); };
+        // After every stored row (unless the rules are suspended): refresh the totals.
+        std::function<void()> afterPost = [] {};
+    };
+
+    YearTable(TDM &dm, Context context);
+    // Installs the record rules on MemTableEh2TP and its text-entry rule.
+    void attach();
+
+    MemTable &table() const;
+
+    // The row arithmetic on the current row; only in edit or insert state.
+    void RecalcRow();
+    // Opens the year's rows (objectId 0: every object) and stores fresh graphs 7, 12 and 15 where
+    // they differ from the stored ones, in one transaction.
+    void open(int yearId, int objectId);
+
+    // Totals of graphs 1..15 per hazard class I..V (rows 0..4) and of every row (row 5).
+    using Totals = std::array<balance::Graphs, 6>;
+    Totals totals(int yearId, int objectId) const;
+
+private:
+    void beforePost(MemTable &t);
+    TDM &m_dm;
+    Context m_ctx;
+};

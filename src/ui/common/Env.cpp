@@ -1,0 +1,45 @@
+#include "common/Env.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QUrl>
+
+QString Env::path(const QString &fileName) const {
+    return QDir(programDir).filePath(fileName);
+}
+
+Env Env::system() {
+    static QtMessageBoxes boxes;
+    static DesktopShell shell;
+    Env env;
+    env.boxes = &boxes;
+    env.shell = &shell;
+    env.programDir = QCoreApplication::applicationDirPath();
+    return env;
+}
+
+QMessageBox::StandardButton QtMessageBoxes::show(QWidget *parent, const QString &text, const QString &caption,
+                                                 QMessageBox::Icon icon,
+                                                 QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon, caption, text, buttons, parent);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+Shell::Result DesktopShell::open(const QString &target, bool) {
+    const bool isWeb =
+        target.startsWith(QLatin1String("http://")) || target.startsWith(QLatin1String("https://"));
+    const QUrl url = isWeb ? QUrl(target) : QUrl::fromLocalFile(target);
+    if (!isWeb && QFileInfo(target).isFile()) {
+        // The desktop has no "no association" error code; ask it which program opens the type.
+        const QString mime = QMimeDatabase().mimeTypeForFile(target).name();
+        QProcess query;
+        query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), mime});
+        if (!query.waitForFinished(3000) || query.readAllStandardOutput().trimmed().isEmpty())
+            return Result::NoAssociation;
+    }
+    return QDesktopServices::openUrl(url) ? Result::Ok : Result::Failed;
+}

@@ -1,0 +1,72 @@
+#include "orgs/TFormAddOrg.h"
+
+#include "Db.h"
+#include "SqlText.h"
+#include "TDM.h"
+#include "TMF.h"
+#include "orgs/TFormChooseOrg.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+TFormAddOrg::TFormAddOrg(TDM &dm, TMF &mf, TFormChooseOrg &manager, QWidget *parent)
+    : QDialog(parent), m_dm(dm), m_mf(mf), m_manager(manager) {
+    setObjectName(QStringLiteral("FormAddOrg"));
+    setWindowTitle(QStringLiteral("Добавление новой организации"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 16, 18, 14);
+    layout->setSpacing(8);
+    auto *label = new QLabel(QStringLiteral("Введите название организации:"));
+    layout->addWidget(label);
+    EditNameNewOrg = new QLineEdit;
+    EditNameNewOrg->setObjectName(QStringLiteral("EditNameNewOrg"));
+    EditNameNewOrg->setMaxLength(150);
+    EditNameNewOrg->setAccessibleName(QStringLiteral("Введите название организации"));
+    label->setBuddy(EditNameNewOrg);
+    layout->addWidget(EditNameNewOrg);
+    b_applyAddOrg = new QPushButton(QStringLiteral("Принять"));
+    b_applyAddOrg->setObjectName(QStringLiteral("b_applyAddOrg"));
+    b_applyAddOrg->setDefault(true);
+    b_cancelAddOrg = new QPushButton(QStringLiteral("Закрыть"));
+    b_cancelAddOrg->setObjectName(QStringLiteral("b_cancelAddOrg"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(b_applyAddOrg);
+    buttons->addWidget(b_cancelAddOrg);
+    layout->addLayout(buttons);
+    connect(b_applyAddOrg, &QPushButton::clicked, this, &TFormAddOrg::b_applyAddOrgClick);
+    connect(b_cancelAddOrg, &QPushButton::clicked, this, &TFormAddOrg::b_cancelAddOrgClick);
+    setMinimumWidth(420);
+}
+
+void TFormAddOrg::b_applyAddOrgClick() {
+    const QString name = EditNameNewOrg->text();
+    if (name.isEmpty()) return;
+    QSqlDatabase db = m_dm.ConnectionData();
+    execSql(db, QStringLiteral("INSERT INTO Organizations(Name) values(") + QuoteSqlText(name) +
+                    QStringLiteral(")"));
+    m_dm.DataSetOrg->close();
+    m_dm.DataSetOrg->open();
+    QSqlQuery q = selectSql(db, QStringLiteral("SELECT \"_ID_ORG\" FROM Organizations WHERE Name=") +
+                                    QuoteSqlText(name) + QStringLiteral(" ORDER BY \"_ID_ORG\""));
+    QVariant key;
+    while (q.next())
+        key = q.value(0); // two organizations may share a name: the newest key is the new one
+    m_manager.highlight(key);
+    EditNameNewOrg->clear();
+    m_mf.setStatusText(QStringLiteral("Организация добавлена"));
+    accept();
+}
+
+void TFormAddOrg::b_cancelAddOrgClick() {
+    reject();
+}
+
+void TFormAddOrg::reject() {
+    EditNameNewOrg->clear();
+    QDialog::reject();
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The organization manager: the register of organizations, the first window of every run.
+#include "common/Env.h"
+
+#include <QDialog>
+
+class TDM;
+class TMF;
+class TFormAddOrg;
+class QLabel;
+class QListView;
+class QPushButton;
+
+class TFormChooseOrg : public QDialog {
+    Q_OBJECT
+public:
+    TFormChooseOrg(Env &env, TDM &dm, TMF &mf, QWidget *parent = nullptr);
+
+    void setAddDialog(TFormAddOrg *dialog) { m_addDialog = dialog; }
+
+    bool FirstShowPending = true;
+
+    // Opens both databases, installs delivered files, records versions and checks the tables.
+    void connectToBase();
+    void updateLabel();
+    // Highlights the organization with this key in the list.
+    void highlight(const QVariant &key);
+
+    QLabel *sLabelFullName = nullptr;
+    QListView *DBLookupListBoxOrg = nullptr;
+    QPushButton *sBB_choose = nullptr, *b_addOrgName = nullptr, *b_delOrgName = nullptr, *sBB_close = nullptr;
+
+public slots:
+    void chooseOrg();
+    void b_addOrgNameClick();
+    void b_delOrgNameClick();
+    void sBB_closeClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void done(int result) override;
+
+private:
+    void setCommandsEnabled(bool enabled);
+    void deleteOrganization(int key);
+    // What closing the manager means for the program: it ends when no organization was ever
+    // chosen, or when the user deleted them all.
+    void onClosing();
+
+    Env &m_env;
+    TDM &m_dm;
+    TMF &m_mf;
+    TFormAddOrg *m_addDialog = nullptr;
+    bool m_choosing = false;
+};

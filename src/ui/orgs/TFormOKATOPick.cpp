@@ -1,0 +1,159 @@
+#include "orgs/TFormOKATOPick.h"
+
+#include "SqlText.h"
+#include "TDM.h"
+#include "common/DatasetView.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+const QString kSelect = QStringLiteral("select OKATO_NAME, OKATO_CODE, OKTMO_CODE  from OKTMO");
+const QString kOrder = QStringLiteral(" order by OKATO_CODE");
+} // namespace
+
+TFormOKATOPick::TFormOKATOPick(TDM &dm, QWidget *parent) : QDialog(parent), m_dm(dm) {
+    setObjectName(QStringLiteral("FormOKATOPick"));
+    setWindowTitle(QStringLiteral("Выбор ОКАТО"));
+    resize(640, 520);
+    setMinimumSize(480, 360);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 12);
+    layout->setSpacing(10);
+
+    auto *search = new QGroupBox(QStringLiteral("Поиск"));
+    auto *fields = new QGridLayout(search);
+    fields->setContentsMargins(10, 8, 10, 10);
+    fields->setHorizontalSpacing(10);
+    fields->setVerticalSpacing(3);
+    auto addFilter = [&](QLineEdit *&edit, const char *name, const QString &caption, int column) {
+        auto *label = new QLabel(caption);
+        edit = new QLineEdit;
+        edit->setObjectName(QLatin1String(name));
+        edit->setAccessibleName(caption);
+        edit->setClearButtonEnabled(true);
+        label->setBuddy(edit);
+        fields->addWidget(label, 0, column);
+        fields->addWidget(edit, 1, column);
+    };
+    addFilter(filterOKATOCode, "filterOKATOCode", QStringLiteral("Код ОКАТО"), 0);
+    addFilter(filterOKTMOCode, "filterOKTMOCode", QStringLiteral("Код ОКТМО"), 1);
+    addFilter(filterOKATOName, "filterOKATOName", QStringLiteral("Наименование ОКАТО"), 2);
+    fields->setColumnStretch(0, 1);
+    fields->setColumnStretch(1, 1);
+    fields->setColumnStretch(2, 2);
+    layout->addWidget(search);
+
+    DBGridEh1 = new QTableView;
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setAccessibleName(QStringLiteral("Территории"));
+    m_columns = new FieldColumns({{QStringLiteral("OKATO_CODE"), QStringLiteral("ОКАТО")},
+                                  {QStringLiteral("OKTMO_CODE"), QStringLiteral("ОКТМО")},
+                                  {QStringLiteral("OKATO_NAME"), QStringLiteral("Наименование ОКАТО")}},
+                                 this);
+    m_columns->setSourceModel(m_dm.DataSetOKTMO);
+    setUpPickerGrid(DBGridEh1, m_columns);
+    // Eleven digits and a margin; the name takes the rest.
+    const int codeWidth = DBGridEh1->fontMetrics().horizontalAdvance(QStringLiteral("00000000000")) + 28;
+    DBGridEh1->setColumnWidth(0, codeWidth);
+    DBGridEh1->setColumnWidth(1, codeWidth);
+    layout->addWidget(DBGridEh1, 1);
+
+    sb_apply = new QPushButton(QStringLiteral("Выбрать"));
+    sb_apply->setObjectName(QStringLiteral("sb_apply"));
+    sb_apply->setDefault(true);
+    sb_cancel = new QPushButton(QStringLiteral("Закрыть"));
+    sb_cancel->setObjectName(QStringLiteral("sb_cancel"));
+    for (QPushButton *b : {sb_apply, sb_cancel})
+        b->setMinimumSize(96, 28);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(sb_apply);
+    buttons->addWidget(sb_cancel);
+    layout->addLayout(buttons);
+
+    setTabOrder(filterOKATOCode, filterOKTMOCode);
+    setTabOrder(filterOKTMOCode, filterOKATOName);
+    setTabOrder(filterOKATOName, DBGridEh1);
+    setTabOrder(DBGridEh1, sb_apply);
+    setTabOrder(sb_apply, sb_cancel);
+
+    connect(filterOKATOCode, &QLineEdit::textChanged, this, &TFormOKATOPick::filterOKATOCodeChange);
+    connect(filterOKTMOCode, &QLineEdit::textChanged, this, &TFormOKATOPick::filterOKTMOCodeChange);
+    connect(filterOKATOName, &QLineEdit::textChanged, this, &TFormOKATOPick::filterOKATONameChange);
+    connect(sb_apply, &QPushButton::clicked, this, &TFormOKATOPick::sb_applyClick);
+    connect(sb_cancel, &QPushButton::clicked, this, &TFormOKATOPick::sb_cancelClick);
+    // Enter in the grid falls through to the dialog and its default button.
+    connect(DBGridEh1, &QTableView::doubleClicked, this, &TFormOKATOPick::sb_applyClick);
+
+    followCurrentRow(DBGridEh1, m_columns, m_dm.DataSetOKTMO);
+
+    openAll();
+}
+
+void TFormOKATOPick::openAll() {
+    m_okato.clear();
+    m_oktmo.clear();
+    for (QLineEdit *edit : {filterOKATOCode, filterOKTMOCode, filterOKATOName}) {
+        const QSignalBlocker quiet(edit); // clearing is not a filter
+        edit->clear();
+    }
+    reopen(kSelect + kOrder);
+}
+
+void TFormOKATOPick::reopen(const QString &sql) {
+    MemTable *table = m_dm.DataSetOKTMO;
+    table->close();
+    table->setSelectSql(sql);
+    if (m_dm.serviceConnected()) table->open();
+}
+
+void TFormOKATOPick::filterBy(const QString &column, const QString &text) {
+    // Only the field just edited filters; "containing" ignores letter case and '' matches all.
+    reopen(kSelect + QStringLiteral(" where ") + column + QStringLiteral(" containing ") +
+           QuoteSqlText(text) + kOrder);
+}
+
+void TFormOKATOPick::filterOKATOCodeChange() {
+    filterBy(QStringLiteral("OKATO_CODE"), filterOKATOCode->text());
+}
+
+void TFormOKATOPick::filterOKTMOCodeChange() {
+    filterBy(QStringLiteral("OKTMO_CODE"), filterOKTMOCode->text());
+}
+
+void TFormOKATOPick::filterOKATONameChange() {
+    filterBy(QStringLiteral("OKATO_NAME"), filterOKATOName->text());
+}
+
+void TFormOKATOPick::sb_applyClick() {
+    const MemTable *table = m_dm.DataSetOKTMO;
+    const int row = DBGridEh1->currentIndex().isValid() ? DBGridEh1->currentIndex().row() : table->recNo();
+    const bool hasRow = table->isOpen() && row >= 0 && row < table->recordCount();
+    m_okato = hasRow ? table->valueAt(row, QStringLiteral("OKATO_CODE")).toString() : QString();
+    m_oktmo = hasRow ? table->valueAt(row, QStringLiteral("OKTMO_CODE")).toString() : QString();
+    accept();
+}
+
+void TFormOKATOPick::sb_cancelClick() {
+    reject();
+}
+
+void TFormOKATOPick::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    openAll();
+    filterOKATOName->setFocus();
+}
+
+void TFormOKATOPick::done(int result) {
+    m_dm.DataSetOKTMO->close();
+    QDialog::done(result);
+}

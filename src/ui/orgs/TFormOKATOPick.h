@@ -1,0 +1,48 @@
+#pragma once
+// "Выбор ОКАТО": picks a territory from the reference OKTMO table by its OKATO code, OKTMO code
+// or name, and hands back both codes.
+#include "FieldColumns.h"
+
+#include <QDialog>
+
+class TDM;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+class TFormOKATOPick : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormOKATOPick(TDM &dm, QWidget *parent = nullptr);
+
+    // The choice: both empty until "Выбрать", and empty when the grid had no rows.
+    QString okato() const { return m_okato; }
+    QString oktmo() const { return m_oktmo; }
+
+    // All territories, filters cleared, no choice yet. Needs the reference connection; without
+    // it the grid stays empty.
+    void openAll();
+
+    QLineEdit *filterOKATOCode = nullptr, *filterOKTMOCode = nullptr, *filterOKATOName = nullptr;
+    QTableView *DBGridEh1 = nullptr;
+    QPushButton *sb_apply = nullptr, *sb_cancel = nullptr;
+
+public slots:
+    void filterOKATOCodeChange();
+    void filterOKTMOCodeChange();
+    void filterOKATONameChange();
+    void sb_applyClick();
+    void sb_cancelClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+
+private:
+    void filterBy(const QString &column, const QString &text);
+    void reopen(const QString &sql);
+
+    TDM &m_dm;
+    FieldColumns *m_columns = nullptr;
+    QString m_okato, m_oktmo;
+};

@@ -1,0 +1,163 @@
+#include "orgs/TFormOKOGU.h"
+
+#include "FieldColumns.h"
+#include "SqlText.h"
+#include "TDM.h"
+#include "common/DatasetView.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TFormOKOGU::TFormOKOGU(TDM &dm, QLineEdit *target, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_dm(dm), m_target(target) {
+    setObjectName(QStringLiteral("FormOKOGU"));
+    setWindowTitle(QStringLiteral("Выбор ОКОГУ"));
+    setFixedSize(780, 560);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 12);
+    layout->setSpacing(10);
+
+    auto *search = new QGroupBox(QStringLiteral("Поиск"));
+    auto *fields = new QGridLayout(search);
+    fields->setContentsMargins(10, 8, 10, 10);
+    fields->setHorizontalSpacing(14);
+    fields->setVerticalSpacing(3);
+    auto *sectionLabel = new QLabel(QStringLiteral("Раздел"));
+    StringGrid = new QListWidget;
+    StringGrid->setObjectName(QStringLiteral("StringGrid"));
+    StringGrid->setAccessibleName(QStringLiteral("Раздел"));
+    StringGrid->setWordWrap(true);
+    StringGrid->setTextElideMode(Qt::ElideNone);
+    StringGrid->setResizeMode(QListView::Adjust);
+    StringGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    StringGrid->setStyleSheet(QStringLiteral("QListWidget::item { padding: 2px 4px; }"));
+    StringGrid->addItems(
+        {QStringLiteral("Все разделы"),
+         QStringLiteral(
+             "1. Органы государственной власти и местного самоуправления, объединения предприятий и "
+             "организаций."),
+         QStringLiteral(
+             "2. Добровольные объединения экономического взаимодействия субъектов РФ, органов местного "
+             "самоуправления, общественные объединения и религиозные организации, межгосударственные органы "
+             "управления.")});
+    StringGrid->setCurrentRow(0);
+    StringGrid->setFixedHeight(112); // the three rows, the long ones wrapped
+    sectionLabel->setBuddy(StringGrid);
+    auto *codeLabel = new QLabel(QStringLiteral("Код"));
+    EditCode = new QLineEdit;
+    EditCode->setObjectName(QStringLiteral("EditCode"));
+    EditCode->setAccessibleName(QStringLiteral("Код"));
+    EditCode->setClearButtonEnabled(true);
+    EditCode->setFixedWidth(150);
+    codeLabel->setBuddy(EditCode);
+    fields->addWidget(sectionLabel, 0, 0);
+    fields->addWidget(StringGrid, 1, 0);
+    fields->addWidget(codeLabel, 0, 1);
+    fields->addWidget(EditCode, 1, 1, Qt::AlignTop);
+    fields->setColumnStretch(0, 1);
+    layout->addWidget(search);
+
+    DBGridEh1 = new QTableView;
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setAccessibleName(QStringLiteral("ОКОГУ"));
+    m_columns = new FieldColumns({{QStringLiteral("SECTION"), QStringLiteral("Раздел"), true},
+                                  {QStringLiteral("POSITIONCODE"), QStringLiteral("Код позиции")},
+                                  {QStringLiteral("NAME"), QStringLiteral("Наименование")},
+                                  {QStringLiteral("SHORTNAME"), QStringLiteral("Сокр. наименование")},
+                                  {QStringLiteral("CAPTION"), QStringLiteral("Описание")}},
+                                 this);
+    m_columns->setSourceModel(m_dm.DataSetOKOGU);
+    setUpPickerGrid(DBGridEh1, m_columns);
+    DBGridEh1->setColumnWidth(0, 64);
+    DBGridEh1->setColumnWidth(1, 100);
+    DBGridEh1->setColumnWidth(2, 290);
+    DBGridEh1->setColumnWidth(3, 170);
+    layout->addWidget(DBGridEh1, 1);
+
+    sb_apply = new QPushButton(QStringLiteral("Выбрать"));
+    sb_apply->setObjectName(QStringLiteral("sb_apply"));
+    sb_apply->setDefault(true);
+    sb_cancel = new QPushButton(QStringLiteral("Закрыть"));
+    sb_cancel->setObjectName(QStringLiteral("sb_cancel"));
+    for (QPushButton *b : {sb_apply, sb_cancel})
+        b->setMinimumSize(96, 28);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(sb_apply);
+    buttons->addWidget(sb_cancel);
+    layout->addLayout(buttons);
+
+    setTabOrder(StringGrid, EditCode);
+    setTabOrder(EditCode, DBGridEh1);
+    setTabOrder(DBGridEh1, sb_apply);
+    setTabOrder(sb_apply, sb_cancel);
+
+    connect(StringGrid, &QListWidget::currentRowChanged, this, &TFormOKOGU::StringGridSelectCell);
+    connect(EditCode, &QLineEdit::textChanged, this, &TFormOKOGU::EditCodeChange);
+    connect(sb_apply, &QPushButton::clicked, this, &TFormOKOGU::sb_applyClick);
+    connect(sb_cancel, &QPushButton::clicked, this, &TFormOKOGU::sb_cancelClick);
+    connect(DBGridEh1, &QTableView::doubleClicked, this, &TFormOKOGU::sb_applyClick);
+
+    MemTable *table = m_dm.DataSetOKOGU;
+    followCurrentRow(DBGridEh1, m_columns, table);
+
+    table->close();
+    table->setSelectSql(QStringLiteral("select * from OKOGU"));
+    if (m_dm.serviceConnected()) table->open();
+    StringGrid->setFocus();
+}
+
+void TFormOKOGU::StringGridSelectCell(int row) {
+    if (StringGrid->currentRow() != row) {
+        const QSignalBlocker quiet(StringGrid); // one filter for one choice
+        StringGrid->setCurrentRow(row);
+    }
+    applyFilter();
+}
+
+void TFormOKOGU::EditCodeChange() {
+    applyFilter();
+}
+
+void TFormOKOGU::applyFilter() {
+    const QString code = QuoteSqlText(EditCode->text() + QLatin1Char('%'));
+    QString sql;
+    switch (StringGrid->currentRow()) {
+    case 1:
+        sql = QStringLiteral("select * from OKOGU where Section=1 AND PositionCode like ") + code;
+        break;
+    case 2:
+        sql = QStringLiteral("select * from OKOGU where Section=2 AND PositionCode like ") + code;
+        break;
+    default:
+        sql = QStringLiteral("select * from OKOGU where PositionCode like ") + code;
+    }
+    MemTable *table = m_dm.DataSetOKOGU;
+    table->close();
+    table->setSelectSql(sql);
+    if (m_dm.serviceConnected()) table->open();
+}
+
+void TFormOKOGU::sb_applyClick() {
+    const MemTable *table = m_dm.DataSetOKOGU;
+    const int row = DBGridEh1->currentIndex().isValid() ? DBGridEh1->currentIndex().row() : table->recNo();
+    if (m_target && table->isOpen() && row >= 0 && row < table->recordCount())
+        m_target->setText(table->valueAt(row, QStringLiteral("POSITIONCODE")).toString());
+    accept();
+}
+
+void TFormOKOGU::sb_cancelClick() {
+    reject();
+}

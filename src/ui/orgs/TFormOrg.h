@@ -1,0 +1,44 @@
+#pragma once
+// "Данные организации": the current organization's requisites, checked and stored.
+#include "common/Env.h"
+
+#include <QDialog>
+
+class TDM;
+class TMF;
+class DateField;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+struct OrgRequisites;
+
+class TFormOrg : public QDialog {
+    Q_OBJECT
+public:
+    TFormOrg(Env &env, TDM &dm, TMF &mf, QWidget *parent = nullptr);
+
+    OrgRequisites requisites() const;
+
+    QLineEdit *OrgNameEdit, *OrgSNameEdit, *OrgInnEdit, *OrgKppEdit, *OrgIndexEdit, *OrgAdrEdit,
+        *OrgStreetEdit, *OrgTelEdit, *OrgDirEdit;
+    QComboBox *OrgSizeEdit;
+    DateField *sRegDate;
+    QCheckBox *sCBIndivid, *sCBSepDiv;
+    QLineEdit *EditOKPO, *EditOKVED, *EditOKATO, *EditOKTMO, *EditOKONH, *EditOKOGU, *EditOKFS, *EditOKOPF;
+    QPushButton *sb_apply, *sb_cancel;
+
+public slots:
+    void sb_applyClick();
+    void EditOKATOButtonClick();
+    void EditOKOGUButtonClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void load();
+    Env &m_env;
+    TDM &m_dm;
+    TMF &m_mf;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// "Данные организации за отчетный период": the current year's requisites, the official who
+// fills in the form, and the authority the report goes to.
+#include "common/Env.h"
+
+#include <QDialog>
+
+class TDM;
+class TMF;
+class DateField;
+class QLineEdit;
+class QPushButton;
+struct YearRequisites;
+
+class TFormOrgYear : public QDialog {
+    Q_OBJECT
+public:
+    TFormOrgYear(Env &env, TDM &dm, TMF &mf, QWidget *parent = nullptr);
+
+    YearRequisites requisites() const;
+
+    QLineEdit *OrgYearNameEdit, *OrgYearSNameEdit, *OrgYearInnEdit, *OrgYearKppEdit, *OrgYearIndexEdit,
+        *OrgYearAdrEdit, *OrgYearStreetEdit, *OrgYearTelEdit, *OrgYearDirEdit, *OrgYearDocIdEdit,
+        *OrgYearRpnEdit;
+    QLineEdit *EditYearOKPO, *EditYearOKVED, *EditYearOKATO, *EditYearOKTMO, *EditYearOKONH, *EditYearOKOGU,
+        *EditYearOKFS, *EditYearOKOPF;
+    QLineEdit *EditYearCompilPost, *EditYearCompilName, *EditYearCompilPhone;
+    DateField *sYearDocDate;
+    QPushButton *sB_fillYearFromOrg, *sb_apply, *sb_cancel;
+
+public slots:
+    void sb_applyClick();
+    void sB_fillYearFromOrgClick();
+    void EditYearOKATOButtonClick();
+    void EditYearOKOGUButtonClick();
+    void OrgYearRpnEditButtonClick();
+
+private:
+    void load();
+    Env &m_env;
+    TDM &m_dm;
+    TMF &m_mf;
+};

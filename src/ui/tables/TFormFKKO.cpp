@@ -1,0 +1,435 @@
+#include "tables/TFormFKKO.h"
+
+#include "BalanceRules.h"
+#include "Db.h"
+#include "FieldColumns.h"
+#include "SqlText.h"
+#include "TDM.h"
+#include "common/DatasetView.h"
+#include "common/Env.h"
+#include "tables/TFormFKKOPick.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kCataloguePage = 0;
+constexpr int kOwnPage = 1;
+enum OwnColumn { OwnCode, OwnName, OwnClass };
+
+bool editing(const MemTable *t) {
+    return t->state() == MemTable::State::Edit || t->state() == MemTable::State::Insert;
+}
+
+// The own list's cells: the base code shaded as not typed in, with a "…" button that opens the
+// base-code picker; the hazard class chosen from 0..5.
+class OwnListDelegate : public QStyledItemDelegate {
+public:
+    OwnListDelegate(std::function<void()> onButton, QObject *parent)
+        : QStyledItemDelegate(parent), m_onButton(std::move(onButton)) {}
+
+    static QRect buttonRect(const QRect &cell) {
+        const int width = std::min(22, cell.width() / 2);
+        return QRect(cell.right() - width - 1, cell.top() + 2, width, cell.height() - 4);
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        if (index.column() != OwnCode) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem item(option);
+        initStyleOption(&item, index);
+        if (!(item.state & QStyle::State_Selected)) item.backgroundBrush = QColor(255, 255, 128);
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+        QStyleOptionButton button;
+        button.rect = buttonRect(option.rect);
+        button.text = QStringLiteral("…");
+        button.palette = option.palette;
+        button.fontMetrics = option.fontMetrics;
+        button.state = QStyle::State_Enabled | QStyle::State_Raised;
+        style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
+    }
+
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override {
+        if (index.column() == OwnCode && event->type() == QEvent::MouseButtonRelease) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton &&
+                buttonRect(option.rect).contains(mouse->position().toPoint())) {
+                m_onButton();
+                return true;
+            }
+        }
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override {
+        if (index.column() != OwnClass) return QStyledItemDelegate::createEditor(parent, option, index);
+        auto *combo = new QComboBox(parent);
+        combo->setAccessibleName(QStringLiteral("Класс опасности"));
+        for (int c = 0; c <= 5; ++c)
+            combo->addItem(QString::number(c));
+        // A class picked from the list is taken at once, as a typed value is on Enter.
+        connect(combo, &QComboBox::activated, this,
+                [this, combo] { emit const_cast<OwnListDelegate *>(this)->commitData(combo); });
+        return combo;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override {
+        if (auto *combo = qobject_cast<QComboBox *>(editor))
+            combo->setCurrentIndex(std::clamp(index.data(Qt::EditRole).toInt(), 0, 5));
+        else
+            QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override {
+        auto *combo = qobject_cast<QComboBox *>(editor);
+        if (!combo) {
+            QStyledItemDelegate::setModelData(editor, model, index);
+            return;
+        }
+        const QVariant old = index.data(Qt::EditRole);
+        if (old.isNull() || old.toInt() != combo->currentIndex())
+            model->setData(index, combo->currentIndex());
+    }
+
+private:
+    std::function<void()> m_onButton;
+};
+} // namespace
+
+TFormFKKO::TFormFKKO(Env &env, TDM &dm, YearSelection selection, QWidget *parent)
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_env(env), m_dm(dm), m_selection(selection) {
+    setObjectName(QStringLiteral("FormFKKO"));
+    setWindowTitle(QStringLiteral("Федеральный Классификационный Каталог Отходов"));
+    setFixedSize(860, 600);
+    runBasePicker = [](TFormFKKOPick &picker) { return picker.exec(); };
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 12);
+    layout->setSpacing(10);
+
+    sPageControl1 = new QTabWidget;
+    sPageControl1->setObjectName(QStringLiteral("sPageControl1"));
+    layout->addWidget(sPageControl1, 1);
+
+    // The catalogue.
+    auto *cataloguePage = new QWidget;
+    cataloguePage->setObjectName(QStringLiteral("sTabSheet1"));
+    auto *catalogueLayout = new QVBoxLayout(cataloguePage);
+    catalogueLayout->setContentsMargins(8, 8, 8, 8);
+    catalogueLayout->setSpacing(8);
+    m_search = new CatalogueSearch(dm, dm.DataSetGarbSpr, this);
+    sEdit1 = m_search->code;
+    sEdit1->setObjectName(QStringLiteral("sEdit1"));
+    sEdit2 = m_search->name;
+    sEdit2->setObjectName(QStringLiteral("sEdit2"));
+    sSpeedButton1 = m_search->clear;
+    sSpeedButton1->setObjectName(QStringLiteral("sSpeedButton1"));
+    DBGridEh1 = m_search->grid;
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    catalogueLayout->addWidget(m_search->box);
+    catalogueLayout->addWidget(DBGridEh1, 1);
+    sPageControl1->addTab(cataloguePage, QStringLiteral("ФККО"));
+
+    // The organization's own wastes.
+    auto *ownPage = new QWidget;
+    ownPage->setObjectName(QStringLiteral("sTabSheet2"));
+    auto *ownLayout = new QVBoxLayout(ownPage);
+    ownLayout->setContentsMargins(8, 8, 8, 8);
+    DBGridEh2 = new QTableView;
+    DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
+    DBGridEh2->setAccessibleName(QStringLiteral("Отходы, не вошедшие в ФККО"));
+    m_ownColumns =
+        new FieldColumns({{QStringLiteral("FKKO"), QStringLiteral("Базовый код ФККО")},
+                          {QStringLiteral("NAME"), QStringLiteral("Наименование"), false, true},
+                          {QStringLiteral("CLASS_DANGER"), QStringLiteral("Класс опасности"), false, true}},
+                         this);
+    m_ownColumns->setSourceModel(dm.DataSetGarb);
+    setUpPickerGrid(DBGridEh2, m_ownColumns);
+    DBGridEh2->setSelectionBehavior(QAbstractItemView::SelectItems);
+    DBGridEh2->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                               QAbstractItemView::AnyKeyPressed);
+    DBGridEh2->setTabKeyNavigation(true);
+    auto *delegate = new OwnListDelegate([this] { openBasePicker(); }, DBGridEh2);
+    DBGridEh2->setItemDelegate(delegate);
+    // Enter in a cell editor stores the entry, not only the cell.
+    connect(delegate, &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::SubmitModelCache && editing(m_dm.DataSetGarb))
+                    m_dm.DataSetGarb->post();
+            });
+    DBGridEh2->setColumnWidth(
+        OwnCode, DBGridEh2->fontMetrics().horizontalAdvance(QStringLiteral("Базовый код ФККО")) + 34);
+    DBGridEh2->horizontalHeader()->setStretchLastSection(false);
+    DBGridEh2->horizontalHeader()->setSectionResizeMode(OwnName, QHeaderView::Stretch);
+    DBGridEh2->setColumnWidth(
+        OwnClass, DBGridEh2->fontMetrics().horizontalAdvance(QStringLiteral("Класс опасности")) + 24);
+    DBGridEh2->installEventFilter(this);
+    ownLayout->addWidget(DBGridEh2);
+    sPageControl1->addTab(ownPage, QStringLiteral("Отходы, не вошедшие в ФККО"));
+
+    MemTable *own = dm.DataSetGarb;
+    followCurrentRow(DBGridEh2, m_ownColumns, own);
+
+    // The bottom bar.
+    auto toolButton = [](QToolButton *&button, const char *name, const QString &tip,
+                         QStyle::StandardPixmap icon, QWidget *owner) {
+        button = new QToolButton;
+        button->setObjectName(QLatin1String(name));
+        button->setText(tip);
+        button->setToolTip(tip);
+        button->setAccessibleName(tip);
+        button->setIcon(owner->style()->standardIcon(icon));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setMinimumHeight(28);
+    };
+    toolButton(sBitBtn1, "sBitBtn1", QStringLiteral("Добавить"), QStyle::SP_FileIcon, this);
+    toolButton(sBitBtn2, "sBitBtn2", QStringLiteral("Удалить"), QStyle::SP_TrashIcon, this);
+    toolButton(sBitBtn3, "sBitBtn3", QStringLiteral("Сохранить"), QStyle::SP_DialogSaveButton, this);
+    sCheckBoxHideOnAdd = new QCheckBox(QStringLiteral("Закрывать при добавлении"));
+    sCheckBoxHideOnAdd->setObjectName(QStringLiteral("sCheckBoxHideOnAdd"));
+    sCheckBoxHideOnAdd->setChecked(true);
+    sb_addGarbage = new QPushButton(QStringLiteral("Выбрать"));
+    sb_addGarbage->setObjectName(QStringLiteral("sb_addGarbage"));
+    sb_addGarbage->setDefault(true);
+    sb_Close = new QPushButton(QStringLiteral("Закрыть"));
+    sb_Close->setObjectName(QStringLiteral("sb_Close"));
+    for (QPushButton *b : {sb_addGarbage, sb_Close})
+        b->setMinimumSize(96, 28);
+    auto *bottom = new QHBoxLayout;
+    bottom->setSpacing(6);
+    bottom->addWidget(sBitBtn1);
+    bottom->addWidget(sBitBtn2);
+    bottom->addWidget(sBitBtn3);
+    bottom->addStretch();
+    bottom->addWidget(sCheckBoxHideOnAdd);
+    bottom->addSpacing(10);
+    bottom->addWidget(sb_addGarbage);
+    bottom->addWidget(sb_Close);
+    layout->addLayout(bottom);
+
+    FormFKKOPick = new TFormFKKOPick(dm, this);
+
+    setTabOrder(sEdit1, sEdit2);
+    setTabOrder(sEdit2, sSpeedButton1);
+    setTabOrder(sSpeedButton1, DBGridEh1);
+    setTabOrder(DBGridEh1, sCheckBoxHideOnAdd);
+    setTabOrder(sCheckBoxHideOnAdd, sb_addGarbage);
+    setTabOrder(sb_addGarbage, sb_Close);
+
+    connect(sEdit1, &QLineEdit::textChanged, this, &TFormFKKO::sEdit1Change);
+    connect(sEdit2, &QLineEdit::textChanged, this, &TFormFKKO::sEdit2Change);
+    connect(sSpeedButton1, &QToolButton::clicked, this, &TFormFKKO::sSpeedButton1Click);
+    connect(sPageControl1, &QTabWidget::currentChanged, this, &TFormFKKO::sPageControl1Change);
+    connect(sb_addGarbage, &QPushButton::clicked, this, &TFormFKKO::sb_addGarbageClick);
+    connect(sb_Close, &QPushButton::clicked, this, &TFormFKKO::sb_CloseClick);
+    connect(sBitBtn1, &QToolButton::clicked, this, &TFormFKKO::sBitBtn1Click);
+    connect(sBitBtn2, &QToolButton::clicked, this, &TFormFKKO::sBitBtn2Click);
+    connect(sBitBtn3, &QToolButton::clicked, this, &TFormFKKO::sBitBtn3Click);
+    // Enter on a catalogue row falls through to the dialog and its default button.
+    connect(DBGridEh1, &QTableView::doubleClicked, this, &TFormFKKO::sb_addGarbageClick);
+
+    sPageControl1Change(kCataloguePage);
+}
+
+void TFormFKKO::prepare() {
+    sPageControl1->setCurrentIndex(kCataloguePage);
+    sPageControl1Change(kCataloguePage);
+    m_search->openAll();
+    sEdit2->setFocus();
+}
+
+void TFormFKKO::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    // Not when the window comes back from being minimized: the search typed so far stays.
+    if (!event->spontaneous()) prepare();
+}
+
+void TFormFKKO::sEdit1Change() {
+    m_search->search();
+}
+
+void TFormFKKO::sEdit2Change() {
+    m_search->search();
+}
+
+void TFormFKKO::sSpeedButton1Click() {
+    m_search->clearSearch();
+}
+
+void TFormFKKO::sPageControl1Change(int page) {
+    for (QToolButton *b : {sBitBtn1, sBitBtn2, sBitBtn3})
+        b->setVisible(page == kOwnPage);
+}
+
+void TFormFKKO::sb_addGarbageClick() {
+    QString name, code;
+    int dangerClass = 0;
+    if (sPageControl1->currentIndex() == kOwnPage) {
+        const MemTable *own = m_dm.DataSetGarb;
+        const bool current = own->isOpen() && own->recNo() >= 0;
+        code = current ? own->value(QStringLiteral("FKKO")).toString() : QString();
+        if (code.isEmpty()) {
+            m_env.message(this, QStringLiteral("Для выбранного отхода не задан базовый код ФККО. "),
+                          QStringLiteral("Ошибка"), QMessageBox::Critical);
+            return;
+        }
+        name = own->value(QStringLiteral("NAME")).toString();
+        dangerClass = own->value(QStringLiteral("CLASS_DANGER")).toInt();
+    } else {
+        if (m_search->currentRow() < 0) return;
+        name = m_search->currentValue(QStringLiteral("NAME")).toString();
+        code = m_search->currentValue(QStringLiteral("FKKO")).toString();
+        dangerClass = balance::classFromCode(code);
+    }
+
+    if (code != QStringLiteral("-1")) {
+        // A notice only: the same waste may well be listed twice.
+        const QString statement =
+            QStringLiteral("select * From \"2TP\"\nwhere ID_Year=") + QString::number(m_selection.yearId) +
+            QStringLiteral("\n and FKKO=") + QuoteSqlText(code) +
+            (m_selection.objectId != 0
+                 ? QStringLiteral("\n and ID_OBJECT = ") + QString::number(m_selection.objectId)
+                 : QString());
+        if (selectSql(m_dm.ConnectionData(), statement).next())
+            m_env.message(this, QStringLiteral("Указанный отход уже есть в списках."),
+                          QStringLiteral("Сообщение"), QMessageBox::Information);
+    }
+
+    putIntoYearTable(name, code, dangerClass);
+    if (sCheckBoxHideOnAdd->isChecked()) accept();
+}
+
+void TFormFKKO::putIntoYearTable(const QString &name, const QString &code, int dangerClass) {
+    MemTable &t = *m_dm.MemTableEh2TP;
+    auto fillNew = [&] {
+        setValueLifted(t, QStringLiteral("ID_ORG"), m_selection.orgId);
+        setValueLifted(t, QStringLiteral("ID_YEAR"), m_selection.yearId);
+        for (int graph = 1; graph <= balance::kGraphs; ++graph)
+            if (!balance::isComputed(graph)) setValueLifted(t, balance::graphColumns()[graph - 1], 0.0);
+    };
+    auto fillWaste = [&] {
+        setValueLifted(t, QStringLiteral("ID_OBJECT"), m_selection.objectId);
+        setValueLifted(t, QStringLiteral("NAME"), name);
+        setValueLifted(t, QStringLiteral("FKKO"), code);
+        setValueLifted(t, QStringLiteral("DANGERCLASS"), dangerClass);
+    };
+    try {
+        if (m_mode == Mode::Replace) {
+            const bool wasEmpty = t.isEmpty();
+            t.edit(); // on an empty table, the first row
+            fillWaste();
+            if (m_dm.InsertPending || wasEmpty) {
+                fillNew();
+                m_dm.InsertPending = false;
+            }
+            t.post();
+            m_mode = Mode::Add;
+        } else {
+            t.append();
+            fillWaste();
+            fillNew();
+            t.post();
+            // The row just inserted is complete; a later replacement must keep its quantities.
+            m_dm.InsertPending = false;
+        }
+    } catch (...) {
+        t.cancel();
+        throw;
+    }
+}
+
+void TFormFKKO::sb_CloseClick() {
+    reject();
+}
+
+void TFormFKKO::sBitBtn1Click() {
+    MemTable *own = m_dm.DataSetGarb;
+    if (!own->isOpen()) return;
+    if (own->state() == MemTable::State::Browse)
+        own->insert();
+    else
+        own->append();
+    DBGridEh2->setFocus();
+    openBasePicker();
+}
+
+void TFormFKKO::sBitBtn2Click() {
+    MemTable *own = m_dm.DataSetGarb;
+    if (!own->isOpen() || own->isEmpty()) return;
+    if (m_env.message(this, QStringLiteral("Удалить загрязняющее вещество?"), QStringLiteral("Сообщение"),
+                      QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok)
+        own->remove();
+}
+
+void TFormFKKO::sBitBtn3Click() {
+    if (editing(m_dm.DataSetGarb)) m_dm.DataSetGarb->post();
+}
+
+void TFormFKKO::openBasePicker() {
+    FormFKKOPick->openAll();
+    runBasePicker(*FormFKKOPick);
+}
+
+bool TFormFKKO::ownListComplete() {
+    MemTable *own = m_dm.DataSetGarb;
+    if (!own->isOpen()) return true;
+    // As when the grid is left: a pending entry is stored first.
+    if (editing(own)) own->post();
+    for (int row = 0; row < own->recordCount(); ++row)
+        if (own->valueAt(row, QStringLiteral("FKKO")).toString().isEmpty()) return false;
+    return true;
+}
+
+void TFormFKKO::done(int result) {
+    if (!ownListComplete()) {
+        m_env.message(
+            this,
+            QStringLiteral("В таблице содержатся отходы без базового кода ФККО. Для продолжения работы "
+                           "укажите код для каждого отхода."),
+            QStringLiteral("Ошибка"), QMessageBox::Critical);
+        return;
+    }
+    QDialog::done(result);
+}
+
+bool TFormFKKO::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == DBGridEh2 && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && editing(m_dm.DataSetGarb)) {
+            m_dm.DataSetGarb->post();
+            return true;
+        }
+        // The keyboard's way to the cell's "…" button.
+        const bool dropDown =
+            key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier));
+        if (dropDown && DBGridEh2->currentIndex().column() == OwnCode && m_dm.DataSetGarb->isOpen() &&
+            !m_dm.DataSetGarb->isEmpty()) {
+            openBasePicker();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,81 @@
+#pragma once
+// "Федеральный Классификационный Каталог Отходов": puts a waste into the yearly table, from the
+// catalogue or from the organization's own list of wastes the catalogue lacks (each of them tied
+// to a base catalogue code), either as a new row or in place of the current row's waste.
+#include "YearSelection.h"
+
+#include <QDialog>
+#include <functional>
+
+struct Env;
+class TDM;
+class FieldColumns;
+class CatalogueSearch;
+class TFormFKKOPick;
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QToolButton;
+
+class TFormFKKO : public QDialog {
+    Q_OBJECT
+public:
+    enum class Mode {
+        Add,    // a new row of the yearly table
+        Replace // the current row's waste changes, its quantities stay
+    };
+
+    TFormFKKO(Env &env, TDM &dm, YearSelection selection, QWidget *parent = nullptr);
+
+    void setMode(Mode mode) { m_mode = mode; }
+    Mode mode() const { return m_mode; }
+    void setSelection(const YearSelection &selection) { m_selection = selection; }
+    YearSelection selection() const { return m_selection; }
+
+    // What showing does: the catalogue page in front, the search emptied, the whole catalogue.
+    void prepare();
+
+    // Shows the base-code picker; returns its result. Replaceable so it can run without a loop.
+    std::function<int(TFormFKKOPick &)> runBasePicker;
+
+    QTabWidget *sPageControl1 = nullptr;
+    QLineEdit *sEdit1 = nullptr, *sEdit2 = nullptr;
+    QToolButton *sSpeedButton1 = nullptr;
+    QTableView *DBGridEh1 = nullptr; // the catalogue
+    QTableView *DBGridEh2 = nullptr; // the own list
+    QPushButton *sb_addGarbage = nullptr, *sb_Close = nullptr;
+    QToolButton *sBitBtn1 = nullptr, *sBitBtn2 = nullptr, *sBitBtn3 = nullptr;
+    QCheckBox *sCheckBoxHideOnAdd = nullptr;
+    TFormFKKOPick *FormFKKOPick = nullptr;
+
+public slots:
+    void sEdit1Change();
+    void sEdit2Change();
+    void sSpeedButton1Click();
+    void sPageControl1Change(int page);
+    void sb_addGarbageClick();
+    void sb_CloseClick();
+    void sBitBtn1Click(); // add an own entry
+    void sBitBtn2Click(); // delete the current own entry
+    void sBitBtn3Click(); // store the current own entry
+    // The base-code picker for the current own entry, on the whole catalogue.
+    void openBasePicker();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool ownListComplete();
+    void putIntoYearTable(const QString &name, const QString &code, int dangerClass);
+
+    Env &m_env;
+    TDM &m_dm;
+    YearSelection m_selection;
+    Mode m_mode = Mode::Add;
+    CatalogueSearch *m_search = nullptr;
+    FieldColumns *m_ownColumns = nullptr;
+};

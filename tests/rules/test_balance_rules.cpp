@@ -1,0 +1,125 @@
+#include "BalanceRules.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace balance;
+
+TEST(Balance, RoundsToThreePlacesWithTiesToEven) {
+    const struct {
+        double in, out;
+    } cases[] = {
+        // Exact binary ties go to the even neighbour; 0.0005 is a hair above its tie as a double.
+        {0.0625, 0.062},
+        {0.1875, 0.188},
+        {0.3125, 0.312},
+        {0.4375, 0.438},
+        {1.0625, 1.062},
+        {0.0005, 0.001},
+        {-0.0625, -0.062},
+        {-0.1875, -0.188},
+        {1.2345, 1.234},
+        {1.23451, 1.235},
+        {2.5, 2.5},
+        {0.1 + 0.2, 0.3},
+        {123456789.0625, 123456789.062},
+        {1e12 + 0.0005, 1e12},
+        {0.0, 0.0},
+        {-0.0004, -0.0},
+        {999999.9995, 1000000.0},
+    };
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(roundTo3(c.in), c.out) << c.in;
+}
+
+TEST(Balance, ComputesGraphs7_12And15) {
+    Graphs g{};
+    auto set = [&g](int graph, double v) { g[graph - 1] = v; };
+    set(8, 1.2), set(9, 0.3), set(10, 0), set(11, 0.5);
+    set(13, 1), set(14, 2);
+    set(1, 10), set(2, 5), set(3, 1), set(5, 2), set(6, 1);
+    set(4, 100); // the import share never enters graph 15
+    recalc(g);
+    EXPECT_DOUBLE_EQ(g[6], 2.0);
+    EXPECT_DOUBLE_EQ(g[11], 3.0);
+    EXPECT_DOUBLE_EQ(g[14], 9.0); // 10 + 5 + 1 - 2 - 1 - 2 - 2
+
+    set(13, 50); // stored on own objects: stays in the stock
+    recalc(g);
+    EXPECT_DOUBLE_EQ(g[14], 9.0);
+    set(14, 20); // buried: leaves it, and more leaves than there is
+    recalc(g);
+    EXPECT_DOUBLE_EQ(g[14], -9.0);
+    EXPECT_TRUE(computedInvalid(g[14]));
+
+    Graphs small{};
+    small[7] = 0.0004, small[8] = 0.0004; // 0.0008 rounds to 0.001
+    recalc(small);
+    EXPECT_DOUBLE_EQ(small[6], 0.001);
+}
+
+TEST(Balance, ParsesTypedQuantities) {
+    const QLocale ru(QLocale::Russian, QLocale::Russia);
+    const struct {
+        const char *text;
+        std::optional<double> value;
+    } cases[] = {
+        {"", 0.0},
+        {"  ", 0.0},
+        {"1,5", 1.5},
+        {"1.5", 1.5},
+        {"-2,25", -2.25},
+        {"1 234,5", 1234.5},
+        {"0,0625", 0.0625},
+        {"abc", std::nullopt},
+        {"1,2,3", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"1e999", std::nullopt},
+        {"1e307", std::nullopt},
+        {"12e3", 12000.0},
+    };
+    for (const auto &c : cases) {
+        const std::optional<double> v = parseQuantity(QString::fromUtf8(c.text), ru);
+        ASSERT_EQ(v.has_value(), c.value.has_value()) << c.text;
+        if (v) EXPECT_DOUBLE_EQ(*v, *c.value) << c.text;
+    }
+}
+
+TEST(Balance, NormalizesTextAndFormatsTotals) {
+    const QLocale ru(QLocale::Russian, QLocale::Russia);
+    const struct {
+        const char *text;
+        bool round;
+        const char *out;
+    } cases[] = {
+        {"", true, "0"},
+        {"", false, "0"},
+        {"1.5", false, "1,5"},
+        {"1,5", false, "1,5"},
+        {"0.1875", true, "0,188"},
+        {"2,0625", true, "2,062"},
+        {"1234567,0004", true, "1234567"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NormalizeNumber(QString::fromUtf8(c.text), c.round, ru), QString::fromUtf8(c.out))
+            << c.text;
+    EXPECT_EQ(formatTotal(1234.5, ru), QStringLiteral("1\u00A0234,500"));
+    EXPECT_EQ(formatTotal(0, ru), QStringLiteral("0,000"));
+}
+
+TEST(Balance, ClassComesFromTheCodeAndIsEditableOnlyForCodesEndingInZero) {
+    EXPECT_EQ(classFromCode(QStringLiteral("47110101521")), 1);
+    EXPECT_EQ(classFromCode(QStringLiteral("73310001724")), 4);
+    EXPECT_EQ(classFromCode(QStringLiteral("40000000000")), 0);
+    EXPECT_EQ(classFromCode(QString()), 0);
+    EXPECT_TRUE(classEditable(QStringLiteral("40000000000")));
+    EXPECT_TRUE(classEditable(QString(""))); // a blank row started from the keyboard
+    EXPECT_FALSE(classEditable(QStringLiteral("47110101521")));
+    EXPECT_FALSE(classEditable(QVariant()));
+    EXPECT_TRUE(importInvalid(3, 5));
+    EXPECT_FALSE(importInvalid(3, 3));
+    EXPECT_TRUE(classInvalid(QVariant()));
+    EXPECT_TRUE(classInvalid(0));
+    EXPECT_FALSE(classInvalid(3));
+}

@@ -1,0 +1,153 @@
+#include "Requisites.h"
+
+#include <gtest/gtest.h>
+
+TEST(CheckINN, ControlDigitsLengthsAndZeros) {
+    const struct {
+        const char *inn;
+        bool valid;
+    } cases[] = {
+        {"7707083893", true},
+        {"7736050003", true},
+        {"7702070139", true},
+        {"7830002293", true},
+        {"500100732259", true},
+        {"526317984689", true},
+        {"0000000000", true},
+        {"000000000000", true},
+        {"7707083894", false},
+        {"7736050013", false},
+        {"500100732258", false},
+        {"500100732269", false},
+        {"", false},
+        {"770708389", false},
+        {"77070838931", false},
+        {"7707083893 ", false},
+        {"77070838ab", false},
+        {"7707-83893", false},
+        {"5001007322590", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CheckINN(QString::fromUtf8(c.inn)), c.valid) << c.inn;
+}
+
+TEST(CheckKPP, OnlyLengthsCount) {
+    const struct {
+        const char *kpp, *inn;
+        bool valid;
+    } cases[] = {
+        {"773601001", "7707083893", true}, {"77360100", "7707083893", false},    {"", "7707083893", false},
+        {"", "500100732259", true},        {"773601001", "500100732259", false}, {"773601001", "", false},
+        {"", "77070838931", false},        {"abcdefghi", "7707083894", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CheckKPP(QString::fromUtf8(c.kpp), QString::fromUtf8(c.inn)), c.valid)
+            << c.kpp << "/" << c.inn;
+}
+
+TEST(OrgRequisites, ProblemsComeInTheirOrder) {
+    OrgRequisites r;
+    r.name = QStringLiteral("ООО");
+    EXPECT_EQ(orgProblems(r),
+              (QStringList{"Поле {Краткое наименование}: не заполнено",
+                           "Поле {ИНН организации}: некорректное значение",
+                           "Поле {КПП организации}: некорректное значение", "Поле {Индекс}: не заполнено",
+                           "Поле {Адрес}: не заполнено", "Поле {Улица}: не заполнено"}));
+    r = {QStringLiteral("ООО"),       QStringLiteral("  "), QStringLiteral("7707083894"),
+         QStringLiteral("773601001"), QStringLiteral("1"),  QStringLiteral("a"),
+         QStringLiteral("s")};
+    EXPECT_EQ(orgProblems(r), (QStringList{"Поле {Краткое наименование}: не заполнено",
+                                           "Поле {ИНН организации}: некорректное значение"}));
+    r.name = QStringLiteral("   ");
+    EXPECT_FALSE(orgNameGiven(r));
+    EXPECT_EQ(problemsQuestion({QStringLiteral("a"), QStringLiteral("b")}),
+              QStringLiteral("Обнаружены следующие ошибки:\na\r\nb\r\n\nСохранить изменения?"));
+}
+
+TEST(OrgRequisites, UpdateStatementWritesEveryColumn) {
+    OrgRequisites r;
+    r.name = QStringLiteral("д'Артаньян");
+    r.index = QStringLiteral("012345");
+    r.scale = 3;
+    r.separateDivision = true;
+    r.okato = QStringLiteral("19430000000");
+    QStringList s = orgUpdateStatement(r, 7);
+    EXPECT_EQ(s.size(), 22);
+    EXPECT_EQ(s.first(), QStringLiteral("update \"ORGANIZATIONS\" set "));
+    EXPECT_EQ(s[1], QStringLiteral("  name = 'д''Артаньян'"));
+    EXPECT_EQ(s[5], QStringLiteral(", addj_index = 12345"));
+    EXPECT_EQ(s[10], QStringLiteral(", org_scale = 3"));
+    EXPECT_EQ(s[11], QStringLiteral(", findivid = 0"));
+    EXPECT_EQ(s[12], QStringLiteral(", sep_div = 1"));
+    EXPECT_EQ(s[16], QStringLiteral(", okato = '19430000000'"));
+    EXPECT_EQ(s.last(), QStringLiteral("where \"_ID_ORG\" = 7"));
+    EXPECT_FALSE(s.join(QString()).contains(QStringLiteral("reg_date")));
+
+    r.index = QStringLiteral("  ");
+    r.regDate = QDate(2003, 5, 14);
+    s = orgUpdateStatement(r, 7);
+    EXPECT_EQ(s[5], QStringLiteral(", addj_index = NULL"));
+    EXPECT_EQ(s[11], QStringLiteral(", reg_date= '14.05.2003'"));
+    EXPECT_EQ(indexSqlValue(QStringLiteral("12a")), QStringLiteral("0"));
+}
+
+TEST(YearRequisites, AllFourteenProblemsInOrder) {
+    YearRequisites r;
+    const QStringList all = yearProblems(r);
+    ASSERT_EQ(all.size(), 14);
+    EXPECT_EQ(all[0], QStringLiteral("Поле {Индекс}: не заполнено"));
+    EXPECT_EQ(all[6], QStringLiteral("Поле {Код организации по ОКВЕД}: не заполнено"));
+    EXPECT_EQ(all[8], QStringLiteral("Поле {Код организации по ОКТ") + QLatin1Char('M') +
+                          QStringLiteral("О}: не заполнено"));
+    EXPECT_EQ(all[12], QStringLiteral("Поле {Дата заполнения}: не заполнено"));
+    EXPECT_EQ(all[13], QStringLiteral("Поле {Орган РПН}: не заполнено"));
+
+    // Blanks fill the address but not the index or the street.
+    r.index = QStringLiteral(" ");
+    r.address = QStringLiteral(" ");
+    r.street = QStringLiteral(" ");
+    const QStringList blanks = yearProblems(r);
+    EXPECT_TRUE(blanks.contains(QStringLiteral("Поле {Индекс}: не заполнено")));
+    EXPECT_FALSE(blanks.contains(QStringLiteral("Поле {Адрес}: не заполнено")));
+    EXPECT_TRUE(blanks.contains(QStringLiteral("Поле {Улица}: не заполнено")));
+}
+
+TEST(YearRequisites, UpdateStatementLines) {
+    YearRequisites r;
+    r.authority = QStringLiteral("УРПН по Тульской области");
+    r.compilerName = QStringLiteral("О'Нил");
+    QStringList s = yearUpdateStatement(r, 12);
+    EXPECT_EQ(s.size(), 20);
+    EXPECT_EQ(s[0], QStringLiteral("UPDATE Years set "));
+    EXPECT_EQ(s[1], QStringLiteral(" address = ''"));
+    EXPECT_EQ(s[2], QStringLiteral(", addj_index = NULL"));
+    EXPECT_EQ(s[7], QStringLiteral(", rosprir = 'УРПН по Тульской области'"));
+    EXPECT_EQ(s[17], QStringLiteral(", CompiledFormName = 'О''Нил'"));
+    EXPECT_EQ(s.last(), QStringLiteral(" where \"_ID_YEAR\" = 12"));
+    r.documentDate = QDate(2026, 1, 20);
+    s = yearUpdateStatement(r, 12);
+    EXPECT_EQ(s[19], QStringLiteral(", DocumentDate= '20.01.2026'"));
+}
+
+TEST(Years, RangeAndFirstObjectAddress) {
+    const struct {
+        const char *text;
+        bool accepted;
+    } years[] = {{"2004", false}, {"2005", true}, {"2050", true},
+                 {"2051", false}, {"", false},    {"20x5", false}};
+    for (const auto &y : years)
+        EXPECT_EQ(yearInRange(parseYear(QString::fromUtf8(y.text))), y.accepted) << y.text;
+
+    const struct {
+        const char *index, *address, *street, *expected;
+    } addresses[] = {
+        {"162600", "г Череповец", "ул. Мира, 30", "162600, г Череповец, ул. Мира, 30"},
+        {"", "г Череповец", "ул. Мира", "г Череповец, ул. Мира"},
+        {"162600", "г Череповец", "", "162600, г Череповец, "},
+        {"", "", "", ""},
+    };
+    for (const auto &a : addresses)
+        EXPECT_EQ(objectAddress(QString::fromUtf8(a.index), QString::fromUtf8(a.address),
+                                QString::fromUtf8(a.street)),
+                  QString::fromUtf8(a.expected));
+}

@@ -1,0 +1,205 @@
+// The requisites dialogs of an organization and of a year, against real databases.
+#include "DateField.h"
+#include "orgs/TFormChooseRpn.h"
+#include "orgs/TFormOrg.h"
+#include "orgs/TFormOrgYear.h"
+#include "support/AppFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTimer>
+#include <QWheelEvent>
+
+namespace {
+const QStringList kOrganization = {
+    "insert into Organizations (\"_ID_ORG\", Name, SName, INN, KPP, ADDJ_INDEX, ADDRESS, ADDJ_STREET, "
+    "PHONENUMBER, "
+    "DIRECTOR, ORG_SCALE, REG_DATE, FINDIVID, SEP_DIV, OKPO, OKVED, OKONH, OKATO, OKOGU, OKOPF, OKFS, OKTMO) "
+    "values "
+    "(1, 'ООО Север', 'Север', '7707083893', '773601001', 162600, 'г Череповец', 'ул. Мира, 30', '22-33', "
+    "'Иванов И. И.', 2, '2003-05-14', 0, 1, '00186217', '24.10', '1', '19430000000', '4210014', '12300', "
+    "'16', "
+    "'19730000001')",
+    "insert into Years (\"_ID_YEAR\", ID_ORG, \"YEAR\", ROSPRIR, DOCUMENTDATE) values (5, 1, 2025, "
+    "'УРПН по Вологодской области', '2026-01-20')",
+    "set generator GEN_ID_ORG to 10",
+    "set generator GEN_ID_YEAR to 10",
+};
+
+class Requisites : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        connectDatabases(kOrganization);
+        manager().chooseOrg();
+    }
+    QVariant org(const char *column) {
+        return selectValue(
+            data(),
+            QStringLiteral("select %1 from Organizations where \"_ID_ORG\" = 1").arg(QLatin1String(column)));
+    }
+    QVariant year(const char *column) {
+        return selectValue(
+            data(), QStringLiteral("select %1 from Years where \"_ID_YEAR\" = 5").arg(QLatin1String(column)));
+    }
+};
+} // namespace
+
+TEST_F(Requisites, OrganizationDialogLoadsTheRow) {
+    TFormOrg d(t.env, dm(), mf());
+    EXPECT_EQ(d.OrgNameEdit->text(), QStringLiteral("ООО Север"));
+    EXPECT_EQ(d.OrgIndexEdit->text(), QStringLiteral("162600"));
+    EXPECT_EQ(d.OrgSizeEdit->currentIndex(), 2);
+    EXPECT_EQ(d.sRegDate->text(), QStringLiteral("14.05.2003"));
+    EXPECT_FALSE(d.sCBIndivid->isChecked());
+    EXPECT_TRUE(d.sCBSepDiv->isChecked());
+    EXPECT_EQ(d.EditOKOGU->text(), QStringLiteral("4210014"));
+    EXPECT_TRUE(d.EditOKATO->isReadOnly());
+}
+
+TEST_F(Requisites, BlankNameIsRefusedAloneAndOtherProblemsAreAskedAbout) {
+    TFormOrg d(t.env, dm(), mf());
+    d.OrgNameEdit->setText(QStringLiteral("   "));
+    d.OrgSNameEdit->clear();
+    d.sb_applyClick();
+    EXPECT_EQ(t.boxes.texts(),
+              QStringList{QStringLiteral("Поле {Наименование организации} не может быть пустым.")});
+    EXPECT_EQ(t.boxes.shown[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(org("NAME").toString(), QStringLiteral("ООО Север"));
+
+    t.boxes.shown.clear();
+    d.OrgNameEdit->setText(QStringLiteral("Новое д'имя"));
+    d.OrgInnEdit->setText(QStringLiteral("500100732259")); // 12 digits: the KPP must be empty
+    t.boxes.answers = {QMessageBox::No, QMessageBox::Yes};
+    d.sb_applyClick();
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+    EXPECT_EQ(org("NAME").toString(), QStringLiteral("ООО Север"));
+    d.sb_applyClick(); // the checks run again
+    ASSERT_EQ(t.boxes.shown.size(), 2);
+    EXPECT_EQ(t.boxes.shown[1].text,
+              QStringLiteral("Обнаружены следующие ошибки:\nПоле {Краткое наименование}: не "
+                             "заполнено\r\nПоле {КПП организации}: некорректное значение\r\n"
+                             "\nСохранить изменения?"));
+    EXPECT_EQ(t.boxes.shown[1].caption, QStringLiteral("Сообщение"));
+    EXPECT_EQ(t.boxes.shown[1].buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(org("NAME").toString(), QStringLiteral("Новое д'имя"));
+    EXPECT_EQ(org("SNAME").toString(), QString()); // empty text, not NULL
+    EXPECT_FALSE(org("SNAME").isNull());
+    EXPECT_EQ(mf().statusText(), QStringLiteral("Данные организации изменены"));
+}
+
+TEST_F(Requisites, OrganizationStatementStoresIndexDateAndFlags) {
+    TFormOrg d(t.env, dm(), mf());
+    d.OrgIndexEdit->setText(QStringLiteral("012345"));
+    d.sCBIndivid->setChecked(true);
+    d.OrgSizeEdit->setCurrentIndex(4);
+    d.sb_applyClick();
+    EXPECT_EQ(org("ADDJ_INDEX").toLongLong(), 12345);
+    EXPECT_EQ(org("FINDIVID").toInt(), 1);
+    EXPECT_EQ(org("ORG_SCALE").toInt(), 4);
+    EXPECT_EQ(org("REG_DATE").toDate(), QDate(2003, 5, 14));
+
+    TFormOrg again(t.env, dm(), mf());
+    dm().DataSetOrg->close();
+    dm().DataSetOrg->open();
+    TFormOrg reloaded(t.env, dm(), mf());
+    EXPECT_EQ(reloaded.OrgIndexEdit->text(), QStringLiteral("12345"));
+    reloaded.OrgIndexEdit->clear();
+    reloaded.sRegDate->clear();
+    t.boxes.answers = {QMessageBox::Yes};
+    reloaded.sb_applyClick();
+    EXPECT_TRUE(org("ADDJ_INDEX").isNull());
+    EXPECT_EQ(org("REG_DATE").toDate(), QDate(2003, 5, 14)); // no date chosen: the stored one stays
+}
+
+TEST_F(Requisites, SavedOrganizationRefreshesThePageAndCaption) {
+    QTimer::singleShot(0, [] {
+        auto *d = qobject_cast<TFormOrg *>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->OrgNameEdit->setText(QStringLiteral("АО \"Юг\""));
+        d->OrgSNameEdit->setText(QStringLiteral("Юг"));
+        d->sb_applyClick();
+    });
+    mf().sBB_EditClick();
+    EXPECT_EQ(mf().OrgNameEdit->text(), QStringLiteral("АО \"Юг\""));
+    EXPECT_EQ(mf().OrgYearSNameEdit->text(), QStringLiteral("Юг"));
+    EXPECT_EQ(mf().windowTitle(), QStringLiteral("Valdor Форма 2-ТП (отходы) - [АО \"Юг\"]"));
+}
+
+TEST_F(Requisites, WheelNeverChangesTheSize) {
+    TFormOrg d(t.env, dm(), mf());
+    d.OrgSizeEdit->setFocus();
+    QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(d.OrgSizeEdit, &wheel);
+    EXPECT_EQ(d.OrgSizeEdit->currentIndex(), 2);
+}
+
+TEST_F(Requisites, YearDialogListsEveryGapAndStoresWhatTheUserAccepts) {
+    TFormOrgYear d(t.env, dm(), mf());
+    EXPECT_EQ(d.OrgYearRpnEdit->text(), QStringLiteral("УРПН по Вологодской области"));
+    EXPECT_EQ(d.OrgYearInnEdit->text(), QStringLiteral("7707083893"));
+    d.sYearDocDate->clear();
+    d.OrgYearIndexEdit->setText(QStringLiteral("012345"));
+    d.EditYearCompilName->setText(QStringLiteral("О'Нил"));
+    t.boxes.answers = {QMessageBox::Yes};
+    d.sb_applyClick();
+    ASSERT_EQ(t.boxes.shown.size(), 1);
+    EXPECT_TRUE(t.boxes.shown[0].text.startsWith(
+        QStringLiteral("Обнаружены следующие ошибки:\nПоле {Адрес}: не заполнено\r\n")));
+    EXPECT_TRUE(t.boxes.shown[0].text.contains(
+        QStringLiteral("Поле {Дата заполнения}: не заполнено\r\n\nСохранить изменения?")));
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(year("ADDJ_INDEX").toLongLong(), 12345);
+    EXPECT_EQ(year("COMPILEDFORMNAME").toString(), QStringLiteral("О'Нил"));
+    EXPECT_EQ(year("DOCUMENTDATE").toDate(), QDate(2026, 1, 20)); // no date chosen: the stored one stays
+    EXPECT_EQ(year("ROSPRIR").toString(), QStringLiteral("УРПН по Вологодской области"));
+}
+
+TEST_F(Requisites, FillingFromTheOrganizationAsksFirst) {
+    TFormOrgYear d(t.env, dm(), mf());
+    d.EditYearOKPO->setText(QStringLiteral("111"));
+    d.OrgYearDocIdEdit->setText(QStringLiteral("ID1"));
+    t.boxes.answers = {QMessageBox::Cancel, QMessageBox::Ok};
+    d.sB_fillYearFromOrgClick();
+    EXPECT_EQ(d.EditYearOKPO->text(), QStringLiteral("111"));
+    EXPECT_EQ(t.boxes.shown[0].text,
+              QStringLiteral("При заполнении данных на основе инфомации по организации "
+                             "произойдет замена уже заполненных полей. Продолжить?"));
+    d.sB_fillYearFromOrgClick();
+    EXPECT_EQ(d.EditYearOKPO->text(), QStringLiteral("00186217"));
+    EXPECT_EQ(d.OrgYearIndexEdit->text(), QStringLiteral("162600"));
+    EXPECT_EQ(d.EditYearOKTMO->text(), QStringLiteral("19730000001"));
+    EXPECT_EQ(d.EditYearOKOGU->text(), QStringLiteral("4210014"));
+    EXPECT_EQ(d.OrgYearDocIdEdit->text(), QStringLiteral("ID1")); // not the organization's to give
+}
+
+TEST_F(Requisites, AuthorityIsPickedByShortName) {
+    TFormOrgYear d(t.env, dm(), mf());
+    QTimer::singleShot(0, [] {
+        auto *p = qobject_cast<TFormChooseRpn *>(QApplication::activeModalWidget());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->sLBRpn->currentItem()->text(), QStringLiteral("УРПН по Вологодской области"));
+        p->sLBRpn->setCurrentItem(
+            p->sLBRpn->findItems(QStringLiteral("УРПН по Тульской области"), Qt::MatchExactly).first());
+        p->sb_applyClick();
+    });
+    d.OrgYearRpnEditButtonClick();
+    EXPECT_EQ(d.OrgYearRpnEdit->text(), QStringLiteral("УРПН по Тульской области"));
+}
+
+TEST_F(Requisites, SavedYearRefreshesTheYearPage) {
+    QTimer::singleShot(0, [this] {
+        auto *d = qobject_cast<TFormOrgYear *>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->OrgYearAdrEdit->setText(QStringLiteral("г Вологда"));
+        t.boxes.answers = {QMessageBox::Yes};
+        d->sb_applyClick();
+    });
+    mf().sBB_YearEditClick();
+    EXPECT_EQ(mf().OrgYearAdrEdit->text(), QStringLiteral("г Вологда"));
+    EXPECT_EQ(mf().CurrentYearId, 5);
+}

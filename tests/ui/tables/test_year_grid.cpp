@@ -1,0 +1,217 @@
+// The yearly table in the main window: views, colours, totals, commands, object picking and
+// moving rows between objects.
+#include "BalanceRules.h"
+#include "DataGrid.h"
+#include "objects/TFormPickObject.h"
+#include "support/AppFixture.h"
+#include "tables/YearGrid.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace balance;
+
+namespace {
+const QStringList kYear = {
+    "insert into Organizations (\"_ID_ORG\", Name, SName) values (1, 'ООО Север', 'Север')",
+    "insert into Years (\"_ID_YEAR\", ID_ORG, \"YEAR\") values (7, 1, 2025)",
+    "insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME) values (3, 7, 'Цех 1')",
+    "insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME) values (4, 7, 'Цех 2')",
+    "set generator GEN_ID_ORG to 10",
+    "set generator GEN_ID_YEAR to 10",
+    "set generator GEN_ID_OBJECT to 10",
+};
+
+// Columns of the yearly grid.
+constexpr int kName = 3, kClass = 5, kFirstGraph = 7;
+
+class YearGridTest : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        QStringList seed = kYear;
+        // Object 3: a class-4 row and a class-0 row; object 4: a class-3 row.
+        seed << "insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, GARBAGEFORPERIOD, "
+                "GARBAGEFROMOTHERORGTOTAL, GARBAGEFROMOTHERORGIMPORT, GARBAGETOOTHERORGTOUSING) values "
+                "(1, 7, 3, 'Мусор', '73310001724', 4, 1234.5, 3, 5, 2000)"
+             << "insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, GARBAGEFORPERIOD) "
+                "values "
+                "(1, 7, 3, 'Отходы', '40000000000', 0, 7)"
+             << "insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, GARBAGEFORPERIOD) "
+                "values "
+                "(1, 7, 4, 'Шины', '92111001504', 3, 2)";
+        connectDatabases(seed);
+        manager().chooseOrg();
+    }
+    YearGrid &grid() { return *mf().yearGrid; }
+    MemTable &table() { return *dm().MemTableEh2TP; }
+    int rowOf(const QString &name) {
+        for (int r = 0; r < table().recordCount(); ++r)
+            if (table().valueAt(r, QStringLiteral("NAME")).toString() == name) return r;
+        return -1;
+    }
+    QString footer(int graph, int row) { return mf().DBGridEh2TP->footerText(kFirstGraph + graph - 1, row); }
+};
+} // namespace
+
+TEST_F(YearGridTest, WholeOrganizationViewIsLightBlueAndReadOnly) {
+    ASSERT_EQ(mf().CurrentObjectId, 0);
+    EXPECT_EQ(table().recordCount(), 3);
+    EXPECT_TRUE(mf().DBGridEh2TP->isReadOnly());
+    for (int column : {kName, kClass, kFirstGraph + 3, kFirstGraph + 14})
+        EXPECT_EQ(grid().cellBackground(rowOf(QStringLiteral("Отходы")), column, false),
+                  QColor(204, 224, 247));
+    EXPECT_EQ(footer(2, 5), QStringLiteral("1\u00A0243,500")); // every object of the year
+
+    const QString viewOnly = YearGrid::kViewOnly;
+    mf().b_addGarbageClick();
+    t.boxes.answers = {};
+    mf().b_delGarbageClick();
+    grid().DBGridEh2TPDblClick(0, kName);
+    QKeyEvent digit(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+    EXPECT_TRUE(grid().DBGridEh2TPKeyPress(&digit));
+    EXPECT_EQ(t.boxes.texts(), (QStringList{viewOnly, viewOnly, viewOnly, viewOnly}));
+    EXPECT_EQ(table().recordCount(), 3);
+}
+
+TEST_F(YearGridTest, ObjectViewPaintsImpossibleValuesRed) {
+    mf().openYearTable(5, 3);
+    EXPECT_FALSE(mf().DBGridEh2TP->isReadOnly());
+    EXPECT_TRUE(mf().sRB_exportToXML->isEnabled());
+    EXPECT_EQ(table().recordCount(), 2);
+    const int waste = rowOf(QStringLiteral("Мусор")), undetermined = rowOf(QStringLiteral("Отходы"));
+    const QColor red(255, 128, 128), lightRed(255, 153, 153);
+    EXPECT_EQ(grid().cellBackground(undetermined, kClass, false), red);
+    EXPECT_FALSE(grid().cellBackground(waste, kClass, false).isValid());
+    EXPECT_EQ(grid().cellBackground(waste, kFirstGraph + 3, false), red);      // import 5 above total 3
+    EXPECT_EQ(grid().cellBackground(waste, kFirstGraph + 14, true), lightRed); // 1234.5 + 3 - 2000 < 0
+    EXPECT_EQ(grid().cellBackground(waste, kFirstGraph + 6, false), QColor()); // graph 7 = 2000, fine
+    EXPECT_FALSE(grid().cellBackground(undetermined, kFirstGraph + 14, false).isValid());
+    // Totals of this object only; class 0 only in the last row.
+    EXPECT_EQ(footer(2, 3), QStringLiteral("1\u00A0234,500"));
+    EXPECT_EQ(footer(2, 5), QStringLiteral("1\u00A0241,500"));
+    EXPECT_EQ(footer(2, 2), QStringLiteral("0,000"));
+    EXPECT_EQ(mf().DBGridEh2TP->footerText(kName, 5), QStringLiteral("ВСЕГО"));
+    // The class is chosen by hand only for codes ending in 0.
+    EXPECT_TRUE(classEditable(table().valueAt(undetermined, QStringLiteral("FKKO"))));
+    EXPECT_FALSE(classEditable(table().valueAt(waste, QStringLiteral("FKKO"))));
+}
+
+TEST_F(YearGridTest, StoringARowRefreshesTheTotals) {
+    mf().openYearTable(5, 3);
+    table().moveTo(rowOf(QStringLiteral("Отходы")));
+    table().edit();
+    table().setValue(QStringLiteral("DANGERCLASS"), 4);
+    table().setValue(graphColumns()[1], 0.0625);
+    table().post();
+    EXPECT_EQ(footer(2, 3), QStringLiteral("1\u00A0234,562")); // 1234.5 + 0.062
+    EXPECT_EQ(grid().cellBackground(rowOf(QStringLiteral("Отходы")), kClass, false), QColor());
+}
+
+TEST_F(YearGridTest, DeleteAndClearAskFirst) {
+    mf().openYearTable(5, 3);
+    table().moveTo(rowOf(QStringLiteral("Отходы")));
+    t.boxes.answers = {QMessageBox::Cancel, QMessageBox::Ok};
+    mf().b_delGarbageClick();
+    EXPECT_EQ(table().recordCount(), 2);
+    mf().b_delGarbageClick();
+    EXPECT_EQ(t.boxes.shown[0].text, QStringLiteral("Удалить вещество?"));
+    EXPECT_EQ(table().recordCount(), 1);
+    EXPECT_EQ(count("select count(*) from \"2TP\" where NAME = 'Отходы'"), 0);
+    EXPECT_EQ(footer(2, 5), QStringLiteral("1\u00A0234,500"));
+
+    t.boxes.answers = {QMessageBox::Ok};
+    mf().sSB_clearTableClick();
+    EXPECT_EQ(t.boxes.shown.last().text, QStringLiteral("Очистить таблицу за текущий отчетный период?"));
+    EXPECT_EQ(count("select count(*) from \"2TP\""), 0); // every object of the year
+    EXPECT_EQ(footer(2, 5), QStringLiteral("0,000"));
+}
+
+TEST_F(YearGridTest, AddingNeedsAnObjectInTheYear) {
+    execSql(data(), QStringLiteral("delete from OBJECTS"));
+    mf().openYearObjects();
+    mf().openYearTable(5, 3);
+    mf().b_addGarbageClick();
+    EXPECT_EQ(t.boxes.texts(), QStringList{YearGrid::kNoObjects});
+}
+
+TEST_F(YearGridTest, PickingAnObjectChoosesTheView) {
+    TFormPickObject atStart(dm(), QStringLiteral("ООО Север"), 7, 0);
+    ASSERT_NE(atStart.sTree->currentItem(), nullptr);
+    EXPECT_EQ(objecttree::dataOf(atStart.sTree->currentItem()).kind, objecttree::kRoot);
+    EXPECT_EQ(atStart.sTree->topLevelItem(0)->childCount(), 2);
+    atStart.sTree->setCurrentItem(objecttree::find(atStart.sTree, objecttree::kObject, 4));
+    atStart.b_applyClick();
+    EXPECT_EQ(atStart.result.kind, objecttree::kObject);
+    EXPECT_EQ(atStart.result.key, 4);
+
+    TFormPickObject inObject(dm(), QStringLiteral("ООО Север"), 7, 4);
+    EXPECT_EQ(objecttree::dataOf(inObject.sTree->currentItem()).key, 4);
+    TFormPickObject gone(dm(), QStringLiteral("ООО Север"), 7, 99); // the shown object was deleted
+    EXPECT_TRUE(gone.sTree->selectedItems().isEmpty());
+    gone.b_applyClick();
+    EXPECT_EQ(gone.result.kind, objecttree::kRoot);
+    EXPECT_EQ(gone.result.key, 7);
+
+    QTimer::singleShot(0, [] {
+        auto *p = qobject_cast<TFormPickObject *>(QApplication::activeModalWidget());
+        ASSERT_NE(p, nullptr);
+        p->sTree->setCurrentItem(objecttree::find(p->sTree, objecttree::kObject, 3));
+        p->b_applyClick();
+    });
+    mf().sB_pickObjectsClick();
+    EXPECT_EQ(mf().CurrentObjectId, 3);
+    EXPECT_EQ(table().recordCount(), 2);
+    QTimer::singleShot(0, [] {
+        auto *p = qobject_cast<TFormPickObject *>(QApplication::activeModalWidget());
+        ASSERT_NE(p, nullptr);
+        p->sTree->setCurrentItem(p->sTree->topLevelItem(0));
+        p->b_applyClick();
+    });
+    mf().sB_pickObjectsClick();
+    EXPECT_EQ(mf().CurrentObjectId, 0);
+    EXPECT_TRUE(mf().DBGridEh2TP->isReadOnly());
+    EXPECT_FALSE(mf().sRB_exportToXML->isEnabled());
+}
+
+TEST_F(YearGridTest, MovedRowLeavesTheViewWithItsQuantities) {
+    mf().openYearTable(5, 3);
+    const int row = rowOf(QStringLiteral("Мусор"));
+    const int key = table().valueAt(row, QStringLiteral("_ID_2TP")).toInt();
+    QTimer::singleShot(0, [] {
+        auto *d = qobject_cast<TFormTransferGarbage *>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(objecttree::dataOf(d->sTree->currentItem()).key, 3); // its own object
+        d->sTree->setCurrentItem(d->sTree->topLevelItem(0));
+        EXPECT_FALSE(d->b_apply->isEnabled()); // the root is no object
+        d->sTree->setCurrentItem(objecttree::find(d->sTree, objecttree::kObject, 4));
+        EXPECT_TRUE(d->b_apply->isEnabled());
+        d->b_applyClick();
+    });
+    grid().transferClick(row);
+    EXPECT_EQ(table().recordCount(), 1);
+    EXPECT_EQ(rowOf(QStringLiteral("Мусор")), -1);
+    EXPECT_EQ(count(QStringLiteral("select ID_OBJECT from \"2TP\" where \"_ID_2TP\" = %1").arg(key)), 4);
+    EXPECT_DOUBLE_EQ(
+        selectValue(data(),
+                    QStringLiteral("select GARBAGEFORPERIOD from \"2TP\" where \"_ID_2TP\" = %1").arg(key))
+            .toDouble(),
+        1234.5);
+
+    mf().openYearTable(0, 0);
+    grid().transferClick(0); // nothing in the whole-organization view
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(YearGridTest, ClassGroupRowsCountTheirRows) {
+    GroupingProxy *groups = mf().DBGridEh2TP->groupingProxy();
+    ASSERT_NE(groups, nullptr);
+    QStringList texts;
+    for (int r = 0; r < groups->rowCount(); ++r)
+        if (groups->isGroupRow(r)) texts << groups->index(r, 0).data(GroupingProxy::GroupTextRole).toString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Класс опасности: 4 [1]")))
+        << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Цех 1")));
+}

@@ -1,0 +1,127 @@
+// The yearly table's record rules and totals against the real engine.
+#include "Db.h"
+#include "TDM.h"
+#include "YearTable.h"
+#include "support/TestEnv.h"
+
+#include <QAbstractItemModelTester>
+#include <gtest/gtest.h>
+
+using namespace balance;
+
+namespace {
+class YearTableTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dm.openData(t.file(QStringLiteral("2TP_DATA.FDB")), nullptr));
+        table.attach();
+    }
+    QSqlDatabase db() { return dm.ConnectionData(); }
+    // Inserts a stored row: class, then graphs as {graph, value} pairs.
+    int insertRow(int object, int dangerClass, std::initializer_list<std::pair<int, double>> graphs) {
+        QStringList columns{"ID_ORG", "ID_YEAR", "ID_OBJECT", "DANGERCLASS"};
+        QVariantList values{1, 7, object, dangerClass};
+        for (const auto &[graph, value] : graphs) {
+            columns << graphColumns()[graph - 1];
+            values << value;
+        }
+        QStringList marks(columns.size(), QStringLiteral("?"));
+        return selectValue(db(),
+                           QStringLiteral("insert into \"2TP\" (%1) values (%2) returning \"_ID_2TP\"")
+                               .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                           values)
+            .toInt();
+    }
+    double stored(int key, int graph) {
+        return selectValue(db(), QStringLiteral("select %1 from \"2TP\" where \"_ID_2TP\" = %2")
+                                     .arg(graphColumns()[graph - 1])
+                                     .arg(key))
+            .toDouble();
+    }
+    TestEnv t;
+    TDM dm;
+    int posts = 0;
+    YearTable table{dm, {[] { return 1; }, [] { return 7; }, [] { return QString(); }, [this] { ++posts; }}};
+};
+} // namespace
+
+TEST_F(YearTableTest, StoredRowGetsKeyDefaultsRoundingAndComputedGraphs) {
+    table.open(7, 3);
+    QAbstractItemModelTester tester(&table.table(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    MemTable &m = table.table();
+    const int next = dm.newKey(TDM::Generator::T2TP) + 1;
+    m.append();
+    m.setValue(QStringLiteral("ID_OBJECT"), 3);
+    m.setValue(graphColumns()[0], 0.0625); // graph 1
+    m.setValue(graphColumns()[1], 0.1875); // graph 2
+    m.setValue(graphColumns()[7], 0.0004); // graph 8
+    m.setValue(graphColumns()[13], 0.1);   // graph 14
+    m.post();
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(m.value(QStringLiteral("_ID_2TP")).toInt(), next);
+    EXPECT_EQ(m.value(QStringLiteral("DANGERCLASS")).toInt(), 0);
+    EXPECT_EQ(m.value(QStringLiteral("ID_ORG")).toInt(), 1);
+    EXPECT_EQ(m.value(QStringLiteral("ID_YEAR")).toInt(), 7);
+    EXPECT_DOUBLE_EQ(stored(next, 1), 0.062);
+    EXPECT_DOUBLE_EQ(stored(next, 2), 0.188);
+    EXPECT_DOUBLE_EQ(stored(next, 8), 0.0);
+    EXPECT_DOUBLE_EQ(stored(next, 3), 0.0); // empty quantities are stored as 0
+    EXPECT_DOUBLE_EQ(stored(next, 12), 0.1);
+    EXPECT_DOUBLE_EQ(stored(next, 15), 0.15); // 0.062 + 0.188 - 0.1
+    EXPECT_TRUE(dm.InsertPending);            // cleared by the catalogue picker once it fills the row
+}
+
+TEST_F(YearTableTest, TypedTextIsANumberOrIsDropped) {
+    insertRow(3, 4, {{2, 1.0}});
+    table.open(7, 3);
+    MemTable &m = table.table();
+    const int g2 = m.fieldIndex(graphColumns()[1]);
+    const struct {
+        const char *text;
+        bool accepted;
+        double value;
+    } cases[] = {
+        {"2,5", true, 2.5}, {"abc", false, 2.5}, {"3.25", true, 3.25}, {"inf", false, 3.25}, {"", true, 0.0}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(m.setData(m.index(0, g2), QString::fromUtf8(c.text)), c.accepted) << c.text;
+        EXPECT_DOUBLE_EQ(m.value(graphColumns()[1]).toDouble(), c.value) << c.text;
+    }
+}
+
+TEST_F(YearTableTest, OpeningWritesOnlyStaleComputedGraphs) {
+    const int fresh = insertRow(3, 2, {{1, 10}, {2, 5}, {7, 0}, {12, 0}, {15, 15}});
+    const int stale = insertRow(3, 2, {{1, 10}, {2, 5}, {14, 2}, {7, 0}, {12, 0}, {15, 99}});
+    const int empty = insertRow(4, 1, {});
+    execSql(db(), QStringLiteral("create table WRITES (ID integer)"));
+    execSql(db(), QStringLiteral("create trigger COUNT_WRITES for \"2TP\" after update as begin insert into "
+                                 "WRITES values (old.\"_ID_2TP\"); end"));
+    table.open(7, 0);
+    EXPECT_EQ(table.table().recordCount(), 3);
+    EXPECT_DOUBLE_EQ(stored(stale, 15), 13.0);
+    EXPECT_DOUBLE_EQ(stored(stale, 12), 2.0);
+    EXPECT_EQ(selectValue(db(), QStringLiteral("select list(ID) from WRITES")).toString(),
+              QStringLiteral("%1,%2").arg(stale).arg(empty));
+    EXPECT_EQ(
+        selectValue(db(), QStringLiteral("select count(*) from WRITES where ID = %1").arg(fresh)).toInt(), 0);
+    EXPECT_DOUBLE_EQ(table.table().valueAt(1, graphColumns()[14]).toDouble(), 13.0);
+    EXPECT_EQ(posts, 0);
+}
+
+TEST_F(YearTableTest, TotalsByClassCountClassZeroOnlyOverall) {
+    insertRow(3, 2, {{2, 1.5}});
+    insertRow(3, 2, {{2, 2.25}});
+    insertRow(3, 0, {{2, 7}});
+    insertRow(4, 5, {{2, 1}, {1, 4}});
+    const YearTable::Totals one = table.totals(7, 3);
+    EXPECT_DOUBLE_EQ(one[1][1], 3.75);
+    EXPECT_DOUBLE_EQ(one[4][1], 0.0);
+    EXPECT_DOUBLE_EQ(one[5][1], 10.75);
+    for (int c : {0, 2, 3})
+        EXPECT_DOUBLE_EQ(one[c][1], 0.0);
+    const YearTable::Totals all = table.totals(7, 0);
+    EXPECT_DOUBLE_EQ(all[4][1], 1.0);
+    EXPECT_DOUBLE_EQ(all[4][0], 4.0);
+    EXPECT_DOUBLE_EQ(all[5][1], 11.75);
+    const YearTable::Totals none = table.totals(8, 0);
+    EXPECT_DOUBLE_EQ(none[5][1], 0.0);
+}
