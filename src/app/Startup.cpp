@@ -2,9 +2,12 @@
 
 #include "Db.h"
 #include "IniFile.h"
+#include "Selection.h"
 #include "SplashWindow.h"
 #include "TDM.h"
 #include "TMF.h"
+#include "common/ErrorBoundary.h"
+#include "orgs/OrgCommands.h"
 #include "orgs/TFormAddOrg.h"
 #include "orgs/TFormChooseOrg.h"
 #include "orgs/YearDialogs.h"
@@ -16,19 +19,11 @@
 
 ValdorApplication::ValdorApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
-void ValdorApplication::showError(const QString &text) {
-    if (m_env && m_env->boxes)
-        m_env->message(activeWindow(), text, QStringLiteral("Ошибка"), QMessageBox::Critical);
-}
-
 bool ValdorApplication::notify(QObject *receiver, QEvent *event) {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const DbError &e) {
-        showError(QStringLiteral("Ошибка базы данных: ") + e.message() +
-                  (e.statement().isEmpty() ? QString() : QStringLiteral("\n\n") + e.statement()));
     } catch (const std::exception &e) {
-        showError(QString::fromUtf8(e.what()));
+        if (m_env) showFailure(*m_env, activeWindow(), e);
     }
     return false;
 }
@@ -42,21 +37,25 @@ AppWindows::~AppWindows() {
     FormAddOrg.reset();
     FormChooseOrg.reset();
     MF.reset();
+    CurrentSelection.reset();
     DM.reset();
 }
 
 void createWindows(Env &env, AppWindows &w) {
     w.DM = std::make_unique<TDM>();
     w.DM->log.setFolder(env.programDir);
-    w.MF = std::make_unique<TMF>(env, *w.DM);
-    w.FormChooseOrg = std::make_unique<TFormChooseOrg>(env, *w.DM, *w.MF);
-    w.FormAddOrg = std::make_unique<TFormAddOrg>(*w.DM, *w.MF, *w.FormChooseOrg, w.FormChooseOrg.get());
+    w.CurrentSelection = std::make_unique<Selection>(*w.DM);
+    Selection &selection = *w.CurrentSelection;
+    w.MF = std::make_unique<TMF>(env, *w.DM, selection);
+    w.FormChooseOrg = std::make_unique<TFormChooseOrg>(env, *w.DM, selection);
+    w.FormAddOrg =
+        std::make_unique<TFormAddOrg>(env, *w.DM, selection, *w.FormChooseOrg, w.FormChooseOrg.get());
     w.FormChooseOrg->setAddDialog(w.FormAddOrg.get());
-    w.MF->setManager(w.FormChooseOrg.get());
-    w.FormAddYear = std::make_unique<TFormAddYear>(env, *w.DM, *w.MF, w.MF.get());
-    w.FormChooseYear = std::make_unique<TFormChooseYear>(*w.DM, *w.MF, w.MF.get());
-    w.FormDeleteYear = std::make_unique<TFormDeleteYear>(env, *w.DM, *w.MF, w.MF.get());
-    w.MF->setYearDialogs(w.FormAddYear.get(), w.FormDeleteYear.get(), w.FormChooseYear.get());
+    w.FormAddYear = std::make_unique<TFormAddYear>(env, *w.DM, selection, w.MF.get());
+    w.FormChooseYear = std::make_unique<TFormChooseYear>(env, *w.DM, selection, w.MF.get());
+    w.FormDeleteYear = std::make_unique<TFormDeleteYear>(env, *w.DM, selection, w.MF.get());
+    w.MF->installCommands(
+        {w.FormChooseOrg.get(), w.FormAddYear.get(), w.FormDeleteYear.get(), w.FormChooseYear.get()});
 }
 
 void installRussian(QApplication &app) {
@@ -100,10 +99,10 @@ int runApplication(ValdorApplication &app, Env &env) {
     AppWindows w;
     createWindows(env, w);
     if (eventLogSwitchedOn(env)) {
-        w.MF->log.enabled = true;
+        w.MF->eventLog().enabled = true;
         w.DM->log.enabled = true;
     }
     w.MF->doFirstShow();
-    if (w.MF->TerminateRequested || w.MF->isInvisible()) return 0;
+    if (w.FormChooseOrg->terminateRequested() || w.MF->isInvisible()) return 0;
     return app.exec();
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <memory>
 
+class Selection;
 class TDM;
 class TMF;
 class TFormChooseOrg;
@@ -14,13 +15,13 @@ class TFormAddYear;
 class TFormDeleteYear;
 class TFormChooseYear;
 
-// Turns an exception that escapes a handler into the application's error box instead of a crash.
+// The last resort behind the error boundary: an exception that still escapes a handler becomes the
+// same error box instead of a crash.
 class ValdorApplication : public QApplication {
 public:
     ValdorApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
     void setEnv(Env *env) { m_env = env; }
-    void showError(const QString &text);
 
 private:
     Env *m_env = nullptr;
@@ -29,6 +30,7 @@ private:
 // The long-lived windows of a run, created in the order the program depends on.
 struct AppWindows {
     std::unique_ptr<TDM> DM;
+    std::unique_ptr<Selection> CurrentSelection;
     std::unique_ptr<TMF> MF;
     std::unique_ptr<TFormChooseOrg> FormChooseOrg;
     std::unique_ptr<TFormAddOrg> FormAddOrg;

@@ -388,10 +388,22 @@ bool MemTable::setData(const QModelIndex &index, const QVariant &value, int role
     if (!index.isValid() || role != Qt::EditRole || m_fields[index.column()].readOnly) return false;
     QVariant typed = value;
     if (SetText && !SetText(m_fields[index.column()], typed)) return false;
-    if (index.row() != m_current) moveTo(index.row());
-    edit();
-    setValue(m_fields[index.column()].name, typed);
-    return true;
+    bool stored = true;
+    auto store = [&] {
+        if (index.row() != m_current) moveTo(index.row());
+        edit();
+        setValue(m_fields[index.column()].name, typed);
+    };
+    if (StoreGuard) {
+        stored = false;
+        StoreGuard([&] {
+            store();
+            stored = true;
+        });
+    } else {
+        store();
+    }
+    return stored;
 }
 
 QVariant MemTable::headerData(int section, Qt::Orientation orientation, int role) const {

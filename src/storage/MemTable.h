@@ -88,6 +88,9 @@ public:
     // Text typed into a field through the model (setData): may convert the value; false drops it
     // and the field keeps its value.
     std::function<bool(const FieldDef &field, QVariant &value)> SetText;
+    // Runs the store that an edit through the model (setData) may cause when it moves to another
+    // row; a window puts its error boundary here, because nothing may be thrown into the view.
+    std::function<void(const std::function<void()> &store)> StoreGuard;
 
     // QAbstractTableModel
     int rowCount(const QModelIndex &parent = {}) const override;

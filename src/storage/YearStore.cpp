@@ -76,3 +76,25 @@ void remove(QSqlDatabase db, int yearId) {
 }
 
 } // namespace years
+
+namespace years {
+void storeBurialObjects(QSqlDatabase db, int yearId, const QVariant &count, const QVariant &notStandard,
+                        const QVariant &area) {
+    execSql(db,
+            QStringLiteral("update Years set NUMBEROFBURIALOBJECTS = ?, NUMBEROFBURIALOBJECTSNOTSTD = ?, "
+                           "AREAOFBURIALOBJETS = ? where \"_ID_YEAR\" = ?"),
+            {count, notStandard, area, yearId});
+}
+} // namespace years
+
+namespace years {
+void updateRequisites(QSqlDatabase db, const QStringList &statementLines) {
+    execSql(db, statementLines.join(QLatin1Char('\n')));
+}
+} // namespace years
+
+namespace years {
+void clearTable(QSqlDatabase db, int yearId) {
+    execSql(db, QStringLiteral("DELETE FROM \"2TP\" WHERE ID_Year=") + QString::number(yearId));
+}
+} // namespace years

@@ -2,6 +2,8 @@
 // Adding and deleting reporting years in the working database. Each runs in one transaction:
 // a year never exists without its first object, and a deletion never stops half-way.
 #include <QSqlDatabase>
+#include <QStringList>
+#include <QVariant>
 
 namespace years {
 
@@ -13,4 +15,20 @@ int add(QSqlDatabase db, int orgId, int year, bool copyFromOrg, int objectKey);
 // Removes the year with its yearly and quarterly rows, quarter objects and objects.
 void remove(QSqlDatabase db, int yearId);
 
+} // namespace years
+
+namespace years {
+// The year's objects of burial: how many, how many not up to the norms, their area (null: empty).
+void storeBurialObjects(QSqlDatabase db, int yearId, const QVariant &count, const QVariant &notStandard,
+                        const QVariant &area);
+} // namespace years
+
+namespace years {
+// Runs the year requisites update built by the requisites rules (one statement, given as its lines).
+void updateRequisites(QSqlDatabase db, const QStringList &statementLines);
+} // namespace years
+
+namespace years {
+// Deletes every row of the year's table.
+void clearTable(QSqlDatabase db, int yearId);
 } // namespace years

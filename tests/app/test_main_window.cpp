@@ -23,23 +23,23 @@ TEST_F(MainWindow, StartsInvisibleWithItsCreationState) {
     EXPECT_TRUE(mf().isInvisible());
     EXPECT_FALSE(mf().isVisible());
     EXPECT_EQ(mf().windowTitle(), QStringLiteral("Valdor. 2-ТП (отходы) (ФККО-2016)"));
-    EXPECT_EQ(mf().sMenu->tabText(0), QStringLiteral("Valdor 2-ТП (отходы)   "));
-    EXPECT_EQ(mf().sMenu->currentIndex(), 1);
-    EXPECT_EQ(mf().sCentralArea->currentIndex(), 0);
-    EXPECT_FALSE(mf().sRB_exportToExcel->isEnabled());
-    EXPECT_FALSE(mf().actUpdate->isEnabled());
-    EXPECT_TRUE(mf().sB_UpdateProgram->isEnabled());
-    EXPECT_FALSE(mf().DBNumberEditEhNumber->isEnabled());
-    EXPECT_TRUE(mf().sSB_Q[0]->isChecked());
-    EXPECT_FALSE(mf().log.enabled);
+    EXPECT_EQ(child<Ribbon>("sMenu")->tabText(0), QStringLiteral("Valdor 2-ТП (отходы)   "));
+    EXPECT_EQ(child<Ribbon>("sMenu")->currentIndex(), 1);
+    EXPECT_EQ(child<QStackedWidget>("sCentralArea")->currentIndex(), 0);
+    EXPECT_FALSE(button("sRB_exportToExcel")->isEnabled());
+    EXPECT_FALSE(menuAction("Обновление")->isEnabled());
+    EXPECT_TRUE(button("sB_UpdateProgram")->isEnabled());
+    EXPECT_FALSE(field("DBNumberEditEhNumber")->isEnabled());
+    EXPECT_TRUE(button("sSB_Q1")->isChecked());
+    EXPECT_FALSE(mf().eventLog().enabled);
     EXPECT_FALSE(dm().log.enabled);
 }
 
 TEST_F(MainWindow, RibbonTabsChooseTheWorkPage) {
     const int pages[][2] = {{2, 1}, {3, 2}, {4, 3}, {5, 4}, {1, 0}};
     for (const auto &p : pages) {
-        mf().sMenu->setCurrentIndex(p[0]);
-        EXPECT_EQ(mf().sCentralArea->currentIndex(), p[1]) << "tab " << p[0];
+        child<Ribbon>("sMenu")->setCurrentIndex(p[0]);
+        EXPECT_EQ(child<QStackedWidget>("sCentralArea")->currentIndex(), p[1]) << "tab " << p[0];
     }
 }
 
@@ -51,23 +51,23 @@ TEST_F(MainWindow, CommandsReportAMissingSelectionAndDoNothingElse) {
         QStringList withoutYear;   // messages with an organization that has no year
         bool needsOnlyOrg = false; // with an organization it opens its dialog
     } commands[] = {
-        {mf().sBB_Edit, {kNoOrg}, {}, true},
-        {mf().b_addYear, {kNoOrg}, {}, true},
-        {mf().b_delYear, {kNoOrg}, {kNoYear}},
-        {mf().sB_changeYear, {kNoOrg}, {kNoYear}},
-        {mf().sBB_YearEdit, {kNoOrg}, {kNoYear}},
-        {mf().sSB_MakeTable2TP, {kNoYear}, {kNoYear}},
-        {mf().sSB_addGarbageQ, {kNoYear}, {kNoYear}},
-        {mf().sSB_delGarbageQ, {kNoYear}, {kNoYear}},
-        {mf().sSB_clearTableQ, {kNoYear}, {kNoYear}},
-        {mf().b_addGarbage, {kNoYear}, {kNoYear}},
-        {mf().b_delGarbage, {kNoYear}, {kNoYear}},
-        {mf().sSB_clearTable, {kNoYear}, {kNoYear}},
-        {mf().sSB_fillFromPrevYear, {kNoYear}, {kNoYear}},
-        {mf().sB_OpenExcelDir, {kNoYear}, {kNoYear}},
-        {mf().sRB_exportToXML, {kNoYear}, {kNoYear}},
-        {mf().sB_editObjects, {kNoYear}, {kNoYear}},
-        {mf().sB_pickObjects, {kNoYear}, {kNoYear}},
+        {button("sBB_Edit"), {kNoOrg}, {}, true},
+        {button("b_addYear"), {kNoOrg}, {}, true},
+        {button("b_delYear"), {kNoOrg}, {kNoYear}},
+        {button("sB_changeYear"), {kNoOrg}, {kNoYear}},
+        {button("sBB_YearEdit"), {kNoOrg}, {kNoYear}},
+        {button("sSB_MakeTable2TP"), {kNoYear}, {kNoYear}},
+        {button("sSB_addGarbageQ"), {kNoYear}, {kNoYear}},
+        {button("sSB_delGarbageQ"), {kNoYear}, {kNoYear}},
+        {button("sSB_clearTableQ"), {kNoYear}, {kNoYear}},
+        {button("b_addGarbage"), {kNoYear}, {kNoYear}},
+        {button("b_delGarbage"), {kNoYear}, {kNoYear}},
+        {button("sSB_clearTable"), {kNoYear}, {kNoYear}},
+        {button("sSB_fillFromPrevYear"), {kNoYear}, {kNoYear}},
+        {button("sB_OpenExcelDir"), {kNoYear}, {kNoYear}},
+        {button("sRB_exportToXML"), {kNoYear}, {kNoYear}},
+        {button("sB_editObjects"), {kNoYear}, {kNoYear}},
+        {button("sB_pickObjects"), {kNoYear}, {kNoYear}},
     };
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 1) manager().chooseOrg();
@@ -90,30 +90,30 @@ TEST_F(MainWindow, ReportCommandsRefuseTheWholeOrganizationView) {
     connectDatabases({"insert into Organizations (Name) values ('A')",
                       "insert into Years (ID_ORG, \"YEAR\") select \"_ID_ORG\", 2020 from Organizations"});
     manager().chooseOrg();
-    ASSERT_NE(mf().CurrentYearId, -1);
-    mf().sRB_exportToXMLClick();
-    mf().sRB_exportToExcelClick();
+    ASSERT_NE(sel().yearId(), -1);
+    press("sRB_exportToXML");
+    press("sRB_exportToExcel");
     EXPECT_EQ(t.boxes.texts(), (QStringList{kWholeOrg, kWholeOrg}));
     EXPECT_EQ(t.boxes.shown[0].icon, QMessageBox::Critical);
 }
 
 TEST_F(MainWindow, QuarterButtonsNeedAYearAndSwitchTheQuarter) {
-    mf().sSB_Q[2]->click();
+    button("sSB_Q3")->click();
     EXPECT_EQ(t.boxes.texts(), QStringList{kNoYear});
-    EXPECT_EQ(mf().CurrentQuarter, 1);
-    EXPECT_TRUE(mf().sSB_Q[0]->isChecked());
+    EXPECT_EQ(sel().quarter(), 1);
+    EXPECT_TRUE(button("sSB_Q1")->isChecked());
 
     connectDatabases({"insert into Organizations (Name) values ('A')",
                       "insert into Years (ID_ORG, \"YEAR\") select \"_ID_ORG\", 2020 from Organizations"});
     manager().chooseOrg();
-    mf().sSB_Q[2]->click();
-    EXPECT_EQ(mf().CurrentQuarter, 3);
+    button("sSB_Q3")->click();
+    EXPECT_EQ(sel().quarter(), 3);
     EXPECT_EQ(dm().MemTableEh2TPQ->state(), MemTable::State::Browse);
     EXPECT_EQ(t.boxes.shown.size(), 1);
 }
 
 TEST_F(MainWindow, HelpOpensTheManualOrSaysWhyNot) {
-    mf().sB_HelpClick();
+    press("sB_Help");
     EXPECT_EQ(t.boxes.texts(), QStringList{QStringLiteral("Файл справки не найден.")});
     EXPECT_EQ(t.boxes.shown[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(t.shell.opened.isEmpty());
@@ -122,7 +122,7 @@ TEST_F(MainWindow, HelpOpensTheManualOrSaysWhyNot) {
     QFile f(manual);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    mf().sB_HelpClick();
+    press("sB_Help");
     EXPECT_EQ(t.shell.opened, QStringList{manual});
 
     t.shell.result = Shell::Result::NoAssociation;
@@ -133,24 +133,24 @@ TEST_F(MainWindow, HelpOpensTheManualOrSaysWhyNot) {
             reader->accept();
         }
     });
-    mf().sB_HelpClick();
+    press("sB_Help");
     EXPECT_EQ(shownTitle, QStringLiteral("Ошибка"));
 }
 
 TEST_F(MainWindow, WebCommandsGoToTheShell) {
-    mf().sSB_openRPN->click();
-    mf().sSB_openValdor->click();
+    button("sSB_openRPN")->click();
+    button("sSB_openValdor")->click();
     EXPECT_EQ(t.shell.opened, (QStringList{QLatin1String(web::kPortalUrl), QLatin1String(web::kProductUrl)}));
 }
 
 TEST_F(MainWindow, ExitAsksFirstAndCancelKeepsEverything) {
     connectDatabases({"insert into Organizations (Name) values ('A')"});
     manager().chooseOrg();
-    const int org = mf().CurrentOrgId;
+    const int org = sel().orgId();
     t.boxes.answers = {QMessageBox::Cancel, QMessageBox::Ok};
     EXPECT_FALSE(mf().close());
     EXPECT_TRUE(mf().isVisible());
-    EXPECT_EQ(mf().CurrentOrgId, org);
+    EXPECT_EQ(sel().orgId(), org);
     EXPECT_EQ(t.boxes.shown[0].text, QStringLiteral("Завершить работу программы?"));
     EXPECT_EQ(t.boxes.shown[0].caption, QStringLiteral("Сообщение"));
     EXPECT_EQ(t.boxes.shown[0].icon, QMessageBox::Question);
@@ -167,13 +167,14 @@ TEST_F(MainWindow, AboutShowsBothVersions) {
             texts << l->text();
         about->close();
     });
-    mf().sB_AboutClick();
+    press("sB_About");
     EXPECT_TRUE(texts.contains(QStringLiteral("Версия программы: 1.0.0.0")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("Версия базы: ") + mf().ReferenceDataVersion));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Версия базы: ") +
+                               startup::referenceVersion(dm().ConnectionService())));
 }
 
 TEST_F(MainWindow, FirstShowWritesItsTraceWhenTheLogIsOn) {
-    mf().log.enabled = true;
+    mf().eventLog().enabled = true;
     manager().FirstShowPending = false; // nothing to show: the trace alone
     mf().doFirstShow();
     QFile log(t.file(QStringLiteral("Log.txt")));

@@ -1,14 +1,21 @@
 #pragma once
 // The program's windows on a temporary program folder with fresh databases.
 #include "Db.h"
+#include "Selection.h"
 #include "SqlText.h"
 #include "Startup.h"
+#include "StartupChecks.h"
 #include "TDM.h"
 #include "TMF.h"
+#include "common/Commands.h"
 #include "orgs/TFormAddOrg.h"
 #include "orgs/TFormChooseOrg.h"
 #include "support/TestEnv.h"
 
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 class AppFixture : public ::testing::Test {
@@ -18,6 +25,23 @@ protected:
 
     TDM &dm() { return *w.DM; }
     TMF &mf() { return *w.MF; }
+    Selection &sel() { return *w.CurrentSelection; }
+    // The main window's widgets by their object names; a missing one fails the test.
+    template <class T> T *child(const char *name) {
+        T *found = w.MF->findChild<T *>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << "no widget " << name;
+        return found;
+    }
+    QToolButton *button(const char *id) { return child<QToolButton>(id); }
+    QLineEdit *field(const char *name) { return child<QLineEdit>(name); }
+    QAction *menuAction(const char *caption) {
+        for (QAction *a : child<QMenu>("PopupMainMenu")->actions())
+            if (a->text() == QString::fromUtf8(caption)) return a;
+        ADD_FAILURE() << "no menu entry " << caption;
+        return nullptr;
+    }
+    // Runs a command as its ribbon button does.
+    void press(const char *id) { w.MF->commands().run(QLatin1String(id)); }
     TFormChooseOrg &manager() { return *w.FormChooseOrg; }
     QSqlDatabase data() { return w.DM->ConnectionData(); }
     int count(const QString &sql) { return selectValue(data(), sql).toInt(); }

@@ -1,20 +1,19 @@
 #include "orgs/TFormAddOrg.h"
 
-#include "Db.h"
-#include "SqlText.h"
+#include "OrgStore.h"
+#include "Selection.h"
 #include "TDM.h"
-#include "TMF.h"
+#include "common/ErrorBoundary.h"
 #include "orgs/TFormChooseOrg.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
-TFormAddOrg::TFormAddOrg(TDM &dm, TMF &mf, TFormChooseOrg &manager, QWidget *parent)
-    : QDialog(parent), m_dm(dm), m_mf(mf), m_manager(manager) {
+TFormAddOrg::TFormAddOrg(Env &env, TDM &dm, Selection &selection, TFormChooseOrg &manager, QWidget *parent)
+    : QDialog(parent), m_env(env), m_dm(dm), m_sel(selection), m_manager(manager) {
     setObjectName(QStringLiteral("FormAddOrg"));
     setWindowTitle(QStringLiteral("Добавление новой организации"));
     auto *layout = new QVBoxLayout(this);
@@ -38,7 +37,8 @@ TFormAddOrg::TFormAddOrg(TDM &dm, TMF &mf, TFormChooseOrg &manager, QWidget *par
     buttons->addWidget(b_applyAddOrg);
     buttons->addWidget(b_cancelAddOrg);
     layout->addLayout(buttons);
-    connect(b_applyAddOrg, &QPushButton::clicked, this, &TFormAddOrg::b_applyAddOrgClick);
+    connect(b_applyAddOrg, &QPushButton::clicked, this,
+            guardedSlot(m_env, this, [this] { b_applyAddOrgClick(); }));
     connect(b_cancelAddOrg, &QPushButton::clicked, this, &TFormAddOrg::b_cancelAddOrgClick);
     setMinimumWidth(420);
 }
@@ -46,19 +46,12 @@ TFormAddOrg::TFormAddOrg(TDM &dm, TMF &mf, TFormChooseOrg &manager, QWidget *par
 void TFormAddOrg::b_applyAddOrgClick() {
     const QString name = EditNameNewOrg->text();
     if (name.isEmpty()) return;
-    QSqlDatabase db = m_dm.ConnectionData();
-    execSql(db, QStringLiteral("INSERT INTO Organizations(Name) values(") + QuoteSqlText(name) +
-                    QStringLiteral(")"));
+    const QVariant key = orgs::add(m_dm.ConnectionData(), name);
     m_dm.DataSetOrg->close();
     m_dm.DataSetOrg->open();
-    QSqlQuery q = selectSql(db, QStringLiteral("SELECT \"_ID_ORG\" FROM Organizations WHERE Name=") +
-                                    QuoteSqlText(name) + QStringLiteral(" ORDER BY \"_ID_ORG\""));
-    QVariant key;
-    while (q.next())
-        key = q.value(0); // two organizations may share a name: the newest key is the new one
     m_manager.highlight(key);
     EditNameNewOrg->clear();
-    m_mf.setStatusText(QStringLiteral("Организация добавлена"));
+    m_sel.postNotice(QStringLiteral("Организация добавлена"));
     accept();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
+#include "common/Env.h"
+
 #include <QDialog>
 
 class TDM;
-class TMF;
+class Selection;
 class TFormChooseOrg;
 class QLineEdit;
 class QPushButton;
@@ -11,7 +13,7 @@ class QPushButton;
 class TFormAddOrg : public QDialog {
     Q_OBJECT
 public:
-    TFormAddOrg(TDM &dm, TMF &mf, TFormChooseOrg &manager, QWidget *parent = nullptr);
+    TFormAddOrg(Env &env, TDM &dm, Selection &selection, TFormChooseOrg &manager, QWidget *parent = nullptr);
 
     QLineEdit *EditNameNewOrg = nullptr;
     QPushButton *b_applyAddOrg = nullptr, *b_cancelAddOrg = nullptr;
@@ -24,7 +26,8 @@ protected:
     void reject() override;
 
 private:
+    Env &m_env;
     TDM &m_dm;
-    TMF &m_mf;
+    Selection &m_sel;
     TFormChooseOrg &m_manager;
 };

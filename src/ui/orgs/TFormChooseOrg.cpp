@@ -2,9 +2,11 @@
 
 #include "ColumnProxy.h"
 #include "Db.h"
+#include "OrgStore.h"
+#include "Selection.h"
 #include "StartupChecks.h"
 #include "TDM.h"
-#include "TMF.h"
+#include "common/ErrorBoundary.h"
 #include "orgs/TFormAddOrg.h"
 
 #include <QCloseEvent>
@@ -13,7 +15,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -21,10 +22,10 @@ namespace {
 const QString kError = QStringLiteral("Ошибка");
 }
 
-TFormChooseOrg::TFormChooseOrg(Env &env, TDM &dm, TMF &mf, QWidget *parent)
+TFormChooseOrg::TFormChooseOrg(Env &env, TDM &dm, Selection &selection, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_env(env), m_dm(dm), m_mf(mf) {
+      m_env(env), m_dm(dm), m_sel(selection) {
     setObjectName(QStringLiteral("FormChooseOrg"));
     setWindowTitle(QStringLiteral("Valdor 2-ТП - Менеджер организаций"));
     setFixedSize(462, 511);
@@ -74,11 +75,13 @@ TFormChooseOrg::TFormChooseOrg(Env &env, TDM &dm, TMF &mf, QWidget *parent)
     layout->addLayout(row1);
     layout->addLayout(row2);
 
-    connect(sBB_choose, &QPushButton::clicked, this, &TFormChooseOrg::chooseOrg);
+    connect(sBB_choose, &QPushButton::clicked, this, guardedSlot(m_env, this, [this] { chooseOrg(); }));
     connect(b_addOrgName, &QPushButton::clicked, this, &TFormChooseOrg::b_addOrgNameClick);
-    connect(b_delOrgName, &QPushButton::clicked, this, &TFormChooseOrg::b_delOrgNameClick);
+    connect(b_delOrgName, &QPushButton::clicked, this,
+            guardedSlot(m_env, this, [this] { b_delOrgNameClick(); }));
     connect(sBB_close, &QPushButton::clicked, this, &TFormChooseOrg::sBB_closeClick);
-    connect(DBLookupListBoxOrg, &QListView::doubleClicked, this, &TFormChooseOrg::chooseOrg);
+    connect(DBLookupListBoxOrg, &QListView::doubleClicked, this,
+            guardedSlot(m_env, this, [this] { chooseOrg(); }));
 
     // The highlighted entry and the current row of DataSetOrg are one and the same.
     MemTable *org = m_dm.DataSetOrg;
@@ -154,15 +157,12 @@ void TFormChooseOrg::connectToBase() {
         return;
     }
     startup::recordWorkingVersion(m_dm.ConnectionData(), m_env.programDir);
-    m_mf.ProductVersion = QStringLiteral(VALDOR_VERSION);
-    startup::recordProgramVersion(m_dm.ConnectionData(), m_mf.ProductVersion);
+    startup::recordProgramVersion(m_dm.ConnectionData(), QStringLiteral(VALDOR_VERSION));
     startup::recordReferenceVersion(m_dm.ConnectionData(), m_dm.ConnectionService());
 
     setCommandsEnabled(true);
-    m_mf.forgetOrg();
-    m_mf.setBurialFieldsEnabled(true);
+    m_sel.forgetOrg();
     m_dm.DataSetOrg->open();
-    m_mf.ReferenceDataVersion = startup::referenceVersion(m_dm.ConnectionService());
     updateLabel();
     if (!m_dm.DataSetOrg->isOpen() || m_dm.DataSetOrg->isEmpty()) return;
     m_dm.DataSetOrg->first();
@@ -173,16 +173,11 @@ void TFormChooseOrg::chooseOrg() {
     if (!m_dm.dataConnected() || !m_dm.serviceConnected()) return;
     MemTable *org = m_dm.DataSetOrg;
     if (!org->isOpen() || org->recNo() < 0 || org->value(QStringLiteral("_ID_ORG")).isNull()) return;
-    m_mf.loadOrg();
-    m_mf.showOrgCodes();
-    m_mf.openOrgYears();
-    MemTable *years = m_dm.DataSetOrgYears;
-    if (years->isOpen() && !years->isEmpty()) years->last();
-    m_mf.selectedYearKey = years->isOpen() ? years->value(QStringLiteral("_ID_YEAR")) : QVariant();
-    m_mf.loadYear();
-    m_mf.setOrgCaption(org->value(QStringLiteral("NAME")).toString());
+    m_sel.chooseOrg();
     m_choosing = true;
-    m_mf.revealMaximized();
+    m_chosenOnce = true;
+    m_terminateRequested = false;
+    emit orgChosen();
     accept();
     m_choosing = false;
 }
@@ -199,42 +194,22 @@ void TFormChooseOrg::b_delOrgNameClick() {
                       QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     deleteOrganization(org->value(QStringLiteral("_ID_ORG")).toInt());
-    m_mf.forgetOrg();
+    m_sel.forgetOrg();
     if (org->recNo() >= 0) highlight(org->value(QStringLiteral("_ID_ORG")));
     updateLabel();
 }
 
 void TFormChooseOrg::deleteOrganization(int key) {
-    QSqlDatabase db = m_dm.ConnectionData();
-    const QString id = QString::number(key);
     for (MemTable *t :
          {m_dm.MemTableEh2TP, m_dm.MemTableEh2TPQ, m_dm.DataSetObjectNV, m_dm.DataSetAllObjects})
         t->close();
-    // All or nothing: a failure part-way must not leave an organization with half its data.
-    try {
-        Transaction tx(db);
-        QList<int> years;
-        QSqlQuery q = selectSql(db, QStringLiteral("SELECT * FROM Years WHERE ID_Org=") + id);
-        while (q.next())
-            years << q.value(QStringLiteral("_ID_YEAR")).toInt();
-        q.finish();
-        execSql(db, QStringLiteral("DELETE FROM \"2TP\" WHERE ID_Org=") + id);
-        execSql(db, QStringLiteral("DELETE FROM \"2TP_QUARTERS\" WHERE ID_Org=") + id);
-        for (int year : years) {
-            execSql(db, QStringLiteral("DELETE FROM ObjectsNV WHERE ID_Year=") + QString::number(year));
-            // The year's objects and the own waste list belong to the organization too; left
-            // behind they would be rows that nothing can reach or remove.
-            execSql(db, QStringLiteral("DELETE FROM OBJECTS WHERE ID_Year=") + QString::number(year));
-        }
-        execSql(db, QStringLiteral("DELETE FROM GARBAGE WHERE ID_Org=") + id);
-        execSql(db, QStringLiteral("DELETE FROM Years WHERE ID_Org=") + id);
-        m_dm.DataSetOrg->remove();
-        tx.commit();
-    } catch (const DbError &) {
-        // The list may have dropped a row the rollback kept: show what the database holds.
-        m_dm.DataSetOrg->open();
-        throw;
-    }
+    MemTable *org = m_dm.DataSetOrg;
+    const int row = org->recNo();
+    orgs::remove(m_dm.ConnectionData(), key);
+    // The entry that took the deleted one's place is highlighted, as in any list.
+    org->close();
+    org->open();
+    if (!org->isEmpty()) org->moveTo(std::min(row, org->recordCount() - 1));
 }
 
 void TFormChooseOrg::sBB_closeClick() {
@@ -252,8 +227,8 @@ void TFormChooseOrg::done(int result) {
 
 void TFormChooseOrg::onClosing() {
     const MemTable *org = m_dm.DataSetOrg;
-    if (m_mf.isInvisible() || (org->isOpen() && org->isEmpty())) {
-        m_mf.TerminateRequested = true;
+    m_terminateRequested = !m_chosenOnce || (org->isOpen() && org->isEmpty());
+    if (m_terminateRequested) {
         // Ends the running loops; with none running (start-up checks the flag) there is nothing
         // to end, and a pending quit would end the next dialog instead.
         if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);

@@ -5,7 +5,7 @@
 #include <QDialog>
 
 class TDM;
-class TMF;
+class Selection;
 class TFormAddOrg;
 class QLabel;
 class QListView;
@@ -14,11 +14,15 @@ class QPushButton;
 class TFormChooseOrg : public QDialog {
     Q_OBJECT
 public:
-    TFormChooseOrg(Env &env, TDM &dm, TMF &mf, QWidget *parent = nullptr);
+    TFormChooseOrg(Env &env, TDM &dm, Selection &selection, QWidget *parent = nullptr);
 
     void setAddDialog(TFormAddOrg *dialog) { m_addDialog = dialog; }
 
     bool FirstShowPending = true;
+    // Set when the manager closed before any organization was chosen, or with none left: the
+    // program ends.
+    bool terminateRequested() const { return m_terminateRequested; }
+    bool orgEverChosen() const { return m_chosenOnce; }
 
     // Opens both databases, installs delivered files, records versions and checks the tables.
     void connectToBase();
@@ -36,6 +40,10 @@ public slots:
     void b_delOrgNameClick();
     void sBB_closeClick();
 
+signals:
+    // An organization was made current: the main window shows itself.
+    void orgChosen();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -50,7 +58,9 @@ private:
 
     Env &m_env;
     TDM &m_dm;
-    TMF &m_mf;
+    Selection &m_sel;
     TFormAddOrg *m_addDialog = nullptr;
     bool m_choosing = false;
+    bool m_chosenOnce = false;
+    bool m_terminateRequested = false;
 };

@@ -3,9 +3,11 @@
 #include "DateField.h"
 #include "Db.h"
 #include "OrgScale.h"
+#include "OrgStore.h"
 #include "Requisites.h"
+#include "Selection.h"
 #include "TDM.h"
-#include "TMF.h"
+#include "common/ErrorBoundary.h"
 #include "common/FormFields.h"
 #include "orgs/TFormOKATOPick.h"
 #include "orgs/TFormOKOGU.h"
@@ -22,8 +24,8 @@
 
 using namespace formfields;
 
-TFormOrg::TFormOrg(Env &env, TDM &dm, TMF &mf, QWidget *parent)
-    : QDialog(parent), m_env(env), m_dm(dm), m_mf(mf) {
+TFormOrg::TFormOrg(Env &env, TDM &dm, Selection &selection, QWidget *parent)
+    : QDialog(parent), m_env(env), m_dm(dm), m_sel(selection) {
     setObjectName(QStringLiteral("FormOrg"));
     setWindowTitle(QStringLiteral("Данные организации"));
     auto *layout = new QVBoxLayout(this);
@@ -91,15 +93,16 @@ TFormOrg::TFormOrg(Env &env, TDM &dm, TMF &mf, QWidget *parent)
     buttons->addWidget(sb_apply);
     buttons->addWidget(sb_cancel);
     layout->addLayout(buttons);
-    connect(sb_apply, &QPushButton::clicked, this, &TFormOrg::sb_applyClick);
+    connect(sb_apply, &QPushButton::clicked, this, guardedSlot(m_env, this, [this] { sb_applyClick(); }));
     connect(sb_cancel, &QPushButton::clicked, this, &QDialog::reject);
     setMinimumWidth(620);
     load();
 }
 
 void TFormOrg::load() {
-    const MemTable *org = m_dm.DataSetOrg;
-    auto text = [org](const char *field) { return fieldText(org->value(QLatin1String(field))); };
+    // The current organization as it was loaded, wherever the organization list's cursor is.
+    auto value = [this](const char *field) { return m_sel.org(QLatin1String(field)); };
+    auto text = [&value](const char *field) { return fieldText(value(field)); };
     const std::pair<QLineEdit *, const char *> fields[] = {{OrgNameEdit, "NAME"},
                                                            {OrgSNameEdit, "SNAME"},
                                                            {OrgInnEdit, "INN"},
@@ -119,10 +122,10 @@ void TFormOrg::load() {
                                                            {EditOKOPF, "OKOPF"}};
     for (const auto &[edit, field] : fields)
         put(edit, text(field));
-    OrgSizeEdit->setCurrentIndex(std::clamp(org->value(QStringLiteral("ORG_SCALE")).toInt(), 0, 4));
-    sRegDate->setDate(org->value(QStringLiteral("REG_DATE")).toDate());
-    sCBIndivid->setChecked(org->value(QStringLiteral("FINDIVID")).toInt() != 0);
-    sCBSepDiv->setChecked(org->value(QStringLiteral("SEP_DIV")).toInt() != 0);
+    OrgSizeEdit->setCurrentIndex(std::clamp(value("ORG_SCALE").toInt(), 0, 4));
+    sRegDate->setDate(value("REG_DATE").toDate());
+    sCBIndivid->setChecked(value("FINDIVID").toInt() != 0);
+    sCBSepDiv->setChecked(value("SEP_DIV").toInt() != 0);
 }
 
 OrgRequisites TFormOrg::requisites() const {
@@ -163,8 +166,8 @@ void TFormOrg::sb_applyClick() {
         m_env.message(this, problemsQuestion(problems), QStringLiteral("Сообщение"), QMessageBox::Warning,
                       QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    execSql(m_dm.ConnectionData(), orgUpdateStatement(r, m_mf.CurrentOrgId).join(QLatin1Char('\n')));
-    m_mf.setStatusText(QStringLiteral("Данные организации изменены"));
+    orgs::updateRequisites(m_dm.ConnectionData(), orgUpdateStatement(r, m_sel.orgId()));
+    m_sel.postNotice(QStringLiteral("Данные организации изменены"));
     accept();
 }
 

@@ -5,7 +5,7 @@
 #include <QDialog>
 
 class TDM;
-class TMF;
+class Selection;
 class DateField;
 class QCheckBox;
 class QComboBox;
@@ -16,7 +16,7 @@ struct OrgRequisites;
 class TFormOrg : public QDialog {
     Q_OBJECT
 public:
-    TFormOrg(Env &env, TDM &dm, TMF &mf, QWidget *parent = nullptr);
+    TFormOrg(Env &env, TDM &dm, Selection &selection, QWidget *parent = nullptr);
 
     OrgRequisites requisites() const;
 
@@ -40,5 +40,5 @@ private:
     void load();
     Env &m_env;
     TDM &m_dm;
-    TMF &m_mf;
+    Selection &m_sel;
 };

@@ -3,8 +3,10 @@
 #include "DateField.h"
 #include "Db.h"
 #include "Requisites.h"
+#include "Selection.h"
 #include "TDM.h"
-#include "TMF.h"
+#include "YearStore.h"
+#include "common/ErrorBoundary.h"
 #include "common/FormFields.h"
 #include "orgs/TFormChooseRpn.h"
 #include "orgs/TFormOKATOPick.h"
@@ -25,8 +27,9 @@ QString text(const MemTable *t, const char *field) {
 }
 } // namespace
 
-TFormOrgYear::TFormOrgYear(Env &env, TDM &dm, TMF &mf, QWidget *parent)
-    : QDialog(parent), m_env(env), m_dm(dm), m_mf(mf) {
+TFormOrgYear::TFormOrgYear(Env &env, TDM &dm, Selection &selection, const RpnTable &authorities,
+                           QWidget *parent)
+    : QDialog(parent), m_env(env), m_dm(dm), m_sel(selection), m_authorities(authorities) {
     setObjectName(QStringLiteral("FormOrgYear"));
     setWindowTitle(QStringLiteral("Данные организации за отчетный период"));
     auto *layout = new QVBoxLayout(this);
@@ -107,18 +110,18 @@ TFormOrgYear::TFormOrgYear(Env &env, TDM &dm, TMF &mf, QWidget *parent)
     buttons->addWidget(sb_cancel);
     layout->addLayout(buttons);
     connect(sB_fillYearFromOrg, &QPushButton::clicked, this, &TFormOrgYear::sB_fillYearFromOrgClick);
-    connect(sb_apply, &QPushButton::clicked, this, &TFormOrgYear::sb_applyClick);
+    connect(sb_apply, &QPushButton::clicked, this, guardedSlot(m_env, this, [this] { sb_applyClick(); }));
     connect(sb_cancel, &QPushButton::clicked, this, &QDialog::reject);
     setMinimumWidth(1060);
     load();
 }
 
 void TFormOrgYear::load() {
-    const MemTable *org = m_dm.DataSetOrg;
-    put(OrgYearNameEdit, text(org, "NAME"));
-    put(OrgYearSNameEdit, text(org, "SNAME"));
-    put(OrgYearInnEdit, text(org, "INN"));
-    put(OrgYearKppEdit, text(org, "KPP"));
+    for (const auto &[edit, field] : {std::pair{OrgYearNameEdit, "NAME"},
+                                      {OrgYearSNameEdit, "SNAME"},
+                                      {OrgYearInnEdit, "INN"},
+                                      {OrgYearKppEdit, "KPP"}})
+        put(edit, fieldText(m_sel.org(QLatin1String(field))));
     const MemTable *year = m_dm.DataSetOrgYears;
     const std::pair<QLineEdit *, const char *> fields[] = {{OrgYearIndexEdit, "ADDJ_INDEX"},
                                                            {OrgYearAdrEdit, "ADDRESS"},
@@ -174,8 +177,8 @@ void TFormOrgYear::sb_applyClick() {
         m_env.message(this, problemsQuestion(problems), QStringLiteral("Сообщение"), QMessageBox::Warning,
                       QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    execSql(m_dm.ConnectionData(), yearUpdateStatement(r, m_mf.CurrentYearId).join(QLatin1Char('\n')));
-    m_mf.setStatusText(QStringLiteral("Данные организации изменены"));
+    years::updateRequisites(m_dm.ConnectionData(), yearUpdateStatement(r, m_sel.yearId()));
+    m_sel.postNotice(QStringLiteral("Данные организации изменены"));
     accept();
 }
 
@@ -187,17 +190,15 @@ void TFormOrgYear::sB_fillYearFromOrgClick() {
             QStringLiteral("Сообщение"), QMessageBox::Question,
             QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
-    // The values as the main window's organization page shows them.
-    const std::pair<QLineEdit *, QLineEdit *> copies[] = {
-        {OrgYearIndexEdit, m_mf.OrgIndexEdit},   {OrgYearAdrEdit, m_mf.OrgAdrEdit},
-        {OrgYearStreetEdit, m_mf.OrgStreetEdit}, {OrgYearTelEdit, m_mf.OrgTelEdit},
-        {OrgYearDirEdit, m_mf.OrgDirEdit},       {EditYearOKPO, m_mf.EditOKPO},
-        {EditYearOKVED, m_mf.EditOKVED},         {EditYearOKONH, m_mf.EditOKONH},
-        {EditYearOKATO, m_mf.EditOKATO},         {EditYearOKTMO, m_mf.EditOKTMO},
-        {EditYearOKOGU, m_mf.EditOKOGU},         {EditYearOKFS, m_mf.EditOKFS},
-        {EditYearOKOPF, m_mf.EditOKOPF}};
-    for (const auto &[to, from] : copies)
-        put(to, from->text());
+    // The current organization's requisites, as the organization page shows them.
+    const std::pair<QLineEdit *, const char *> copies[] = {
+        {OrgYearIndexEdit, "ADDJ_INDEX"}, {OrgYearAdrEdit, "ADDRESS"},  {OrgYearStreetEdit, "ADDJ_STREET"},
+        {OrgYearTelEdit, "PHONENUMBER"},  {OrgYearDirEdit, "DIRECTOR"}, {EditYearOKPO, "OKPO"},
+        {EditYearOKVED, "OKVED"},         {EditYearOKONH, "OKONH"},     {EditYearOKATO, "OKATO"},
+        {EditYearOKTMO, "OKTMO"},         {EditYearOKOGU, "OKOGU"},     {EditYearOKFS, "OKFS"},
+        {EditYearOKOPF, "OKOPF"}};
+    for (const auto &[to, field] : copies)
+        put(to, fieldText(m_sel.org(QLatin1String(field))));
 }
 
 void TFormOrgYear::EditYearOKATOButtonClick() {
@@ -214,6 +215,6 @@ void TFormOrgYear::EditYearOKOGUButtonClick() {
 }
 
 void TFormOrgYear::OrgYearRpnEditButtonClick() {
-    TFormChooseRpn picker(m_env, m_mf.rpnTable, OrgYearRpnEdit->text(), this);
+    TFormChooseRpn picker(m_env, m_authorities, OrgYearRpnEdit->text(), this);
     if (picker.exec() == QDialog::Accepted) put(OrgYearRpnEdit, picker.chosen());
 }

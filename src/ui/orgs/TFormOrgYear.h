@@ -6,7 +6,8 @@
 #include <QDialog>
 
 class TDM;
-class TMF;
+class Selection;
+class RpnTable;
 class DateField;
 class QLineEdit;
 class QPushButton;
@@ -15,7 +16,8 @@ struct YearRequisites;
 class TFormOrgYear : public QDialog {
     Q_OBJECT
 public:
-    TFormOrgYear(Env &env, TDM &dm, TMF &mf, QWidget *parent = nullptr);
+    TFormOrgYear(Env &env, TDM &dm, Selection &selection, const RpnTable &authorities,
+                 QWidget *parent = nullptr);
 
     YearRequisites requisites() const;
 
@@ -39,5 +41,6 @@ private:
     void load();
     Env &m_env;
     TDM &m_dm;
-    TMF &m_mf;
+    Selection &m_sel;
+    const RpnTable &m_authorities;
 };

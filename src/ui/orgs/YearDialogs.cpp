@@ -2,9 +2,10 @@
 
 #include "ColumnProxy.h"
 #include "Requisites.h"
+#include "Selection.h"
 #include "TDM.h"
-#include "TMF.h"
 #include "YearStore.h"
+#include "common/ErrorBoundary.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -34,8 +35,8 @@ QHBoxLayout *buttonRow(QPushButton *a, QPushButton *b) {
 
 // ---- Add -----------------------------------------------------------------------------------------
 
-TFormAddYear::TFormAddYear(Env &env, TDM &dm, TMF &mf, QWidget *parent)
-    : QDialog(parent), m_env(env), m_dm(dm), m_mf(mf) {
+TFormAddYear::TFormAddYear(Env &env, TDM &dm, Selection &selection, QWidget *parent)
+    : QDialog(parent), m_env(env), m_dm(dm), m_sel(selection) {
     setObjectName(QStringLiteral("FormAddYear"));
     setWindowTitle(QStringLiteral("Добавление года отчетности"));
     auto *layout = new QVBoxLayout(this);
@@ -63,7 +64,8 @@ TFormAddYear::TFormAddYear(Env &env, TDM &dm, TMF &mf, QWidget *parent)
     b_cancelAddYear = button("b_cancelAddYear", QStringLiteral("Закрыть"));
     layout->addLayout(buttonRow(b_applyAddYear, b_cancelAddYear));
     connect(EditNameNewYear, &QLineEdit::textChanged, this, &TFormAddYear::EditNameNewYearChange);
-    connect(b_applyAddYear, &QPushButton::clicked, this, &TFormAddYear::b_applyAddYearClick);
+    connect(b_applyAddYear, &QPushButton::clicked, this,
+            guardedSlot(m_env, this, [this] { b_applyAddYearClick(); }));
     connect(b_cancelAddYear, &QPushButton::clicked, this, &TFormAddYear::b_cancelAddYearClick);
     setMinimumWidth(380);
 }
@@ -81,15 +83,13 @@ void TFormAddYear::b_applyAddYearClick() {
         return;
     }
     QSqlDatabase db = m_dm.ConnectionData();
-    if (years::exists(db, m_mf.CurrentOrgId, year)) {
+    if (years::exists(db, m_sel.orgId(), year)) {
         m_env.message(this, QStringLiteral("Указанный год уже есть в списках для данной организации"),
                       QStringLiteral("Сообщение"), QMessageBox::Critical);
         return;
     }
     const int objectKey = m_dm.newKey(TDM::Generator::Object);
-    m_mf.selectedYearKey =
-        years::add(db, m_mf.CurrentOrgId, year, sCheckCopyFromOrgData->isChecked(), objectKey);
-    m_mf.loadYear();
+    m_sel.loadYear(years::add(db, m_sel.orgId(), year, sCheckCopyFromOrgData->isChecked(), objectKey));
     EditNameNewYear->clear();
     accept();
 }
@@ -135,8 +135,8 @@ void YearList::highlightKey(const QVariant &key) {
 
 // ---- Delete ------------------------------------------------------------------------------------------
 
-TFormDeleteYear::TFormDeleteYear(Env &env, TDM &dm, TMF &mf, QWidget *parent)
-    : QDialog(parent), DBLookupListYears(dm, this), m_env(env), m_dm(dm), m_mf(mf) {
+TFormDeleteYear::TFormDeleteYear(Env &env, TDM &dm, Selection &selection, QWidget *parent)
+    : QDialog(parent), DBLookupListYears(dm, this), m_env(env), m_dm(dm), m_sel(selection) {
     setObjectName(QStringLiteral("FormDeleteYear"));
     setWindowTitle(QStringLiteral("Удаление года отчетности"));
     auto *layout = new QVBoxLayout(this);
@@ -152,7 +152,7 @@ TFormDeleteYear::TFormDeleteYear(Env &env, TDM &dm, TMF &mf, QWidget *parent)
     sB_delete->setDefault(true);
     sB_cancel = button("sB_cancel", QStringLiteral("Закрыть"));
     layout->addLayout(buttonRow(sB_delete, sB_cancel));
-    connect(sB_delete, &QPushButton::clicked, this, &TFormDeleteYear::sB_deleteClick);
+    connect(sB_delete, &QPushButton::clicked, this, guardedSlot(m_env, this, [this] { sB_deleteClick(); }));
     connect(sB_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(DBLookupListYears.view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TFormDeleteYear::updateDeleteButton);
@@ -161,7 +161,7 @@ TFormDeleteYear::TFormDeleteYear(Env &env, TDM &dm, TMF &mf, QWidget *parent)
 }
 
 void TFormDeleteYear::prepare() {
-    DBLookupListYears.highlightKey(QVariant(m_mf.CurrentYearId));
+    DBLookupListYears.highlightKey(QVariant(m_sel.yearId()));
     updateDeleteButton();
 }
 
@@ -176,17 +176,16 @@ void TFormDeleteYear::sB_deleteClick() {
                       QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     years::remove(m_dm.ConnectionData(), key.toInt());
-    m_mf.forgetYear();
-    m_mf.selectedYearKey = QVariant();
-    m_mf.loadYear();
+    m_sel.forgetYear();
+    m_sel.loadYear(QVariant());
     sB_delete->setEnabled(false);
     accept();
 }
 
 // ---- Choose -------------------------------------------------------------------------------------------
 
-TFormChooseYear::TFormChooseYear(TDM &dm, TMF &mf, QWidget *parent)
-    : QDialog(parent), DBLookupListYears(dm, this), m_dm(dm), m_mf(mf) {
+TFormChooseYear::TFormChooseYear(Env &env, TDM &dm, Selection &selection, QWidget *parent)
+    : QDialog(parent), DBLookupListYears(dm, this), m_env(env), m_dm(dm), m_sel(selection) {
     setObjectName(QStringLiteral("FormChooseYear"));
     setWindowTitle(QStringLiteral("Выберите год"));
     auto *layout = new QVBoxLayout(this);
@@ -196,28 +195,26 @@ TFormChooseYear::TFormChooseYear(TDM &dm, TMF &mf, QWidget *parent)
     sB_choose->setDefault(true);
     sB_cancel = button("sB_cancel", QStringLiteral("Закрыть"));
     layout->addLayout(buttonRow(sB_choose, sB_cancel));
-    connect(sB_choose, &QPushButton::clicked, this, &TFormChooseYear::sB_chooseClick);
+    connect(sB_choose, &QPushButton::clicked, this, guardedSlot(m_env, this, [this] { sB_chooseClick(); }));
     connect(sB_cancel, &QPushButton::clicked, this, &TFormChooseYear::sB_cancelClick);
-    connect(DBLookupListYears.view, &QListView::doubleClicked, this, &TFormChooseYear::sB_chooseClick);
+    connect(DBLookupListYears.view, &QListView::doubleClicked, this,
+            guardedSlot(m_env, this, [this] { sB_chooseClick(); }));
     setMinimumSize(260, 300);
 }
 
 void TFormChooseYear::prepare() {
-    DBLookupListYears.highlightKey(m_mf.selectedYearKey);
+    DBLookupListYears.highlightKey(m_sel.highlightedYear());
     sB_choose->setEnabled(m_dm.DataSetOrgYears->isOpen() &&
                           !m_dm.DataSetOrgYears->value(QStringLiteral("_ID_YEAR")).isNull());
 }
 
 void TFormChooseYear::sB_chooseClick() {
     const QVariant key = DBLookupListYears.highlightedKey();
-    if (key.isValid()) {
-        m_mf.selectedYearKey = key;
-        m_mf.loadYear();
-    }
+    if (key.isValid()) m_sel.loadYear(key);
     accept();
 }
 
 void TFormChooseYear::sB_cancelClick() {
-    DBLookupListYears.highlightKey(m_mf.selectedYearKey);
+    DBLookupListYears.highlightKey(m_sel.highlightedYear());
     reject();
 }

@@ -6,7 +6,7 @@
 #include <QDialog>
 
 class TDM;
-class TMF;
+class Selection;
 class ColumnProxy;
 class QCheckBox;
 class QLineEdit;
@@ -16,7 +16,7 @@ class QPushButton;
 class TFormAddYear : public QDialog {
     Q_OBJECT
 public:
-    TFormAddYear(Env &env, TDM &dm, TMF &mf, QWidget *parent = nullptr);
+    TFormAddYear(Env &env, TDM &dm, Selection &selection, QWidget *parent = nullptr);
     QLineEdit *EditNameNewYear;
     QCheckBox *sCheckCopyFromOrgData;
     QPushButton *b_applyAddYear, *b_cancelAddYear;
@@ -31,7 +31,7 @@ protected:
 private:
     Env &m_env;
     TDM &m_dm;
-    TMF &m_mf;
+    Selection &m_sel;
 };
 
 // A list of the current organization's years (the organization years dataset) with its own
@@ -52,7 +52,7 @@ private:
 class TFormDeleteYear : public QDialog {
     Q_OBJECT
 public:
-    TFormDeleteYear(Env &env, TDM &dm, TMF &mf, QWidget *parent = nullptr);
+    TFormDeleteYear(Env &env, TDM &dm, Selection &selection, QWidget *parent = nullptr);
     YearList DBLookupListYears;
     QPushButton *sB_delete, *sB_cancel;
     // Highlights the current year and sets "Удалить" for it.
@@ -64,13 +64,13 @@ public slots:
 private:
     Env &m_env;
     TDM &m_dm;
-    TMF &m_mf;
+    Selection &m_sel;
 };
 
 class TFormChooseYear : public QDialog {
     Q_OBJECT
 public:
-    TFormChooseYear(TDM &dm, TMF &mf, QWidget *parent = nullptr);
+    TFormChooseYear(Env &env, TDM &dm, Selection &selection, QWidget *parent = nullptr);
     YearList DBLookupListYears;
     QPushButton *sB_choose, *sB_cancel;
     void prepare();
@@ -79,6 +79,7 @@ public slots:
     void sB_cancelClick();
 
 private:
+    Env &m_env;
     TDM &m_dm;
-    TMF &m_mf;
+    Selection &m_sel;
 };

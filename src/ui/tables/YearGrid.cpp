@@ -2,7 +2,10 @@
 
 #include "DataGrid.h"
 #include "Db.h"
+#include "Selection.h"
 #include "TDM.h"
+#include "YearStore.h"
+#include "common/ErrorBoundary.h"
 #include "objects/TFormPickObject.h"
 #include "tables/TFormFKKO.h"
 
@@ -66,11 +69,10 @@ double number(const QVariant &v) {
 }
 } // namespace
 
-YearGrid::YearGrid(Env &env, TDM &dm, DataGrid *grid, Context context, QWidget *dialogParent)
-    : QObject(grid), m_env(env), m_dm(dm), m_grid(grid), m_ctx(std::move(context)),
-      m_dialogParent(dialogParent),
-      m_table(dm, YearTable::Context{m_ctx.orgId, m_ctx.yearId, [this] { return selectedField(); },
-                                     [this] { updateFooters(); }}) {
+YearGrid::YearGrid(Env &env, TDM &dm, Selection &selection, DataGrid *grid, QWidget *dialogParent)
+    : QObject(grid), m_env(env), m_dm(dm), m_grid(grid), m_sel(selection), m_dialogParent(dialogParent),
+      m_table(dm, YearTable::Context{[this] { return m_sel.orgId(); }, [this] { return m_sel.yearId(); },
+                                     [this] { return selectedField(); }, [this] { updateFooters(); }}) {
     m_table.attach();
     m_dm.MemTableEh2TP->AfterScroll = [this](MemTable &) { UpdateClassEditing(); };
     // Object names by key, rebuilt when the year's objects are reloaded.
@@ -88,6 +90,17 @@ YearGrid::YearGrid(Env &env, TDM &dm, DataGrid *grid, Context context, QWidget *
         QStringLiteral("OBJECT_NAME"), QStringLiteral("ID_OBJECT"),
         [names](const QVariant &key) { return key.isNull() ? QVariant() : names->value(key.toInt()); });
     configure();
+    connect(&m_sel, &Selection::objectChanged, this, guardedSlot(m_env, m_dialogParent, [this] {
+        if (m_sel.hasYear()) open(m_sel.yearId(), m_sel.objectId());
+    }));
+    // A row stored because the user left a cell is stored inside the error boundary too.
+    m_dm.MemTableEh2TP->StoreGuard = [this](const std::function<void()> &store) {
+        guarded(m_env, m_dialogParent, store);
+    };
+}
+
+bool YearGrid::wholeOrganization() const {
+    return m_sel.objectId() == 0;
 }
 
 void YearGrid::configure() {
@@ -165,16 +178,28 @@ void YearGrid::configure() {
         if (column != DangerClass) return true;
         return classEditable(m_dm.MemTableEh2TP->valueAt(row, QStringLiteral("FKKO")));
     });
-    m_grid->setKeyHandler([this](QKeyEvent *e) { return DBGridEh2TPKeyPress(e); });
-    connect(m_grid, &DataGrid::cellDoubleClicked, this, &YearGrid::DBGridEh2TPDblClick);
-    connect(m_grid, &DataGrid::buttonClicked, this, &YearGrid::transferClick);
+    // Every grid signal that may store a row or open a window runs inside the error boundary.
+    m_grid->setKeyHandler([this](QKeyEvent *e) {
+        bool handled = true;
+        guarded(m_env, m_dialogParent, [&] { handled = DBGridEh2TPKeyPress(e); });
+        return handled;
+    });
+    connect(m_grid, &DataGrid::cellDoubleClicked, this, [this](int row, int column) {
+        guarded(m_env, m_dialogParent, [&] { DBGridEh2TPDblClick(row, column); });
+    });
+    connect(m_grid, &DataGrid::buttonClicked, this,
+            [this](int row) { guarded(m_env, m_dialogParent, [&] { transferClick(row); }); });
     connect(m_grid, &DataGrid::columnEntered, this, [this](int) { UpdateClassEditing(); });
     connect(m_grid, &DataGrid::columnExited, this, [this](int) {
-        if (m_dm.MemTableEh2TP->state() == MemTable::State::Edit) m_dm.MemTableEh2TP->post();
+        guarded(m_env, m_dialogParent, [this] {
+            if (m_dm.MemTableEh2TP->state() == MemTable::State::Edit) m_dm.MemTableEh2TP->post();
+        });
     });
     connect(m_grid, &DataGrid::currentCellChanged, this, [this](int row) {
-        MemTable *t = m_dm.MemTableEh2TP;
-        if (row >= 0 && t->isOpen() && row != t->recNo()) t->moveTo(row); // leaving a row stores it
+        guarded(m_env, m_dialogParent, [this, row] {
+            MemTable *t = m_dm.MemTableEh2TP;
+            if (row >= 0 && t->isOpen() && row != t->recNo()) t->moveTo(row); // leaving a row stores it
+        });
     });
     m_grid->setModel(m_dm.MemTableEh2TP);
 }
@@ -216,7 +241,7 @@ void YearGrid::open(int yearId, int objectId) {
 
 void YearGrid::updateFooters() {
     if (!m_dm.MemTableEh2TP->isOpen()) return;
-    const YearTable::Totals totals = m_table.totals(m_ctx.yearId(), m_ctx.objectId());
+    const YearTable::Totals totals = m_table.totals(m_sel.yearId(), m_sel.objectId());
     for (int row = 0; row < 6; ++row)
         for (int g = 0; g < kGraphs; ++g)
             m_grid->setFooterText(FirstGraph + g, row, formatTotal(totals[row][g]));
@@ -229,7 +254,7 @@ void YearGrid::UpdateClassEditing() {
 }
 
 bool YearGrid::requireYear() {
-    if (m_ctx.yearId() != -1) return true;
+    if (m_sel.hasYear()) return true;
     m_env.message(m_dialogParent, QStringLiteral("Не выбран год отчетности."), kError, QMessageBox::Warning);
     return false;
 }
@@ -241,7 +266,7 @@ bool YearGrid::requireObjects() {
 }
 
 void YearGrid::runPicker(bool replace) {
-    TFormFKKO picker(m_env, m_dm, YearSelection{m_ctx.orgId(), m_ctx.yearId(), m_ctx.objectId()},
+    TFormFKKO picker(m_env, m_dm, YearSelection{m_sel.orgId(), m_sel.yearId(), m_sel.objectId()},
                      m_dialogParent);
     picker.setMode(replace ? TFormFKKO::Mode::Replace : TFormFKKO::Mode::Add);
     picker.exec();
@@ -278,16 +303,15 @@ void YearGrid::sSB_clearTableClick() {
                       QStringLiteral("Сообщение"), QMessageBox::Question,
                       QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
-    execSql(m_dm.ConnectionData(),
-            QStringLiteral("DELETE FROM \"2TP\" WHERE ID_Year=") + QString::number(m_ctx.yearId()));
-    open(m_ctx.yearId(), m_ctx.objectId());
+    years::clearTable(m_dm.ConnectionData(), m_sel.yearId());
+    open(m_sel.yearId(), m_sel.objectId());
 }
 
 void YearGrid::transferClick(int sourceRow) {
     if (m_grid->isReadOnly() || sourceRow < 0) return;
     m_dm.MemTableEh2TP->moveTo(sourceRow);
-    TFormTransferGarbage transfer(m_dm, m_ctx.orgName(), m_ctx.orgId(), m_ctx.yearId(), m_dialogParent);
-    transfer.reloadTable = [this] { m_ctx.reopen(); };
+    TFormTransferGarbage transfer(m_dm, m_sel.orgName(), m_sel.orgId(), m_sel.yearId(), m_dialogParent);
+    transfer.reloadTable = [this] { m_sel.setObject(m_sel.objectId()); };
     transfer.exec();
 }
 

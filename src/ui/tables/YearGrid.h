@@ -9,26 +9,21 @@
 
 class DataGrid;
 class TDM;
+class Selection;
 class QKeyEvent;
 
 class YearGrid : public QObject {
     Q_OBJECT
 public:
-    struct Context {
-        std::function<int()> orgId, yearId, objectId;
-        std::function<QString()> orgName;
-        // Reopens the table in the current view (after a row moved to another object).
-        std::function<void()> reopen;
-    };
-
-    YearGrid(Env &env, TDM &dm, DataGrid *grid, Context context, QWidget *dialogParent);
+    // Opens the table whenever the selection shows another object (or the same one again).
+    YearGrid(Env &env, TDM &dm, Selection &selection, DataGrid *grid, QWidget *dialogParent);
 
     YearTable &table() { return m_table; }
     DataGrid *grid() const { return m_grid; }
 
     // Opens the year's rows in the whole-organization view (objectId 0) or one object's view.
     void open(int yearId, int objectId);
-    bool wholeOrganization() const { return m_ctx.objectId() == 0; }
+    bool wholeOrganization() const;
     void updateFooters();
     void UpdateClassEditing();
 
@@ -56,7 +51,7 @@ private:
     Env &m_env;
     TDM &m_dm;
     DataGrid *m_grid;
-    Context m_ctx;
+    Selection &m_sel;
     QWidget *m_dialogParent;
     YearTable m_table;
 };

@@ -46,7 +46,7 @@ TEST_F(OrgManager, ConnectingListsOrganizationsAndRecordsTheWorkingVersionOnce) 
     EXPECT_EQ(dm().DataSetOrg->recordCount(), 2);
     EXPECT_EQ(manager().sLabelFullName->text(), QStringLiteral("A"));
     EXPECT_EQ(manager().DBLookupListBoxOrg->currentIndex().row(), 0);
-    EXPECT_FALSE(mf().ReferenceDataVersion.isEmpty());
+    EXPECT_FALSE(startup::referenceVersion(dm().ConnectionService()).isEmpty());
     EXPECT_EQ(count("select count(*) from FILES where FILENAME = '2TP_DATA.FDB'"), 1);
     manager().connectToBase();
     EXPECT_EQ(count("select count(*) from FILES where FILENAME = '2TP_DATA.FDB'"), 1);
@@ -80,7 +80,7 @@ TEST_F(OrgManager, MissingTablesAreReportedAndNothingCanBeChosen) {
         EXPECT_EQ(env.boxes.shown[0].icon, QMessageBox::Critical);
         EXPECT_FALSE(app.DM->dataConnected());
         app.FormChooseOrg->chooseOrg(); // does nothing without connections
-        EXPECT_EQ(app.MF->CurrentOrgId, -1);
+        EXPECT_EQ(app.CurrentSelection->orgId(), -1);
     }
 }
 
@@ -126,7 +126,8 @@ TEST_F(OrgManager, DatabaseOpenInAnotherCopyOfTheProgramIsNotShared) {
 
 TEST_F(OrgManager, AddingStoresTheNameExactlyAndHighlightsIt) {
     connectDatabases(kTwoOrganizations);
-    mf().CurrentOrgId = 2;
+    highlight(QStringLiteral("B"));
+    manager().chooseOrg();
     const QString names[] = {QStringLiteral("ООО \"Ромашка\" д'Артаньян"),
                              QStringLiteral("x'); DELETE FROM Years; --")};
     for (const QString &name : names) {
@@ -141,7 +142,7 @@ TEST_F(OrgManager, AddingStoresTheNameExactlyAndHighlightsIt) {
     }
     EXPECT_EQ(count("select count(*) from Years"), 4);
     EXPECT_EQ(mf().statusText(), QStringLiteral("Организация добавлена"));
-    EXPECT_EQ(mf().CurrentOrgId, 2);
+    EXPECT_EQ(sel().orgId(), 2);
 
     w.FormAddOrg->b_applyAddOrgClick(); // empty name: nothing happens
     EXPECT_EQ(count("select count(*) from Organizations"), 4);
@@ -155,7 +156,7 @@ TEST_F(OrgManager, DeletingRemovesEverythingOfThatOrganizationOnly) {
     EXPECT_EQ(count("select count(*) from Organizations"), 2);
 
     manager().chooseOrg();
-    ASSERT_EQ(mf().CurrentOrgId, 1);
+    ASSERT_EQ(sel().orgId(), 1);
     highlight(QStringLiteral("A"));
     t.boxes.answers = {QMessageBox::Ok};
     manager().b_delOrgNameClick();
@@ -167,9 +168,9 @@ TEST_F(OrgManager, DeletingRemovesEverythingOfThatOrganizationOnly) {
         EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))), 1) << table;
     EXPECT_EQ(count("select count(*) from Years where ID_ORG = 2"), 1);
     EXPECT_EQ(count("select count(*) from OBJECTS where NAME = 'B obj'"), 1);
-    EXPECT_EQ(mf().CurrentOrgId, -1);
-    EXPECT_EQ(mf().CurrentYearId, -1);
-    EXPECT_TRUE(mf().OrgNameEdit->text().isEmpty());
+    EXPECT_EQ(sel().orgId(), -1);
+    EXPECT_EQ(sel().yearId(), -1);
+    EXPECT_TRUE(field("OrgNameEdit")->text().isEmpty());
     EXPECT_EQ(manager().sLabelFullName->text(), QStringLiteral("B"));
 }
 
@@ -192,32 +193,32 @@ TEST_F(OrgManager, ChoosingLoadsTheOrganizationAndItsLatestYear) {
     connectDatabases(kTwoOrganizations);
     highlight(QStringLiteral("A"));
     manager().chooseOrg();
-    EXPECT_EQ(mf().CurrentOrgId, 1);
-    EXPECT_EQ(mf().CurrentYearId, 12);
-    EXPECT_EQ(mf().sL_currentYear->text(), QStringLiteral("2016"));
-    EXPECT_EQ(mf().DBLookupListOrgYears->currentIndex().data().toString(), QStringLiteral("2016"));
-    EXPECT_EQ(mf().OrgYearAdrEdit->text(), QStringLiteral("Тула"));
-    EXPECT_EQ(mf().OrgInnEdit->text(), QStringLiteral("7707083893"));
-    EXPECT_TRUE(mf().sB_changeYear->isEnabled());
-    EXPECT_TRUE(mf().b_delYear->isEnabled());
-    EXPECT_FALSE(mf().sRB_exportToXML->isEnabled());
-    EXPECT_EQ(mf().CurrentObjectId, 0);
-    EXPECT_TRUE(mf().DBNumberEditEhNumber->isEnabled());
+    EXPECT_EQ(sel().orgId(), 1);
+    EXPECT_EQ(sel().yearId(), 12);
+    EXPECT_EQ(child<QLabel>("sL_currentYear")->text(), QStringLiteral("2016"));
+    EXPECT_EQ(child<QListView>("DBLookupListOrgYears")->currentIndex().data().toString(),
+              QStringLiteral("2016"));
+    EXPECT_EQ(field("OrgYearAdrEdit")->text(), QStringLiteral("Тула"));
+    EXPECT_EQ(field("OrgInnEdit")->text(), QStringLiteral("7707083893"));
+    EXPECT_TRUE(button("sB_changeYear")->isEnabled());
+    EXPECT_TRUE(button("b_delYear")->isEnabled());
+    EXPECT_FALSE(button("sRB_exportToXML")->isEnabled());
+    EXPECT_EQ(sel().objectId(), 0);
+    EXPECT_TRUE(field("DBNumberEditEhNumber")->isEnabled());
     EXPECT_EQ(mf().windowTitle(), QStringLiteral("Valdor Форма 2-ТП (отходы) - [A]"));
     EXPECT_FALSE(mf().isInvisible());
     EXPECT_TRUE(mf().isMaximized());
 
     // A year highlighted that is not among the organization's years: the earliest becomes current.
-    mf().selectedYearKey = 999;
-    mf().loadYear();
-    EXPECT_EQ(mf().CurrentYearId, 10);
+    sel().loadYear(999);
+    EXPECT_EQ(sel().yearId(), 10);
 
     // B has one year: current, but "Установить год" is off. A later choice keeps the window's state.
     mf().showNormal();
     highlight(QStringLiteral("B"));
     manager().chooseOrg();
-    EXPECT_EQ(mf().CurrentYearId, 21);
-    EXPECT_FALSE(mf().sB_changeYear->isEnabled());
+    EXPECT_EQ(sel().yearId(), 21);
+    EXPECT_FALSE(button("sB_changeYear")->isEnabled());
     EXPECT_FALSE(mf().isMaximized());
     EXPECT_EQ(mf().windowTitle(), QStringLiteral("Valdor Форма 2-ТП (отходы) - [B]"));
 }
@@ -225,29 +226,28 @@ TEST_F(OrgManager, ChoosingLoadsTheOrganizationAndItsLatestYear) {
 TEST_F(OrgManager, OrganizationWithoutYearsHasNoCurrentYear) {
     connectDatabases({"insert into Organizations (Name) values ('Без лет')"});
     manager().chooseOrg();
-    EXPECT_NE(mf().CurrentOrgId, -1);
-    EXPECT_EQ(mf().CurrentYearId, -1);
-    EXPECT_FALSE(mf().b_delYear->isEnabled());
-    EXPECT_FALSE(mf().DBNumberEditEhNumber->isEnabled());
-    mf().sB_changeYearClick();
+    EXPECT_NE(sel().orgId(), -1);
+    EXPECT_EQ(sel().yearId(), -1);
+    EXPECT_FALSE(button("b_delYear")->isEnabled());
+    EXPECT_FALSE(field("DBNumberEditEhNumber")->isEnabled());
+    press("sB_changeYear");
     EXPECT_EQ(t.boxes.texts(), QStringList{QStringLiteral("Не выбран год отчетности.")});
 }
 
 TEST_F(OrgManager, ClosingEndsTheProgramOnlyBeforeAChoiceOrWhenNoOrganizationIsLeft) {
     connectDatabases(kTwoOrganizations);
     manager().sBB_closeClick();
-    EXPECT_TRUE(mf().TerminateRequested);
+    EXPECT_TRUE(manager().terminateRequested());
 
-    mf().TerminateRequested = false;
     manager().chooseOrg();
-    EXPECT_FALSE(mf().TerminateRequested);
+    EXPECT_FALSE(manager().terminateRequested());
     manager().sBB_closeClick();
-    EXPECT_FALSE(mf().TerminateRequested);
-    EXPECT_EQ(mf().CurrentOrgId, 1);
+    EXPECT_FALSE(manager().terminateRequested());
+    EXPECT_EQ(sel().orgId(), 1);
 
     t.boxes.answers = {QMessageBox::Ok, QMessageBox::Ok};
     manager().b_delOrgNameClick();
     manager().b_delOrgNameClick();
     manager().sBB_closeClick();
-    EXPECT_TRUE(mf().TerminateRequested);
+    EXPECT_TRUE(manager().terminateRequested());
 }

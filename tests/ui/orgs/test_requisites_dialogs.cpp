@@ -1,5 +1,6 @@
 // The requisites dialogs of an organization and of a year, against real databases.
 #include "DateField.h"
+#include "RpnTable.h"
 #include "orgs/TFormChooseRpn.h"
 #include "orgs/TFormOrg.h"
 #include "orgs/TFormOrgYear.h"
@@ -30,6 +31,7 @@ const QStringList kOrganization = {
 
 class Requisites : public AppFixture {
 protected:
+    const RpnTable authorities;
     void SetUp() override {
         AppFixture::SetUp();
         connectDatabases(kOrganization);
@@ -48,7 +50,7 @@ protected:
 } // namespace
 
 TEST_F(Requisites, OrganizationDialogLoadsTheRow) {
-    TFormOrg d(t.env, dm(), mf());
+    TFormOrg d(t.env, dm(), sel());
     EXPECT_EQ(d.OrgNameEdit->text(), QStringLiteral("ООО Север"));
     EXPECT_EQ(d.OrgIndexEdit->text(), QStringLiteral("162600"));
     EXPECT_EQ(d.OrgSizeEdit->currentIndex(), 2);
@@ -60,7 +62,7 @@ TEST_F(Requisites, OrganizationDialogLoadsTheRow) {
 }
 
 TEST_F(Requisites, BlankNameIsRefusedAloneAndOtherProblemsAreAskedAbout) {
-    TFormOrg d(t.env, dm(), mf());
+    TFormOrg d(t.env, dm(), sel());
     d.OrgNameEdit->setText(QStringLiteral("   "));
     d.OrgSNameEdit->clear();
     d.sb_applyClick();
@@ -92,7 +94,7 @@ TEST_F(Requisites, BlankNameIsRefusedAloneAndOtherProblemsAreAskedAbout) {
 }
 
 TEST_F(Requisites, OrganizationStatementStoresIndexDateAndFlags) {
-    TFormOrg d(t.env, dm(), mf());
+    TFormOrg d(t.env, dm(), sel());
     d.OrgIndexEdit->setText(QStringLiteral("012345"));
     d.sCBIndivid->setChecked(true);
     d.OrgSizeEdit->setCurrentIndex(4);
@@ -102,10 +104,8 @@ TEST_F(Requisites, OrganizationStatementStoresIndexDateAndFlags) {
     EXPECT_EQ(org("ORG_SCALE").toInt(), 4);
     EXPECT_EQ(org("REG_DATE").toDate(), QDate(2003, 5, 14));
 
-    TFormOrg again(t.env, dm(), mf());
-    dm().DataSetOrg->close();
-    dm().DataSetOrg->open();
-    TFormOrg reloaded(t.env, dm(), mf());
+    sel().reloadOrg(); // as the command does after the dialog was accepted
+    TFormOrg reloaded(t.env, dm(), sel());
     EXPECT_EQ(reloaded.OrgIndexEdit->text(), QStringLiteral("12345"));
     reloaded.OrgIndexEdit->clear();
     reloaded.sRegDate->clear();
@@ -123,14 +123,14 @@ TEST_F(Requisites, SavedOrganizationRefreshesThePageAndCaption) {
         d->OrgSNameEdit->setText(QStringLiteral("Юг"));
         d->sb_applyClick();
     });
-    mf().sBB_EditClick();
-    EXPECT_EQ(mf().OrgNameEdit->text(), QStringLiteral("АО \"Юг\""));
-    EXPECT_EQ(mf().OrgYearSNameEdit->text(), QStringLiteral("Юг"));
+    press("sBB_Edit");
+    EXPECT_EQ(field("OrgNameEdit")->text(), QStringLiteral("АО \"Юг\""));
+    EXPECT_EQ(field("OrgYearSNameEdit")->text(), QStringLiteral("Юг"));
     EXPECT_EQ(mf().windowTitle(), QStringLiteral("Valdor Форма 2-ТП (отходы) - [АО \"Юг\"]"));
 }
 
 TEST_F(Requisites, WheelNeverChangesTheSize) {
-    TFormOrg d(t.env, dm(), mf());
+    TFormOrg d(t.env, dm(), sel());
     d.OrgSizeEdit->setFocus();
     QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
@@ -139,7 +139,7 @@ TEST_F(Requisites, WheelNeverChangesTheSize) {
 }
 
 TEST_F(Requisites, YearDialogListsEveryGapAndStoresWhatTheUserAccepts) {
-    TFormOrgYear d(t.env, dm(), mf());
+    TFormOrgYear d(t.env, dm(), sel(), authorities);
     EXPECT_EQ(d.OrgYearRpnEdit->text(), QStringLiteral("УРПН по Вологодской области"));
     EXPECT_EQ(d.OrgYearInnEdit->text(), QStringLiteral("7707083893"));
     d.sYearDocDate->clear();
@@ -160,7 +160,7 @@ TEST_F(Requisites, YearDialogListsEveryGapAndStoresWhatTheUserAccepts) {
 }
 
 TEST_F(Requisites, FillingFromTheOrganizationAsksFirst) {
-    TFormOrgYear d(t.env, dm(), mf());
+    TFormOrgYear d(t.env, dm(), sel(), authorities);
     d.EditYearOKPO->setText(QStringLiteral("111"));
     d.OrgYearDocIdEdit->setText(QStringLiteral("ID1"));
     t.boxes.answers = {QMessageBox::Cancel, QMessageBox::Ok};
@@ -178,7 +178,7 @@ TEST_F(Requisites, FillingFromTheOrganizationAsksFirst) {
 }
 
 TEST_F(Requisites, AuthorityIsPickedByShortName) {
-    TFormOrgYear d(t.env, dm(), mf());
+    TFormOrgYear d(t.env, dm(), sel(), authorities);
     QTimer::singleShot(0, [] {
         auto *p = qobject_cast<TFormChooseRpn *>(QApplication::activeModalWidget());
         ASSERT_NE(p, nullptr);
@@ -199,7 +199,7 @@ TEST_F(Requisites, SavedYearRefreshesTheYearPage) {
         t.boxes.answers = {QMessageBox::Yes};
         d->sb_applyClick();
     });
-    mf().sBB_YearEditClick();
-    EXPECT_EQ(mf().OrgYearAdrEdit->text(), QStringLiteral("г Вологда"));
-    EXPECT_EQ(mf().CurrentYearId, 5);
+    press("sBB_YearEdit");
+    EXPECT_EQ(field("OrgYearAdrEdit")->text(), QStringLiteral("г Вологда"));
+    EXPECT_EQ(sel().yearId(), 5);
 }

@@ -57,9 +57,9 @@ TEST_F(Years, RangeAndDuplicatesAreRefused) {
 TEST_F(Years, NewYearBecomesCurrentWithItsFirstObject) {
     addYear(QStringLiteral("2024"), true);
     const int id = value("select \"_ID_YEAR\" from Years where ID_ORG = 1 and \"YEAR\" = 2024").toInt();
-    EXPECT_EQ(mf().CurrentYearId, id);
-    EXPECT_EQ(mf().sL_currentYear->text(), QStringLiteral("2024"));
-    EXPECT_EQ(mf().OrgYearAdrEdit->text(), QStringLiteral("г Череповец"));
+    EXPECT_EQ(sel().yearId(), id);
+    EXPECT_EQ(child<QLabel>("sL_currentYear")->text(), QStringLiteral("2024"));
+    EXPECT_EQ(field("OrgYearAdrEdit")->text(), QStringLiteral("г Череповец"));
     EXPECT_TRUE(w.FormAddYear->EditNameNewYear->text().isEmpty());
     EXPECT_TRUE(
         value(QStringLiteral("select ADDJ_INDEX from Years where \"_ID_YEAR\" = %1").arg(id)).isNull());
@@ -85,14 +85,14 @@ TEST_F(Years, NewYearBecomesCurrentWithItsFirstObject) {
     EXPECT_EQ(b.value(0).toString(), QStringLiteral("Север д'Арк"));
     EXPECT_EQ(b.value(1).toString(), QString());
     EXPECT_EQ(b.value(2).toString(), QString());
-    EXPECT_TRUE(mf().sB_changeYear->isEnabled());
+    EXPECT_TRUE(button("sB_changeYear")->isEnabled());
 }
 
 TEST_F(Years, DeletingRemovesOneYearWithEverythingUnderIt) {
     addYear(QStringLiteral("2023"), false);
     addYear(QStringLiteral("2024"), false);
     const int y23 = value("select \"_ID_YEAR\" from Years where ID_ORG = 1 and \"YEAR\" = 2023").toInt();
-    const int y24 = mf().CurrentYearId;
+    const int y24 = sel().yearId();
     for (int y : {y23, y24, 21}) {
         execSql(data(), QStringLiteral("insert into \"2TP\" (ID_ORG, ID_YEAR) values (1, %1)").arg(y));
         execSql(data(),
@@ -105,7 +105,7 @@ TEST_F(Years, DeletingRemovesOneYearWithEverythingUnderIt) {
         shown = QApplication::activeModalWidget() == w.FormDeleteYear.get();
         w.FormDeleteYear->reject();
     });
-    mf().b_delYearClick();
+    press("b_delYear");
     EXPECT_TRUE(shown);
     EXPECT_EQ(w.FormDeleteYear->DBLookupListYears.highlightedKey().toInt(), y24);
     EXPECT_TRUE(w.FormDeleteYear->sB_delete->isEnabled());
@@ -128,7 +128,7 @@ TEST_F(Years, DeletingRemovesOneYearWithEverythingUnderIt) {
             << table;
     }
     EXPECT_EQ(value("select count(*) from \"2TP\" where ID_YEAR = 21").toInt(), 1);
-    EXPECT_EQ(mf().CurrentYearId, y23); // the remaining (earliest) year becomes current
+    EXPECT_EQ(sel().yearId(), y23); // the remaining (earliest) year becomes current
     EXPECT_FALSE(w.FormDeleteYear->sB_delete->isEnabled());
 }
 
@@ -136,16 +136,16 @@ TEST_F(Years, ChooserMakesTheHighlightedYearCurrentOrChangesNothing) {
     addYear(QStringLiteral("2023"), false);
     addYear(QStringLiteral("2024"), false);
     const int y23 = value("select \"_ID_YEAR\" from Years where ID_ORG = 1 and \"YEAR\" = 2023").toInt();
-    const int y24 = mf().CurrentYearId;
+    const int y24 = sel().yearId();
     TFormChooseYear &chooser = *w.FormChooseYear;
     chooser.prepare();
     EXPECT_EQ(chooser.DBLookupListYears.highlightedKey().toInt(), y24);
     chooser.DBLookupListYears.highlightKey(y23);
     chooser.sB_cancelClick();
-    EXPECT_EQ(mf().CurrentYearId, y24);
+    EXPECT_EQ(sel().yearId(), y24);
     EXPECT_EQ(chooser.DBLookupListYears.highlightedKey().toInt(), y24);
     chooser.DBLookupListYears.highlightKey(y23);
     chooser.sB_chooseClick();
-    EXPECT_EQ(mf().CurrentYearId, y23);
-    EXPECT_EQ(mf().sL_currentYear->text(), QStringLiteral("2023"));
+    EXPECT_EQ(sel().yearId(), y23);
+    EXPECT_EQ(child<QLabel>("sL_currentYear")->text(), QStringLiteral("2023"));
 }

@@ -45,30 +45,32 @@ protected:
         connectDatabases(seed);
         manager().chooseOrg();
     }
-    YearGrid &grid() { return *mf().yearGrid; }
+    YearGrid &grid() { return mf().yearGrid(); }
     MemTable &table() { return *dm().MemTableEh2TP; }
     int rowOf(const QString &name) {
         for (int r = 0; r < table().recordCount(); ++r)
             if (table().valueAt(r, QStringLiteral("NAME")).toString() == name) return r;
         return -1;
     }
-    QString footer(int graph, int row) { return mf().DBGridEh2TP->footerText(kFirstGraph + graph - 1, row); }
+    QString footer(int graph, int row) {
+        return child<DataGrid>("DBGridEh2TP")->footerText(kFirstGraph + graph - 1, row);
+    }
 };
 } // namespace
 
 TEST_F(YearGridTest, WholeOrganizationViewIsLightBlueAndReadOnly) {
-    ASSERT_EQ(mf().CurrentObjectId, 0);
+    ASSERT_EQ(sel().objectId(), 0);
     EXPECT_EQ(table().recordCount(), 3);
-    EXPECT_TRUE(mf().DBGridEh2TP->isReadOnly());
+    EXPECT_TRUE(child<DataGrid>("DBGridEh2TP")->isReadOnly());
     for (int column : {kName, kClass, kFirstGraph + 3, kFirstGraph + 14})
         EXPECT_EQ(grid().cellBackground(rowOf(QStringLiteral("Отходы")), column, false),
                   QColor(204, 224, 247));
     EXPECT_EQ(footer(2, 5), QStringLiteral("1\u00A0243,500")); // every object of the year
 
     const QString viewOnly = YearGrid::kViewOnly;
-    mf().b_addGarbageClick();
+    press("b_addGarbage");
     t.boxes.answers = {};
-    mf().b_delGarbageClick();
+    press("b_delGarbage");
     grid().DBGridEh2TPDblClick(0, kName);
     QKeyEvent digit(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
     EXPECT_TRUE(grid().DBGridEh2TPKeyPress(&digit));
@@ -77,9 +79,9 @@ TEST_F(YearGridTest, WholeOrganizationViewIsLightBlueAndReadOnly) {
 }
 
 TEST_F(YearGridTest, ObjectViewPaintsImpossibleValuesRed) {
-    mf().openYearTable(5, 3);
-    EXPECT_FALSE(mf().DBGridEh2TP->isReadOnly());
-    EXPECT_TRUE(mf().sRB_exportToXML->isEnabled());
+    sel().setObject(3);
+    EXPECT_FALSE(child<DataGrid>("DBGridEh2TP")->isReadOnly());
+    EXPECT_TRUE(button("sRB_exportToXML")->isEnabled());
     EXPECT_EQ(table().recordCount(), 2);
     const int waste = rowOf(QStringLiteral("Мусор")), undetermined = rowOf(QStringLiteral("Отходы"));
     const QColor red(255, 128, 128), lightRed(255, 153, 153);
@@ -93,14 +95,14 @@ TEST_F(YearGridTest, ObjectViewPaintsImpossibleValuesRed) {
     EXPECT_EQ(footer(2, 3), QStringLiteral("1\u00A0234,500"));
     EXPECT_EQ(footer(2, 5), QStringLiteral("1\u00A0241,500"));
     EXPECT_EQ(footer(2, 2), QStringLiteral("0,000"));
-    EXPECT_EQ(mf().DBGridEh2TP->footerText(kName, 5), QStringLiteral("ВСЕГО"));
+    EXPECT_EQ(child<DataGrid>("DBGridEh2TP")->footerText(kName, 5), QStringLiteral("ВСЕГО"));
     // The class is chosen by hand only for codes ending in 0.
     EXPECT_TRUE(classEditable(table().valueAt(undetermined, QStringLiteral("FKKO"))));
     EXPECT_FALSE(classEditable(table().valueAt(waste, QStringLiteral("FKKO"))));
 }
 
 TEST_F(YearGridTest, StoringARowRefreshesTheTotals) {
-    mf().openYearTable(5, 3);
+    sel().setObject(3);
     table().moveTo(rowOf(QStringLiteral("Отходы")));
     table().edit();
     table().setValue(QStringLiteral("DANGERCLASS"), 4);
@@ -111,19 +113,19 @@ TEST_F(YearGridTest, StoringARowRefreshesTheTotals) {
 }
 
 TEST_F(YearGridTest, DeleteAndClearAskFirst) {
-    mf().openYearTable(5, 3);
+    sel().setObject(3);
     table().moveTo(rowOf(QStringLiteral("Отходы")));
     t.boxes.answers = {QMessageBox::Cancel, QMessageBox::Ok};
-    mf().b_delGarbageClick();
+    press("b_delGarbage");
     EXPECT_EQ(table().recordCount(), 2);
-    mf().b_delGarbageClick();
+    press("b_delGarbage");
     EXPECT_EQ(t.boxes.shown[0].text, QStringLiteral("Удалить вещество?"));
     EXPECT_EQ(table().recordCount(), 1);
     EXPECT_EQ(count("select count(*) from \"2TP\" where NAME = 'Отходы'"), 0);
     EXPECT_EQ(footer(2, 5), QStringLiteral("1\u00A0234,500"));
 
     t.boxes.answers = {QMessageBox::Ok};
-    mf().sSB_clearTableClick();
+    press("sSB_clearTable");
     EXPECT_EQ(t.boxes.shown.last().text, QStringLiteral("Очистить таблицу за текущий отчетный период?"));
     EXPECT_EQ(count("select count(*) from \"2TP\""), 0); // every object of the year
     EXPECT_EQ(footer(2, 5), QStringLiteral("0,000"));
@@ -131,9 +133,9 @@ TEST_F(YearGridTest, DeleteAndClearAskFirst) {
 
 TEST_F(YearGridTest, AddingNeedsAnObjectInTheYear) {
     execSql(data(), QStringLiteral("delete from OBJECTS"));
-    mf().openYearObjects();
-    mf().openYearTable(5, 3);
-    mf().b_addGarbageClick();
+    sel().loadYear(sel().yearId());
+    sel().setObject(3);
+    press("b_addGarbage");
     EXPECT_EQ(t.boxes.texts(), QStringList{YearGrid::kNoObjects});
 }
 
@@ -161,8 +163,8 @@ TEST_F(YearGridTest, PickingAnObjectChoosesTheView) {
         p->sTree->setCurrentItem(objecttree::find(p->sTree, objecttree::kObject, 3));
         p->b_applyClick();
     });
-    mf().sB_pickObjectsClick();
-    EXPECT_EQ(mf().CurrentObjectId, 3);
+    press("sB_pickObjects");
+    EXPECT_EQ(sel().objectId(), 3);
     EXPECT_EQ(table().recordCount(), 2);
     QTimer::singleShot(0, [] {
         auto *p = qobject_cast<TFormPickObject *>(QApplication::activeModalWidget());
@@ -170,14 +172,14 @@ TEST_F(YearGridTest, PickingAnObjectChoosesTheView) {
         p->sTree->setCurrentItem(p->sTree->topLevelItem(0));
         p->b_applyClick();
     });
-    mf().sB_pickObjectsClick();
-    EXPECT_EQ(mf().CurrentObjectId, 0);
-    EXPECT_TRUE(mf().DBGridEh2TP->isReadOnly());
-    EXPECT_FALSE(mf().sRB_exportToXML->isEnabled());
+    press("sB_pickObjects");
+    EXPECT_EQ(sel().objectId(), 0);
+    EXPECT_TRUE(child<DataGrid>("DBGridEh2TP")->isReadOnly());
+    EXPECT_FALSE(button("sRB_exportToXML")->isEnabled());
 }
 
 TEST_F(YearGridTest, MovedRowLeavesTheViewWithItsQuantities) {
-    mf().openYearTable(5, 3);
+    sel().setObject(3);
     const int row = rowOf(QStringLiteral("Мусор"));
     const int key = table().valueAt(row, QStringLiteral("_ID_2TP")).toInt();
     QTimer::singleShot(0, [] {
@@ -200,13 +202,13 @@ TEST_F(YearGridTest, MovedRowLeavesTheViewWithItsQuantities) {
             .toDouble(),
         1234.5);
 
-    mf().openYearTable(0, 0);
+    sel().setObject(0);
     grid().transferClick(0); // nothing in the whole-organization view
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(YearGridTest, ClassGroupRowsCountTheirRows) {
-    GroupingProxy *groups = mf().DBGridEh2TP->groupingProxy();
+    GroupingProxy *groups = child<DataGrid>("DBGridEh2TP")->groupingProxy();
     ASSERT_NE(groups, nullptr);
     QStringList texts;
     for (int r = 0; r < groups->rowCount(); ++r)

@@ -1,0 +1,19 @@
+#pragma once
+// Field names of the working database's tables, one namespace a table. Statements and dataset
+// lookups name fields through these, so a renamed column is changed in one place.
+#include <QString>
+
+namespace OrgFields {
+inline const QString Id = QStringLiteral("_ID_ORG");
+inline const QString Name = QStringLiteral("NAME");
+inline const QString ShortName = QStringLiteral("SNAME");
+} // namespace OrgFields
+
+namespace YearFields {
+inline const QString Id = QStringLiteral("_ID_YEAR");
+inline const QString OrgId = QStringLiteral("ID_ORG");
+inline const QString Year = QStringLiteral("YEAR");
+inline const QString BurialObjects = QStringLiteral("NUMBEROFBURIALOBJECTS");
+inline const QString BurialObjectsNotStandard = QStringLiteral("NUMBEROFBURIALOBJECTSNOTSTD");
+inline const QString BurialArea = QStringLiteral("AREAOFBURIALOBJETS");
+} // namespace YearFields

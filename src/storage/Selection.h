@@ -1,0 +1,73 @@
+#pragma once
+// What the user works on: the current organization, reporting year, object and quarter. The
+// selection loads and forgets them together with the datasets that depend on them, and tells
+// the windows through its signals; no window keeps its own copy of the current keys.
+#include <QObject>
+#include <QVariant>
+#include <QVariantMap>
+
+class TDM;
+
+class Selection : public QObject {
+    Q_OBJECT
+public:
+    explicit Selection(TDM &dm, QObject *parent = nullptr);
+
+    int orgId() const { return m_orgId; }       // -1: none
+    int yearId() const { return m_yearId; }     // -1: none
+    int objectId() const { return m_objectId; } // 0: the whole organization
+    int quarter() const { return m_quarter; }   // 1 to 4
+    bool hasOrg() const { return m_orgId != -1; }
+    bool hasYear() const { return m_yearId != -1; }
+    QString yearText() const { return m_yearText; }
+    // The current object's key as statements write it; "0" for the whole organization.
+    QString objectText() const { return QString::number(m_objectId); }
+    // A field of the current organization as it was last loaded; null when there is none.
+    QVariant org(const QString &field) const;
+    QString orgName() const;
+    // The year key highlighted in the year list: the year that loadYear makes current.
+    QVariant highlightedYear() const { return m_highlightedYear; }
+
+    // The organization under the organization list's cursor becomes current, with its latest year.
+    void chooseOrg();
+    // The organization under the organization list's cursor becomes current; no year is current.
+    void loadOrg();
+    // Reads the current organization again (after its requisites were changed).
+    void reloadOrg();
+    void openOrgYears();
+    // The year with this key becomes current (the first year when the key is not among them),
+    // shown for the whole organization.
+    void loadYear(const QVariant &key);
+    // Reads the current year again (after its requisites were changed).
+    void reloadYear();
+    // Shows one object (or, with 0, the whole organization); reopens the table even when the
+    // object stays the same.
+    void setObject(int objectId);
+    void setQuarter(int quarter);
+    void forgetOrg();
+    void forgetYear();
+
+    // A completion notice for the status bar ("Организация добавлена").
+    void postNotice(const QString &text) { emit noticePosted(text); }
+
+signals:
+    void orgChanged();
+    void yearChanged();
+    void objectChanged();
+    void quarterChanged();
+    void noticePosted(const QString &text);
+
+private:
+    void openYearObjects();
+    void openQuarter();
+    void snapshotOrg();
+
+    TDM &m_dm;
+    int m_orgId = -1;
+    int m_yearId = -1;
+    int m_objectId = 0;
+    int m_quarter = 1;
+    QString m_yearText;
+    QVariant m_highlightedYear;
+    QVariantMap m_org;
+};

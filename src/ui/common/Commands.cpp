@@ -1,0 +1,39 @@
+#include "common/Commands.h"
+
+#include "Selection.h"
+#include "common/ErrorBoundary.h"
+
+void CommandTable::add(Command command) {
+    m_items.append({command.tab, command.group, int(m_commands.size()), nullptr});
+    m_commands.append(std::move(command));
+}
+
+void CommandTable::addPanel(const QString &tab, const QString &group, QWidget *panel) {
+    m_items.append({tab, group, -1, panel});
+}
+
+const Command *CommandTable::find(const QString &id) const {
+    for (const Command &c : m_commands)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+bool CommandTable::check(Needs needs) const {
+    const Selection &s = m_ctx.selection;
+    const bool orgMissing = (needs == Needs::Org || needs == Needs::OrgAndYear) && !s.hasOrg();
+    const bool yearMissing = (needs == Needs::Year || needs == Needs::OrgAndYear) && !s.hasYear();
+    if (!orgMissing && !yearMissing) return true;
+    m_ctx.env.message(m_ctx.window,
+                      orgMissing ? QStringLiteral("Не выбрана организация.")
+                                 : QStringLiteral("Не выбран год отчетности."),
+                      QStringLiteral("Ошибка"), QMessageBox::Warning);
+    return false;
+}
+
+void CommandTable::run(const QString &id) const {
+    const Command *c = find(id);
+    if (!c) return;
+    guarded(m_ctx.env, m_ctx.window, [&] {
+        if (check(c->needs) && c->run) c->run();
+    });
+}

@@ -1,0 +1,24 @@
+#include "common/ErrorBoundary.h"
+
+#include "Db.h"
+
+QString failureText(const std::exception &e) {
+    if (const auto *db = dynamic_cast<const DbError *>(&e))
+        return QStringLiteral("Ошибка базы данных: ") + db->message() +
+               (db->statement().isEmpty() ? QString() : QStringLiteral("\n\n") + db->statement());
+    return QString::fromUtf8(e.what());
+}
+
+void showFailure(const Env &env, QWidget *parent, const std::exception &e) {
+    if (env.boxes) env.message(parent, failureText(e), QStringLiteral("Ошибка"), QMessageBox::Critical);
+}
+
+bool guarded(const Env &env, QWidget *parent, const std::function<void()> &work) {
+    try {
+        work();
+        return true;
+    } catch (const std::exception &e) {
+        showFailure(env, parent, e);
+    }
+    return false;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The one place where a failed command or store ends: a database error, or any other exception,
+// becomes the standard error box and the command stops there; what it did before stays done.
+// Nothing is thrown through Qt's signals and event handlers.
+#include "common/Env.h"
+
+#include <exception>
+#include <functional>
+
+class QWidget;
+
+// The text of the standard error box for this failure (a database error with its statement).
+QString failureText(const std::exception &e);
+void showFailure(const Env &env, QWidget *parent, const std::exception &e);
+// Runs the work; false (after the error box over `parent`) when it failed.
+bool guarded(const Env &env, QWidget *parent, const std::function<void()> &work);
+
+// A slot for connect() that runs `work` inside the boundary, for signals of buttons, lists and
+// grids whose handlers reach the database.
+template <class Work> auto guardedSlot(const Env &env, QWidget *parent, Work work) {
+    return [&env, parent, work] { guarded(env, parent, work); };
+}

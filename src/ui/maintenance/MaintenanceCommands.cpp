@@ -1,0 +1,75 @@
+#include "maintenance/MaintenanceCommands.h"
+
+#include "StartupChecks.h"
+#include "TDM.h"
+#include "common/Commands.h"
+#include "common/WebAddresses.h"
+#include "maintenance/FormAbout.h"
+#include "maintenance/FormGetReader.h"
+
+#include <QFile>
+
+namespace {
+const QString kService = QStringLiteral("Сервис");
+
+void sB_AboutClick(const CommandContext &ctx) {
+    const QString reference =
+        ctx.dm.serviceConnected() ? startup::referenceVersion(ctx.dm.ConnectionService()) : QString();
+    TFormAbout about(ctx.env, QStringLiteral(VALDOR_VERSION), reference, ctx.window);
+    about.exec();
+}
+
+void sB_HelpClick(const CommandContext &ctx) {
+    const QString manual = ctx.env.path(QStringLiteral("Руководство по Valdor-2ТП (отходы).pdf"));
+    if (!QFile::exists(manual)) {
+        ctx.env.message(ctx.window, QStringLiteral("Файл справки не найден."), QStringLiteral("Ошибка"),
+                        QMessageBox::Critical);
+        return;
+    }
+    if (ctx.env.shell->open(manual, true) == Shell::Result::NoAssociation) {
+        TFormGetReader reader(ctx.env, ctx.window);
+        reader.exec();
+    }
+}
+} // namespace
+
+void registerMaintenanceCommands(CommandTable &table) {
+    const CommandContext &ctx = table.context();
+    Command about{"sB_About",
+                  kService,
+                  kService,
+                  QStringLiteral("О программе"),
+                  QStringLiteral("Сведения о программе"),
+                  QStyle::SP_MessageBoxInformation,
+                  Needs::Nothing,
+                  [ctx] { sB_AboutClick(ctx); },
+                  2};
+    table.add(about);
+    // Settings and the update are still to come.
+    table.add({"sB_Settings",
+               kService,
+               kService,
+               QStringLiteral("Настройки"),
+               QStringLiteral("Настройки программы"),
+               QStyle::SP_FileDialogInfoView,
+               Needs::Nothing,
+               {},
+               0});
+    Command update{"sB_UpdateProgram",
+                   kService,
+                   kService,
+                   QStringLiteral("Обновление"),
+                   QStringLiteral("Обновить программу и справочники"),
+                   QStyle::SP_BrowserReload,
+                   Needs::Nothing,
+                   {},
+                   1};
+    update.menuEnabled = false;
+    table.add(update);
+    table.add({"sB_Help", kService, kService, QStringLiteral("Справка"),
+               QStringLiteral("Открыть руководство пользователя"), QStyle::SP_DialogHelpButton,
+               Needs::Nothing, [ctx] { sB_HelpClick(ctx); }, 3});
+    table.add({"sSB_openValdor", kService, kService, QStringLiteral("Сайт Valdor"),
+               QStringLiteral("Открыть сайт программы Valdor"), QStyle::SP_DriveNetIcon, Needs::Nothing,
+               [ctx] { ctx.env.shell->open(QLatin1String(web::kProductUrl)); }});
+}

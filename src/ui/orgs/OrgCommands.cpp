@@ -1,0 +1,76 @@
+#include "orgs/OrgCommands.h"
+
+#include "Selection.h"
+#include "TDM.h"
+#include "common/Commands.h"
+#include "orgs/TFormChooseOrg.h"
+#include "orgs/TFormOrg.h"
+#include "orgs/TFormOrgYear.h"
+#include "orgs/YearDialogs.h"
+
+namespace {
+const QString kOrg = QStringLiteral("Организация");
+const QString kYear = QStringLiteral("Отчетный период");
+const QString kEdit = QStringLiteral("Редактирование");
+const QString kYears = QStringLiteral("Управление отчетными периодами");
+
+void sBB_EditClick(const CommandContext &ctx) {
+    TFormOrg dialog(ctx.env, ctx.dm, ctx.selection, ctx.window);
+    if (dialog.exec() == QDialog::Accepted) ctx.selection.reloadOrg();
+}
+
+void sBB_YearEditClick(const CommandContext &ctx, const RpnTable &authorities) {
+    TFormOrgYear dialog(ctx.env, ctx.dm, ctx.selection, authorities, ctx.window);
+    if (dialog.exec() == QDialog::Accepted) ctx.selection.reloadYear();
+}
+} // namespace
+
+void registerOrgCommands(CommandTable &table, const OrgWindows &w, const RpnTable &authorities) {
+    const CommandContext &ctx = table.context();
+    table.add({"sRB_orgControl", kOrg, kOrg, QStringLiteral("Менеджер организаций"),
+               QStringLiteral("Выбрать, добавить или удалить организацию"), QStyle::SP_DirHomeIcon,
+               Needs::Nothing, [w] {
+                   if (w.manager) w.manager->exec();
+               }});
+    table.add({"sBB_Edit", kOrg, kEdit, QStringLiteral("Изменить"),
+               QStringLiteral("Изменить реквизиты организации"), QStyle::SP_FileDialogDetailedView,
+               Needs::Org, [ctx] { sBB_EditClick(ctx); }});
+
+    table.add({"b_addYear", kYear, kYears, QStringLiteral("Добавить\r\nгод"),
+               QStringLiteral("Добавить отчетный год"), QStyle::SP_FileDialogNewFolder, Needs::Org, [w] {
+                   if (w.addYear) w.addYear->exec();
+               }});
+    const MemTable *years = ctx.dm.DataSetOrgYears;
+    Command remove{"b_delYear",
+                   kYear,
+                   kYears,
+                   QStringLiteral("Удалить\r\nгод"),
+                   QStringLiteral("Удалить отчетный год со всеми его данными"),
+                   QStyle::SP_TrashIcon,
+                   Needs::OrgAndYear,
+                   [w] {
+                       if (!w.deleteYear) return;
+                       w.deleteYear->prepare();
+                       w.deleteYear->exec();
+                   }};
+    remove.enabledWhen = [years] { return years->isOpen() && years->recordCount() >= 1; };
+    table.add(remove);
+    Command choose{"sB_changeYear",
+                   kYear,
+                   kYears,
+                   QStringLiteral("Установить год"),
+                   QStringLiteral("Выбрать текущий отчетный год"),
+                   QStyle::SP_FileDialogContentsView,
+                   Needs::OrgAndYear,
+                   [w] {
+                       if (!w.chooseYear) return;
+                       w.chooseYear->prepare();
+                       w.chooseYear->exec();
+                   }};
+    // Offered when there is another year to choose.
+    choose.enabledWhen = [years] { return years->isOpen() && years->recordCount() > 1; };
+    table.add(choose);
+    table.add({"sBB_YearEdit", kYear, kEdit, QStringLiteral("Изменить"),
+               QStringLiteral("Изменить реквизиты отчетного года"), QStyle::SP_FileDialogDetailedView,
+               Needs::OrgAndYear, [ctx, &authorities] { sBB_YearEditClick(ctx, authorities); }});
+}

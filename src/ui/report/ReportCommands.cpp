@@ -1,0 +1,51 @@
+#include "report/ReportCommands.h"
+
+#include "Selection.h"
+#include "common/Commands.h"
+#include "common/WebAddresses.h"
+
+namespace {
+const QString kForm = QStringLiteral("Форма 2-ТП (отходы)");
+const QString kExport = QStringLiteral("Экспорт");
+
+// A report is made for one object, never for the whole organization.
+void requireObject(const CommandContext &ctx) {
+    if (ctx.selection.objectId() == 0)
+        ctx.env.message(
+            ctx.window,
+            QStringLiteral("Нельзя выгрузить отчет по всей организации. Выберите конкретный объект."),
+            QStringLiteral("Ошибка"), QMessageBox::Critical);
+}
+} // namespace
+
+void registerReportCommands(CommandTable &table) {
+    const CommandContext &ctx = table.context();
+    Command excel{"sRB_exportToExcel",
+                  kForm,
+                  kExport,
+                  QStringLiteral("Сформировать отчет в Excel"),
+                  QStringLiteral("Сформировать отчет в Excel"),
+                  QStyle::SP_FileDialogListView,
+                  Needs::Year,
+                  [ctx] { requireObject(ctx); }};
+    excel.enabledWhen = [] { return false; };
+    table.add(excel);
+    table.add({"sB_OpenExcelDir", kForm, kExport, QStringLiteral("Отрыть папку\r\nс отчетом"),
+               QStringLiteral("Открыть папку, содержащую отчеты"), QStyle::SP_DirOpenIcon, Needs::Year});
+    Command xml{"sRB_exportToXML",
+                kForm,
+                kExport,
+                QStringLiteral("Сформировать отчет в XML"),
+                QStringLiteral("Сформировать отчет в XML"),
+                QStyle::SP_DialogSaveButton,
+                Needs::Year,
+                [ctx] { requireObject(ctx); }};
+    // Offered while one object is shown.
+    xml.enabledWhen = [&sel = ctx.selection] { return sel.objectId() != 0; };
+    table.add(xml);
+    table.add({"sSB_openRPN", kForm, QStringLiteral("Веб ресурсы"),
+               QStringLiteral("Веб портал РПН\r\nприема отчетности "),
+               QStringLiteral("Открыть портал Росприроднадзора для приема отчетности"),
+               QStyle::SP_DriveNetIcon, Needs::Nothing,
+               [ctx] { ctx.env.shell->open(QLatin1String(web::kPortalUrl)); }});
+}

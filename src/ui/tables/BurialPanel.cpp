@@ -1,0 +1,89 @@
+#include "tables/BurialPanel.h"
+
+#include "BalanceRules.h"
+#include "Fields.h"
+#include "Selection.h"
+#include "TDM.h"
+#include "YearStore.h"
+#include "common/ErrorBoundary.h"
+
+#include <QDoubleValidator>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+
+BurialPanel::BurialPanel(Env &env, TDM &dm, Selection &selection, QWidget *parent)
+    : QWidget(parent), m_env(env), m_dm(dm), m_sel(selection) {
+    setObjectName(QStringLiteral("burialPanel"));
+    auto *bf = new QFormLayout(this);
+    bf->setContentsMargins(4, 0, 4, 0);
+    bf->setVerticalSpacing(2);
+    auto numberField = [&](const char *name, const QString &label, const QString &hint, int decimals) {
+        auto *member = new QLineEdit;
+        member->setObjectName(QLatin1String(name));
+        member->setAlignment(Qt::AlignRight);
+        member->setFixedWidth(90);
+        member->setToolTip(hint);
+        member->setAccessibleName(QString(label).remove(QLatin1Char(':')));
+        auto *validator = new QDoubleValidator(0, 1e12, decimals, member);
+        validator->setNotation(QDoubleValidator::StandardNotation);
+        member->setValidator(validator);
+        auto *l = new QLabel(label);
+        l->setBuddy(member);
+        bf->addRow(l, member);
+        connect(member, &QLineEdit::editingFinished, this,
+                guardedSlot(m_env, this, [this] { DBNumberEditEhExit(); }));
+        return member;
+    };
+    m_number = numberField(
+        "DBNumberEditEhNumber", QStringLiteral("Количество объектов:"),
+        QStringLiteral("Количество эксплуатируемых респондентом объектов захоронения отходов"), 0);
+    m_notStandard =
+        numberField("DBNumberEditEhNumberNotStandart", QStringLiteral("Не отвечающих нормативам:"),
+                    QStringLiteral("Количество эксплуатируемых респондентом объектов захоронения "
+                                   "отходов, не отвечающих нормативам"),
+                    0);
+    m_area =
+        numberField("DBNumberEditEhAreaOfBurial", QStringLiteral("Занимаемая площадь, га:"),
+                    QStringLiteral("Площадь, занимаемая всеми эксплуатируемыми респондентом объектами"), 2);
+    showYear();
+    connect(&m_sel, &Selection::yearChanged, this, &BurialPanel::showYear);
+}
+
+void BurialPanel::showYear() {
+    const bool year = m_sel.hasYear();
+    for (QLineEdit *e : {m_number, m_notStandard, m_area})
+        e->setEnabled(year);
+    const MemTable *years = m_dm.DataSetOrgYears;
+    const QLocale locale;
+    auto number = [&](const QString &field, int decimals) {
+        const QVariant value = year ? years->value(field) : QVariant();
+        return value.isNull() ? QString() : locale.toString(value.toDouble(), 'f', decimals);
+    };
+    m_number->setText(number(YearFields::BurialObjects, 0));
+    m_notStandard->setText(number(YearFields::BurialObjectsNotStandard, 0));
+    m_area->setText(number(YearFields::BurialArea, 2));
+    updateBurialHighlight();
+}
+
+void BurialPanel::updateBurialHighlight() {
+    const std::optional<double> all = balance::parseQuantity(m_number->text());
+    const std::optional<double> notStd = balance::parseQuantity(m_notStandard->text());
+    const bool over = all && notStd && *notStd > *all;
+    m_notStandard->setProperty("exceeds", over);
+    m_notStandard->setStyleSheet(
+        over ? QStringLiteral("QLineEdit { background: #ffe4e1; border: 1px solid #d9534f; }") : QString());
+}
+
+void BurialPanel::DBNumberEditEhExit() {
+    updateBurialHighlight();
+    if (!m_sel.hasYear()) return;
+    auto value = [](QLineEdit *e) {
+        const QString t = e->text().trimmed();
+        const std::optional<double> v = t.isEmpty() ? std::nullopt : balance::parseQuantity(t);
+        return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double));
+    };
+    years::storeBurialObjects(m_dm.ConnectionData(), m_sel.yearId(), value(m_number), value(m_notStandard),
+                              value(m_area));
+}

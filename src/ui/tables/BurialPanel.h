@@ -1,0 +1,29 @@
+#pragma once
+// The ribbon panel "Объекты захоронения" of the current year: how many burial objects, how many
+// of them not up to the norms, their area. A value is stored when the user leaves its field.
+#include "common/Env.h"
+
+#include <QWidget>
+
+class Selection;
+class TDM;
+class QLineEdit;
+
+class BurialPanel : public QWidget {
+    Q_OBJECT
+public:
+    BurialPanel(Env &env, TDM &dm, Selection &selection, QWidget *parent = nullptr);
+
+public slots:
+    void DBNumberEditEhExit();
+
+private:
+    void showYear();
+    // "Не отвечающих нормативам" is highlighted while it exceeds the number of objects.
+    void updateBurialHighlight();
+
+    Env &m_env;
+    TDM &m_dm;
+    Selection &m_sel;
+    QLineEdit *m_number = nullptr, *m_notStandard = nullptr, *m_area = nullptr;
+};

@@ -1,0 +1,54 @@
+#include "tables/TableCommands.h"
+
+#include "common/Commands.h"
+#include "tables/BurialPanel.h"
+#include "tables/QuarterSwitch.h"
+#include "tables/YearGrid.h"
+
+namespace {
+const QString kQuarters = QStringLiteral("Импорт из квартальных");
+const QString kForm = QStringLiteral("Форма 2-ТП (отходы)");
+const QString kWasteGroup = QStringLiteral("Управление отходами");
+} // namespace
+
+void registerTableCommands(CommandTable &table, YearGrid &yearGrid) {
+    const CommandContext &ctx = table.context();
+    // Commands whose work is still to come check the year and do nothing else.
+    table.add({"sSB_MakeTable2TP", kQuarters, QStringLiteral("Таблица 2-ТП"),
+               QStringLiteral("Сформировать таблицу"),
+               QStringLiteral("Рассчитать годовые выбросы на основе квартальных значений"),
+               QStyle::SP_BrowserReload, Needs::Year});
+    Command import{"sRB_ImportFromXML",
+                   kQuarters,
+                   QStringLiteral("Импорт"),
+                   QStringLiteral("Импортировать из XML"),
+                   QStringLiteral("Импортировать квартальные данные из XML"),
+                   QStyle::SP_DialogOpenButton,
+                   Needs::Year};
+    import.enabledWhen = [] { return false;
+};
+table.add(import);
+table.addPanel(kQuarters, QStringLiteral("Импорт"), new QuarterSwitch(ctx.env, ctx.selection));
+table.add({"sSB_addGarbageQ", kQuarters, kWasteGroup, QStringLiteral("Добавить отход"),
+           QStringLiteral("Добавить вещество в таблицу отходов"), QStyle::SP_FileIcon, Needs::Year});
+table.add({"sSB_delGarbageQ", kQuarters, kWasteGroup, QStringLiteral("Удалить отход"),
+           QStringLiteral("Удалить выбранное вещество из талблицы отходов"), QStyle::SP_DialogDiscardButton,
+           Needs::Year});
+table.add({"sSB_clearTableQ", kQuarters, kWasteGroup, QStringLiteral("Очистить таблицу"),
+           QStringLiteral("Удалить все отходы квартала"), QStyle::SP_DialogResetButton, Needs::Year});
+
+table.addPanel(kForm, QStringLiteral("Объекты захоронения"), new BurialPanel(ctx.env, ctx.dm, ctx.selection));
+// The yearly grid checks the year and the view itself.
+table.add({"b_addGarbage", kForm, kWasteGroup, QStringLiteral("Добавить отход"),
+           QStringLiteral("Добавить вещество в таблицу отходов"), QStyle::SP_FileIcon, Needs::Nothing,
+           [&yearGrid] { yearGrid.b_addGarbageClick(); }});
+table.add({"b_delGarbage", kForm, kWasteGroup, QStringLiteral("Удалить отход"),
+           QStringLiteral("Удалить выбранное вещество из талблицы отходов"), QStyle::SP_DialogDiscardButton,
+           Needs::Nothing, [&yearGrid] { yearGrid.b_delGarbageClick(); }});
+table.add({"sSB_clearTable", kForm, kWasteGroup, QStringLiteral("Очистить таблицу"),
+           QStringLiteral("Удалить все отходы отчетного года"), QStyle::SP_DialogResetButton, Needs::Nothing,
+           [&yearGrid] { yearGrid.sSB_clearTableClick(); }});
+table.add({"sSB_fillFromPrevYear", kForm, kWasteGroup, QStringLiteral("Остаток с прошлого года"),
+           QStringLiteral("Перенести данные по отходам с прошлого года."), QStyle::SP_ArrowForward,
+           Needs::Year});
+}

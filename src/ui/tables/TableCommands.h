@@ -1,0 +1,6 @@
+#pragma once
+// The commands of the waste tables: the quarterly tab and the yearly form's table commands.
+class CommandTable;
+class YearGrid;
+
+void registerTableCommands(CommandTable &table, YearGrid &yearGrid);
