@@ -1,11 +1,10 @@
 #include "objects/ObjectTree.h"
 
-#include "Db.h"
+#include "ObjectStore.h"
 #include "TDM.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <QSqlQuery>
 
 namespace objecttree {
 
@@ -43,13 +42,9 @@ void build(QTreeWidget *tree, TDM &dm, const QString &rootName, int rootKey, int
     QFont bold = root->font(0);
     bold.setBold(true);
     root->setFont(0, bold);
-    QSqlQuery q = selectSql(dm.ConnectionData(),
-                            QStringLiteral("select * from OBJECTS where \"ID_YEAR\" = ") +
-                                QString::number(yearId) + QStringLiteral(" ORDER BY \"_ID_OBJECT\""));
-    while (q.next()) {
-        auto *item = new QTreeWidgetItem(root, {q.value(QStringLiteral("NAME")).toString()});
-        item->setData(0, Qt::UserRole,
-                      QVariant::fromValue(ItemData{kObject, q.value(QStringLiteral("_ID_OBJECT")).toInt()}));
+    for (const objects::ObjectRow &object : objects::ofYear(dm.ConnectionData(), yearId)) {
+        auto *item = new QTreeWidgetItem(root, {object.name});
+        item->setData(0, Qt::UserRole, QVariant::fromValue(ItemData{kObject, object.key}));
     }
     tree->expandAll();
 }

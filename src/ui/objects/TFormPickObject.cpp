@@ -1,6 +1,7 @@
 #include "objects/TFormPickObject.h"
 
 #include "TDM.h"
+#include "common/ErrorBoundary.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -54,9 +55,9 @@ void TFormPickObject::b_applyClick() {
     accept();
 }
 
-TFormTransferGarbage::TFormTransferGarbage(TDM &dm, const QString &orgName, int orgId, int yearId,
+TFormTransferGarbage::TFormTransferGarbage(Env &env, TDM &dm, const QString &orgName, int orgId, int yearId,
                                            QWidget *parent)
-    : QDialog(parent), m_dm(dm) {
+    : QDialog(parent), m_env(env), m_dm(dm) {
     setObjectName(QStringLiteral("FormTransferGarbage"));
     setWindowTitle(QStringLiteral("Перенос вещества"));
     sTree = objecttree::newTree(this);
@@ -71,11 +72,11 @@ TFormTransferGarbage::TFormTransferGarbage(TDM &dm, const QString &orgName, int 
     if (QTreeWidgetItem *own = objecttree::find(sTree, objecttree::kObject,
                                                 dm.MemTableEh2TP->value(QStringLiteral("ID_OBJECT")).toInt()))
         sTree->setCurrentItem(own);
-    connect(b_apply, &QPushButton::clicked, this, &TFormTransferGarbage::b_applyClick);
+    connect(b_apply, &QPushButton::clicked, this, guardedSlot(m_env, this, [this] { b_applyClick(); }));
     connect(sTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
         const bool isObject = objecttree::dataOf(item).kind == objecttree::kObject;
         b_apply->setEnabled(isObject);
-        if (isObject) b_applyClick();
+        if (isObject) guarded(m_env, this, [this] { b_applyClick(); });
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // "Выбор объекта": what the yearly table shows, one object or the whole organization.
+#include "common/Env.h"
 #include "objects/ObjectTree.h"
 
 #include <QDialog>
@@ -25,7 +26,8 @@ public slots:
 class TFormTransferGarbage : public QDialog {
     Q_OBJECT
 public:
-    TFormTransferGarbage(TDM &dm, const QString &orgName, int orgId, int yearId, QWidget *parent = nullptr);
+    TFormTransferGarbage(Env &env, TDM &dm, const QString &orgName, int orgId, int yearId,
+                         QWidget *parent = nullptr);
     QTreeWidget *sTree;
     QPushButton *b_apply, *b_cancel;
     // Called after the row was moved, to reload the yearly table.
@@ -34,5 +36,6 @@ public slots:
     void b_applyClick();
 
 private:
+    Env &m_env;
     TDM &m_dm;
 };

@@ -310,7 +310,8 @@ void YearGrid::sSB_clearTableClick() {
 void YearGrid::transferClick(int sourceRow) {
     if (m_grid->isReadOnly() || sourceRow < 0) return;
     m_dm.MemTableEh2TP->moveTo(sourceRow);
-    TFormTransferGarbage transfer(m_dm, m_sel.orgName(), m_sel.orgId(), m_sel.yearId(), m_dialogParent);
+    TFormTransferGarbage transfer(m_env, m_dm, m_sel.orgName(), m_sel.orgId(), m_sel.yearId(),
+                                  m_dialogParent);
     transfer.reloadTable = [this] { m_sel.setObject(m_sel.objectId()); };
     transfer.exec();
 }

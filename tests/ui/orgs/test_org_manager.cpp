@@ -1,5 +1,6 @@
 // The organization manager against real databases: connecting, adding, deleting, choosing,
 // closing, and the selection that choosing loads.
+#include "orgs/TFormOrg.h"
 #include "support/AppFixture.h"
 
 #include <QFile>
@@ -250,4 +251,18 @@ TEST_F(OrgManager, ClosingEndsTheProgramOnlyBeforeAChoiceOrWhenNoOrganizationIsL
     manager().b_delOrgNameClick();
     manager().sBB_closeClick();
     EXPECT_TRUE(manager().terminateRequested());
+}
+
+TEST_F(OrgManager, RequisitesEditTheCurrentOrganizationWhateverTheListHighlights) {
+    connectDatabases(kTwoOrganizations);
+    manager().chooseOrg();          // A
+    highlight(QStringLiteral("B")); // then the manager was closed without choosing
+    TFormOrg dialog(t.env, dm(), sel());
+    EXPECT_EQ(dialog.OrgNameEdit->text(), QStringLiteral("A"));
+    EXPECT_EQ(dialog.OrgInnEdit->text(), QStringLiteral("7707083893"));
+    dialog.OrgNameEdit->setText(QStringLiteral("A2"));
+    t.boxes.answers = {QMessageBox::Yes}; // the requisites are incomplete: store them anyway
+    dialog.sb_applyClick();
+    EXPECT_EQ(count("select count(*) from Organizations where \"_ID_ORG\" = 1 and Name = 'A2'"), 1);
+    EXPECT_EQ(count("select count(*) from Organizations where \"_ID_ORG\" = 2 and Name = 'B'"), 1);
 }

@@ -217,3 +217,32 @@ TEST_F(YearGridTest, ClassGroupRowsCountTheirRows) {
         << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Цех 1")));
 }
+
+TEST_F(YearGridTest, FailedStoresEndInTheErrorBoxAndNothingEscapes) {
+    // The database refuses every change to a yearly row.
+    execSql(data(), QStringLiteral("create exception REFUSED 'отказано'"));
+    execSql(data(), QStringLiteral("create trigger REFUSE_2TP for \"2TP\" before update or delete as "
+                                   "begin exception REFUSED; end"));
+    sel().setObject(3);
+    QAbstractItemModel &model = table();
+    const int column = table().fieldIndex(QStringLiteral("GARBAGEFORPERIOD"));
+    const int edited = rowOf(QStringLiteral("Мусор")), other = rowOf(QStringLiteral("Отходы"));
+
+    // Typed into one row, then another row edited: the first row's store fails inside the view.
+    ASSERT_TRUE(model.setData(model.index(edited, column), 5.0));
+    EXPECT_FALSE(model.setData(model.index(other, column), 6.0));
+    ASSERT_EQ(t.boxes.shown.size(), 1);
+    EXPECT_TRUE(t.boxes.shown[0].text.startsWith(QStringLiteral("Ошибка базы данных: ")));
+    EXPECT_TRUE(t.boxes.shown[0].text.contains(QStringLiteral("отказано")));
+    EXPECT_EQ(t.boxes.shown[0].caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(t.boxes.shown[0].icon, QMessageBox::Critical);
+    table().cancel();
+
+    // A command whose statement fails: the same box, and the rows stay.
+    t.boxes.shown.clear();
+    t.boxes.answers = {QMessageBox::Ok};
+    press("sSB_clearTable");
+    ASSERT_EQ(t.boxes.shown.size(), 2);
+    EXPECT_TRUE(t.boxes.shown[1].text.startsWith(QStringLiteral("Ошибка базы данных: ")));
+    EXPECT_EQ(count("select count(*) from \"2TP\""), 3);
+}
