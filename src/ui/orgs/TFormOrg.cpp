@@ -9,8 +9,7 @@
 #include "TDM.h"
 #include "common/ErrorBoundary.h"
 #include "common/FormFields.h"
-#include "orgs/TFormOKATOPick.h"
-#include "orgs/TFormOKOGU.h"
+#include "orgs/RequisitesFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,11 +49,7 @@ TFormOrg::TFormOrg(Env &env, TDM &dm, Selection &selection, QWidget *parent)
     OrgSizeEdit->setFocusPolicy(Qt::StrongFocus);
     OrgSizeEdit->installEventFilter(this); // the mouse wheel must never change the size
     addRow(f, QStringLiteral("Размер и численность"), OrgSizeEdit);
-    sRegDate = new DateField;
-    sRegDate->setObjectName(QStringLiteral("sRegDate"));
-    sRegDate->setMinimumDate(QDate(2000, 1, 1));
-    sRegDate->setHighlighted(true);
-    addRow(f, QStringLiteral("Дата регистрации:"), sRegDate);
+    sRegDate = requisites::addDate(f, "sRegDate", QStringLiteral("Дата регистрации:"));
     sCBIndivid = new QCheckBox(QStringLiteral("Иностранное физ. лицо"));
     sCBIndivid->setObjectName(QStringLiteral("sCBIndivid"));
     sCBSepDiv = new QCheckBox(QStringLiteral("Обособленное подразделение"));
@@ -64,37 +59,20 @@ TFormOrg::TFormOrg(Env &env, TDM &dm, Selection &selection, QWidget *parent)
     layout->addWidget(info);
 
     auto *codes = new QGroupBox(QStringLiteral("Коды формы"));
-    f = newForm(codes);
-    EditOKPO = addText(f, "EditOKPO", QStringLiteral("Код организации по ОКПО:"), 50, Input::Digits);
-    EditOKVED = addText(f, "EditOKVED", QStringLiteral("Код вида деятельности по ОКВЭД:"), 50);
-    EditOKATO = addPicked(f, "EditOKATO", QStringLiteral("Код территории по ОКАТО:"), this,
-                          [this] { EditOKATOButtonClick(); });
-    EditOKTMO = addText(f, "EditOKTMO", QStringLiteral("Код территории по ОКТМО:"));
-    EditOKTMO->setReadOnly(true);
+    const requisites::CodeFields c = requisites::addCodeFields(
+        this, codes, "Edit", [this] { EditOKATOButtonClick(); }, [this] { EditOKOGUButtonClick(); });
+    EditOKPO = c.okpo;
+    EditOKVED = c.okved;
+    EditOKATO = c.okato;
+    EditOKTMO = c.oktmo;
+    EditOKONH = c.okonh;
+    EditOKOGU = c.okogu;
+    EditOKFS = c.okfs;
+    EditOKOPF = c.okopf;
     layout->addWidget(codes);
 
-    // Codes that the form no longer shows: loaded and written back unchanged.
-    auto *hidden = new QGroupBox(this);
-    hidden->hide();
-    f = newForm(hidden);
-    EditOKONH = addText(f, "EditOKONH", QStringLiteral("Код отрасли по ОКОНХ:"));
-    EditOKOGU = addPicked(f, "EditOKOGU", QStringLiteral("Код министерства, органа управления по ОКОГУ:"),
-                          this, [this] { EditOKOGUButtonClick(); });
-    EditOKFS = addText(f, "EditOKFS", QStringLiteral("Код формы собственности по ОКФС:"));
-    EditOKOPF = addText(f, "EditOKOPF", QStringLiteral("Код организационно-правовой формы по ОКОПФ:"));
-
-    sb_apply = new QPushButton(QStringLiteral("Применить"));
-    sb_apply->setObjectName(QStringLiteral("sb_apply"));
-    sb_apply->setDefault(true);
-    sb_cancel = new QPushButton(QStringLiteral("Отмена"));
-    sb_cancel->setObjectName(QStringLiteral("sb_cancel"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(sb_apply);
-    buttons->addWidget(sb_cancel);
-    layout->addLayout(buttons);
+    requisites::addApplyCancel(layout, this, sb_apply, sb_cancel);
     connect(sb_apply, &QPushButton::clicked, this, guardedSlot(m_env, this, [this] { sb_applyClick(); }));
-    connect(sb_cancel, &QPushButton::clicked, this, &QDialog::reject);
     setMinimumWidth(620);
     load();
 }
@@ -172,16 +150,11 @@ void TFormOrg::sb_applyClick() {
 }
 
 void TFormOrg::EditOKATOButtonClick() {
-    TFormOKATOPick picker(m_dm, this);
-    if (picker.exec() == QDialog::Accepted) {
-        EditOKATO->setText(picker.okato());
-        EditOKTMO->setText(picker.oktmo());
-    }
+    requisites::pickTerritory(m_dm, this, EditOKATO, EditOKTMO);
 }
 
 void TFormOrg::EditOKOGUButtonClick() {
-    TFormOKOGU picker(m_dm, EditOKOGU, this);
-    picker.exec();
+    requisites::pickOkogu(m_dm, this, EditOKOGU);
 }
 
 bool TFormOrg::eventFilter(QObject *watched, QEvent *event) {

@@ -8,9 +8,8 @@
 #include "YearStore.h"
 #include "common/ErrorBoundary.h"
 #include "common/FormFields.h"
+#include "orgs/RequisitesFields.h"
 #include "orgs/TFormChooseRpn.h"
-#include "orgs/TFormOKATOPick.h"
-#include "orgs/TFormOKOGU.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -60,13 +59,17 @@ TFormOrgYear::TFormOrgYear(Env &env, TDM &dm, Selection &selection, const RpnTab
 
     auto *right = new QVBoxLayout;
     auto *codes = new QGroupBox(QStringLiteral("Коды формы"));
-    f = newForm(codes);
-    EditYearOKPO = addText(f, "EditYearOKPO", QStringLiteral("Код организации по ОКПО:"), 50, Input::Digits);
-    EditYearOKVED = addText(f, "EditYearOKVED", QStringLiteral("Код вида деятельности по ОКВЭД:"), 50);
-    EditYearOKATO = addPicked(f, "EditYearOKATO", QStringLiteral("Код территории по ОКАТО:"), this,
-                              [this] { EditYearOKATOButtonClick(); });
-    EditYearOKTMO = addText(f, "EditYearOKTMO", QStringLiteral("Код территории по ОКТМО:"));
-    EditYearOKTMO->setReadOnly(true);
+    const requisites::CodeFields c = requisites::addCodeFields(
+        this, codes, "EditYear", [this] { EditYearOKATOButtonClick(); },
+        [this] { EditYearOKOGUButtonClick(); });
+    EditYearOKPO = c.okpo;
+    EditYearOKVED = c.okved;
+    EditYearOKATO = c.okato;
+    EditYearOKTMO = c.oktmo;
+    EditYearOKONH = c.okonh;
+    EditYearOKOGU = c.okogu;
+    EditYearOKFS = c.okfs;
+    EditYearOKOPF = c.okopf;
     right->addWidget(codes);
     auto *official = new QGroupBox(QStringLiteral("Должностное лицо"));
     f = newForm(official);
@@ -74,44 +77,18 @@ TFormOrgYear::TFormOrgYear(Env &env, TDM &dm, Selection &selection, const RpnTab
     EditYearCompilPost = addText(f, "EditYearCompilPost", QStringLiteral("Должность:"), 150);
     EditYearCompilName = addText(f, "EditYearCompilName", QStringLiteral("ФИО:"), 150);
     EditYearCompilPhone = addText(f, "EditYearCompilPhone", QStringLiteral("Номер телефона:"), 50);
-    sYearDocDate = new DateField;
-    sYearDocDate->setObjectName(QStringLiteral("sYearDocDate"));
-    sYearDocDate->setMinimumDate(QDate(2000, 1, 1));
-    sYearDocDate->setHighlighted(true);
+    sYearDocDate = requisites::addDate(f, "sYearDocDate", QStringLiteral("Дата заполнения:"));
     sYearDocDate->setTodayProvider([&env] { return env.clock().date(); });
-    addRow(f, QStringLiteral("Дата заполнения:"), sYearDocDate);
     right->addWidget(official);
     right->addStretch();
     columns->addLayout(right, 1);
 
-    auto *hidden = new QGroupBox(this);
-    hidden->hide();
-    f = newForm(hidden);
-    EditYearOKONH = addText(f, "EditYearOKONH", QStringLiteral("Код отрасли по ОКОНХ:"));
-    EditYearOKOGU =
-        addPicked(f, "EditYearOKOGU", QStringLiteral("Код министерства, органа управления по ОКОГУ:"), this,
-                  [this] { EditYearOKOGUButtonClick(); });
-    EditYearOKFS = addText(f, "EditYearOKFS", QStringLiteral("Код формы собственности по ОКФС:"));
-    EditYearOKOPF =
-        addText(f, "EditYearOKOPF", QStringLiteral("Код организационно-правовой формы по ОКОПФ:"));
-
     sB_fillYearFromOrg = new QPushButton(QStringLiteral("Заполнить \nпо данным организации"));
     sB_fillYearFromOrg->setObjectName(QStringLiteral("sB_fillYearFromOrg"));
     sB_fillYearFromOrg->setAccessibleName(QStringLiteral("Заполнить по данным организации"));
-    sb_apply = new QPushButton(QStringLiteral("Применить"));
-    sb_apply->setObjectName(QStringLiteral("sb_apply"));
-    sb_apply->setDefault(true);
-    sb_cancel = new QPushButton(QStringLiteral("Отмена"));
-    sb_cancel->setObjectName(QStringLiteral("sb_cancel"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(sB_fillYearFromOrg);
-    buttons->addStretch();
-    buttons->addWidget(sb_apply);
-    buttons->addWidget(sb_cancel);
-    layout->addLayout(buttons);
+    requisites::addApplyCancel(layout, this, sb_apply, sb_cancel, sB_fillYearFromOrg);
     connect(sB_fillYearFromOrg, &QPushButton::clicked, this, &TFormOrgYear::sB_fillYearFromOrgClick);
     connect(sb_apply, &QPushButton::clicked, this, guardedSlot(m_env, this, [this] { sb_applyClick(); }));
-    connect(sb_cancel, &QPushButton::clicked, this, &QDialog::reject);
     setMinimumWidth(1060);
     load();
 }
@@ -202,16 +179,11 @@ void TFormOrgYear::sB_fillYearFromOrgClick() {
 }
 
 void TFormOrgYear::EditYearOKATOButtonClick() {
-    TFormOKATOPick picker(m_dm, this);
-    if (picker.exec() == QDialog::Accepted) {
-        put(EditYearOKATO, picker.okato());
-        put(EditYearOKTMO, picker.oktmo());
-    }
+    requisites::pickTerritory(m_dm, this, EditYearOKATO, EditYearOKTMO);
 }
 
 void TFormOrgYear::EditYearOKOGUButtonClick() {
-    TFormOKOGU picker(m_dm, EditYearOKOGU, this);
-    picker.exec();
+    requisites::pickOkogu(m_dm, this, EditYearOKOGU);
 }
 
 void TFormOrgYear::OrgYearRpnEditButtonClick() {

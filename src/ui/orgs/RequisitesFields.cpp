@@ -1,0 +1,81 @@
+#include "orgs/RequisitesFields.h"
+
+#include "DateField.h"
+#include "common/FormFields.h"
+#include "orgs/TFormOKATOPick.h"
+#include "orgs/TFormOKOGU.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace formfields;
+
+namespace requisites {
+
+CodeFields addCodeFields(QDialog *dialog, QGroupBox *codes, const char *prefix,
+                         std::function<void()> pickTerritory, std::function<void()> pickOkogu) {
+    auto name = [prefix](const char *code) { return QByteArray(prefix) + code; };
+    CodeFields c;
+    QFormLayout *f = newForm(codes);
+    c.okpo = addText(f, name("OKPO"), QStringLiteral("Код организации по ОКПО:"), 50, Input::Digits);
+    c.okved = addText(f, name("OKVED"), QStringLiteral("Код вида деятельности по ОКВЭД:"), 50);
+    c.okato = addPicked(f, name("OKATO"), QStringLiteral("Код территории по ОКАТО:"), dialog,
+                        std::move(pickTerritory));
+    c.oktmo = addText(f, name("OKTMO"), QStringLiteral("Код территории по ОКТМО:"));
+    c.oktmo->setReadOnly(true);
+
+    auto *hidden = new QGroupBox(dialog);
+    hidden->hide();
+    f = newForm(hidden);
+    c.okonh = addText(f, name("OKONH"), QStringLiteral("Код отрасли по ОКОНХ:"));
+    c.okogu = addPicked(f, name("OKOGU"), QStringLiteral("Код министерства, органа управления по ОКОГУ:"),
+                        dialog, std::move(pickOkogu));
+    c.okfs = addText(f, name("OKFS"), QStringLiteral("Код формы собственности по ОКФС:"));
+    c.okopf = addText(f, name("OKOPF"), QStringLiteral("Код организационно-правовой формы по ОКОПФ:"));
+    return c;
+}
+
+void pickTerritory(TDM &dm, QWidget *parent, QLineEdit *okato, QLineEdit *oktmo) {
+    TFormOKATOPick picker(dm, parent);
+    if (picker.exec() == QDialog::Accepted) {
+        put(okato, picker.okato());
+        put(oktmo, picker.oktmo());
+    }
+}
+
+void pickOkogu(TDM &dm, QWidget *parent, QLineEdit *okogu) {
+    TFormOKOGU picker(dm, okogu, parent);
+    picker.exec();
+}
+
+DateField *addDate(QFormLayout *form, const char *objectName, const QString &label) {
+    auto *date = new DateField;
+    date->setObjectName(QLatin1String(objectName));
+    date->setMinimumDate(QDate(2000, 1, 1));
+    date->setHighlighted(true);
+    addRow(form, label, date);
+    return date;
+}
+
+void addApplyCancel(QBoxLayout *layout, QDialog *dialog, QPushButton *&apply, QPushButton *&cancel,
+                    QWidget *leading) {
+    apply = new QPushButton(QStringLiteral("Применить"));
+    apply->setObjectName(QStringLiteral("sb_apply"));
+    apply->setDefault(true);
+    cancel = new QPushButton(QStringLiteral("Отмена"));
+    cancel->setObjectName(QStringLiteral("sb_cancel"));
+    auto *buttons = new QHBoxLayout;
+    if (leading) buttons->addWidget(leading);
+    buttons->addStretch();
+    buttons->addWidget(apply);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+}
+
+} // namespace requisites

@@ -1,0 +1,43 @@
+#pragma once
+// The pieces both requisites dialogs (the organization's and the year's) are made of: the form
+// codes with the territory picked from the classifier, the codes the form no longer shows, the
+// date field, and the row of buttons.
+#include <QString>
+
+#include <functional>
+
+class DateField;
+class QBoxLayout;
+class QDialog;
+class QFormLayout;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+class TDM;
+
+namespace requisites {
+
+struct CodeFields {
+    QLineEdit *okpo = nullptr, *okved = nullptr, *okato = nullptr, *oktmo = nullptr;
+    // Loaded and written back unchanged; never shown.
+    QLineEdit *okonh = nullptr, *okogu = nullptr, *okfs = nullptr, *okopf = nullptr;
+};
+
+// Fills `codes` with OKPO, OKVED, OKATO (picked by `pickTerritory`) and OKTMO, and a hidden group
+// of `dialog` with OKONH, OKOGU (picked by `pickOkogu`), OKFS and OKOPF. The object names are
+// `prefix` + the code ("EditOKPO", "EditYearOKPO").
+CodeFields addCodeFields(QDialog *dialog, QGroupBox *codes, const char *prefix,
+                         std::function<void()> pickTerritory, std::function<void()> pickOkogu);
+// The territory picker: fills OKATO and OKTMO with the chosen territory's codes.
+void pickTerritory(TDM &dm, QWidget *parent, QLineEdit *okato, QLineEdit *oktmo);
+// The OKOGU picker: fills `okogu` with the chosen position.
+void pickOkogu(TDM &dm, QWidget *parent, QLineEdit *okogu);
+// The date of a requisites dialog: picked from a calendar, never before 2000.
+DateField *addDate(QFormLayout *form, const char *objectName, const QString &label);
+// "Применить" (default) and "Отмена" at the right of the dialog's last row, after `leading` if
+// given.
+void addApplyCancel(QBoxLayout *layout, QDialog *dialog, QPushButton *&apply, QPushButton *&cancel,
+                    QWidget *leading = nullptr);
+
+} // namespace requisites
