@@ -59,7 +59,6 @@ public:
 
     EventLog log;
 
-    bool SuspendRowRules = false;
     bool InsertPending = false;
     bool InsertPendingQ = false;
 

@@ -6,6 +6,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <memory>
+
 using namespace balance;
 
 namespace {
@@ -53,7 +55,7 @@ void YearTable::attach() {
     MemTable &t = table();
     t.BeforePost = [this](MemTable &table) { beforePost(table); };
     t.AfterPost = [this](MemTable &) {
-        if (!m_dm.SuspendRowRules) m_ctx.afterPost();
+        if (!m_opening) m_ctx.afterPost();
     };
     t.AfterInsert = [this](MemTable &) { m_dm.InsertPending = true; };
     t.AfterCancel = [this](MemTable &) { m_dm.InsertPending = false; };
@@ -90,7 +92,7 @@ void YearTable::RecalcRow() {
 }
 
 void YearTable::beforePost(MemTable &t) {
-    if (m_dm.SuspendRowRules) return;
+    if (m_opening) return;
     m_dm.drawKey(t, kKey, TDM::Generator::T2TP);
     if (t.value(QStringLiteral("ID_ORG")).isNull()) t.setValue(QStringLiteral("ID_ORG"), m_ctx.orgId());
     if (t.value(QStringLiteral("ID_YEAR")).isNull()) t.setValue(QStringLiteral("ID_YEAR"), m_ctx.yearId());
@@ -101,6 +103,9 @@ void YearTable::beforePost(MemTable &t) {
 }
 
 void YearTable::open(int yearId, int objectId) {
+    // The row rules stay out of the rows that opening itself rewrites.
+    m_opening = true;
+    const std::unique_ptr<bool, void (*)(bool *)> reset(&m_opening, [](bool *opening) { *opening = false; });
     MemTable &t = table();
     t.close();
     t.setSelectSql(

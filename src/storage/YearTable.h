@@ -42,4 +42,5 @@ private:
     void beforePost(MemTable &t);
     TDM &m_dm;
     Context m_ctx;
+    bool m_opening = false;
 };

@@ -224,15 +224,12 @@ QColor YearGrid::cellBackground(int row, int column, bool lighter) const {
 
 void YearGrid::open(int yearId, int objectId) {
     m_grid->setUpdatesEnabled(false);
-    m_dm.SuspendRowRules = true;
     try {
         m_table.open(yearId, objectId);
     } catch (...) {
-        m_dm.SuspendRowRules = false;
         m_grid->setUpdatesEnabled(true);
         throw;
     }
-    m_dm.SuspendRowRules = false;
     m_grid->setReadOnly(objectId == 0);
     m_grid->setGroupingActive(!m_dm.MemTableEh2TP->isEmpty());
     m_grid->setUpdatesEnabled(true);
