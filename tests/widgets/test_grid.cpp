@@ -515,6 +515,55 @@ TEST(GridModel, FormatsNumbersInTheLocaleWithExactlyTheDecimalsAsked) {
             << c.value.toString().toStdString();
 }
 
+TEST(GridModel, TypedTextBecomesTheValueItStandsForOrIsRefused) {
+    GridModel model;
+    model.setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    QList<GridColumn> cols(4);
+    cols[0].decimals = 3;
+    cols[1].decimals = 0;
+    cols[2].pickList = QStringList{"I", "II"};
+    cols[2].keyList = QStringList{"1", "2"};
+    model.setColumns(cols); // 3: text, or numbers where the model holds numbers
+    const QVariant fraction(1.5), whole(4), text(QStringLiteral("x"));
+    const struct {
+        int column;
+        QVariant previous;
+        const char *typed;
+        bool ok;
+        QVariant value; // invalid: no value
+    } cases[] = {
+        {0, fraction, "12,5", true, 12.5},
+        {0, fraction, "12.5", true, 12.5},
+        {0, fraction, "1 234,5", true, 1234.5},
+        {0, fraction, "1\u00a0234,5", true, 1234.5},
+        {0, fraction, "", true, QVariant()},
+        {0, fraction, "  ", true, QVariant()},
+        {0, fraction, "1,2,3", false, QVariant()},
+        {0, fraction, "abc", false, QVariant()},
+        {0, fraction, "inf", false, QVariant()},
+        {0, fraction, "nan", false, QVariant()},
+        {0, fraction, "1e999", false, QVariant()},
+        {0, whole, "7", true, 7.0}, // the column has decimals: it holds fractions
+        {1, whole, "77", true, 77},
+        {1, whole, "77,5", true, 77.5},
+        {3, whole, "5", true, 5},
+        {3, fraction, "5", true, 5.0},
+        {3, text, "5,5", true, QStringLiteral("5,5")},
+        {3, whole, "inf", false, QVariant()},
+        {2, QVariant(), "II", true, QStringLiteral("2")},
+        {2, QVariant(), "", true, QVariant()},
+        {2, QVariant(), "III", false, QVariant()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " in column " + std::to_string(c.column));
+        bool ok = !c.ok;
+        const QVariant value = model.valueFromText(c.column, QString::fromUtf8(c.typed), c.previous, &ok);
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(value.metaType(), c.value.metaType());
+        EXPECT_EQ(value, c.value);
+    }
+}
+
 TEST(GridModel, CellsShowFormattedNumbersPickTextsAndAlignment) {
     Rig rig;
     QAbstractItemModel *m = rig.grid.tableView()->model();
