@@ -45,45 +45,19 @@ void recalc(Graphs &g) {
     g[14] = roundTo3(static_cast<double>(at(1) + at(2) + at(3) - at(5) - at(6) - at(7) - at(14)));
 }
 
-namespace {
-// "," or else "." becomes the locale's decimal separator; blanks (typed or group) are dropped.
-QString withLocaleSeparator(const QString &text, const QLocale &locale) {
-    QString t = text;
-    const QString separator = locale.decimalPoint();
-    if (t.contains(QLatin1Char(',')))
-        t.replace(QLatin1Char(','), separator);
-    else
-        t.replace(QLatin1Char('.'), separator);
-    t.remove(QLatin1Char(' '));
-    t.remove(QChar(0x00A0));
-    t.remove(QChar(0x202F));
-    return t;
-}
-} // namespace
-
 std::optional<double> parseQuantity(const QString &text, const QLocale &locale) {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return 0.0;
-    bool ok = false;
-    const double value = locale.toDouble(withLocaleSeparator(t, locale), &ok);
-    // A NaN or an infinity in a report is a plainly wrong result: such text is not a number.
-    if (!ok || !std::isfinite(value) || !std::isfinite(value * 1000.0)) return std::nullopt;
-    return value;
+    const TypedNumber typed = parseTypedNumber(text, locale);
+    // A quantity is kept to three places: one that overflows at that scale is no quantity either.
+    if (typed.isRefused() || !std::isfinite(typed.value * 1000.0)) return std::nullopt;
+    return typed.value;
 }
 
 QString NormalizeNumber(const QString &text, bool toThreePlaces, const QLocale &locale) {
     if (text.isEmpty()) return QStringLiteral("0");
-    QString t = text;
-    const QString separator = locale.decimalPoint();
-    if (t.contains(QLatin1Char(',')))
-        t.replace(QLatin1Char(','), separator);
-    else
-        t.replace(QLatin1Char('.'), separator);
-    if (!toThreePlaces) return t;
-    const std::optional<double> value = parseQuantity(t, locale);
+    if (!toThreePlaces) return withLocaleDecimalSeparator(text, locale);
     QLocale plain = locale;
     plain.setNumberOptions(QLocale::OmitGroupSeparator);
-    return plain.toString(roundTo3(value.value_or(0.0)), 'g', 15);
+    return plain.toString(roundTo3(parseQuantity(text, locale).value_or(0.0)), 'g', 15);
 }
 
 QString formatTotal(double value, const QLocale &locale) {

@@ -1,6 +1,8 @@
 #pragma once
 // The arithmetic of a waste balance row: fifteen quantities in tonnes (graphs 1 to 15), three of
 // them computed, all kept to three decimal places. No database and no widgets here.
+#include "TypedNumber.h"
+
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -27,8 +29,9 @@ double roundTo3(double value);
 // graph 15.
 void recalc(Graphs &g);
 
-// A typed quantity: "," or "." as the decimal separator, blanks ignored, empty means 0. Text that
-// is not a finite number gives nothing (the field keeps its value): "abc", "inf", "nan", "1e999".
+// A typed quantity (see TypedNumber), empty meaning 0. Text that is not a finite number gives
+// nothing (the field keeps its value): "abc", "inf", "nan", "1e999", and a number too large to
+// be kept to three places.
 std::optional<double> parseQuantity(const QString &text, const QLocale &locale = QLocale());
 
 // The text form a quantity is stored from: "0" when empty; "," (or else ".") becomes the

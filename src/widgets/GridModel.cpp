@@ -2,6 +2,7 @@
 
 #include "GroupingProxy.h"
 #include "MultiLevelHeader.h"
+#include "TypedNumber.h"
 
 #include <QItemSelection>
 
@@ -231,16 +232,10 @@ QVariant GridModel::valueFromText(int column, const QString &text, const QVarian
         return i < col.keyList.size() ? col.keyList[i] : col.pickList[i];
     }
     if (!isNumeric(column, previous)) return text;
-    QString t = text;
-    t.remove(QLatin1Char(' ')).remove(QChar(0x00a0)).remove(QChar(0x202f));
-    if (t.isEmpty()) return {};
-    // Either decimal mark is taken: people type what their keypad gives.
-    t.replace(m_locale.decimalPoint(), QLatin1String("."));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool parsed = false;
-    const double d = t.toDouble(&parsed);
-    if (ok) *ok = parsed;
-    if (!parsed) return {};
+    const TypedNumber typed = parseTypedNumber(text, m_locale);
+    if (ok) *ok = !typed.isRefused();
+    if (!typed.isNumber()) return {}; // blank: no number
+    const double d = typed.value;
     if (isIntegerType(previous) && col.decimals <= 0 && d == std::floor(d) && std::abs(d) < 9e15) {
         QVariant v = QVariant::fromValue(static_cast<qlonglong>(d));
         v.convert(previous.metaType());

@@ -48,7 +48,8 @@ public:
     bool isEditable(const QModelIndex &index) const;
     bool isNumeric(int column, const QVariant &value) const;
     // The text shown for a value of the column, and the value an editor's text stands for
-    // (`previous` tells integers from fractions); an invalid QVariant for an empty number.
+    // (`previous` tells integers from fractions); an invalid QVariant for an empty number. A
+    // number is read as TypedNumber reads it; `ok` is false for text that is no number.
     QString displayText(int column, const QVariant &value) const;
     QString editText(int column, const QVariant &value) const;
     QVariant valueFromText(int column, const QString &text, const QVariant &previous,

@@ -6,28 +6,22 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace {
 const QString kSelect = QStringLiteral("select OKATO_NAME, OKATO_CODE, OKTMO_CODE  from OKTMO");
 const QString kOrder = QStringLiteral(" order by OKATO_CODE");
 } // namespace
 
-TFormOKATOPick::TFormOKATOPick(TDM &dm, QWidget *parent) : QDialog(parent), m_dm(dm) {
+TFormOKATOPick::TFormOKATOPick(TDM &dm, QWidget *parent) : PickerDialog(parent), m_dm(dm) {
     setObjectName(QStringLiteral("FormOKATOPick"));
     setWindowTitle(QStringLiteral("Выбор ОКАТО"));
     resize(640, 520);
     setMinimumSize(480, 360);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 10, 12, 12);
-    layout->setSpacing(10);
 
     auto *search = new QGroupBox(QStringLiteral("Поиск"));
     auto *fields = new QGridLayout(search);
@@ -50,7 +44,7 @@ TFormOKATOPick::TFormOKATOPick(TDM &dm, QWidget *parent) : QDialog(parent), m_dm
     fields->setColumnStretch(0, 1);
     fields->setColumnStretch(1, 1);
     fields->setColumnStretch(2, 2);
-    layout->addWidget(search);
+    addAboveGrid(search);
 
     DBGridEh1 = new QTableView;
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
@@ -65,20 +59,12 @@ TFormOKATOPick::TFormOKATOPick(TDM &dm, QWidget *parent) : QDialog(parent), m_dm
     const int codeWidth = DBGridEh1->fontMetrics().horizontalAdvance(QStringLiteral("00000000000")) + 28;
     DBGridEh1->setColumnWidth(0, codeWidth);
     DBGridEh1->setColumnWidth(1, codeWidth);
-    layout->addWidget(DBGridEh1, 1);
+    setGridArea(DBGridEh1);
 
-    sb_apply = new QPushButton(QStringLiteral("Выбрать"));
+    sb_apply = chooseButton();
     sb_apply->setObjectName(QStringLiteral("sb_apply"));
-    sb_apply->setDefault(true);
-    sb_cancel = new QPushButton(QStringLiteral("Закрыть"));
+    sb_cancel = closeButton();
     sb_cancel->setObjectName(QStringLiteral("sb_cancel"));
-    for (QPushButton *b : {sb_apply, sb_cancel})
-        b->setMinimumSize(96, 28);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(sb_apply);
-    buttons->addWidget(sb_cancel);
-    layout->addLayout(buttons);
 
     setTabOrder(filterOKATOCode, filterOKTMOCode);
     setTabOrder(filterOKTMOCode, filterOKATOName);
@@ -89,10 +75,9 @@ TFormOKATOPick::TFormOKATOPick(TDM &dm, QWidget *parent) : QDialog(parent), m_dm
     connect(filterOKATOCode, &QLineEdit::textChanged, this, &TFormOKATOPick::filterOKATOCodeChange);
     connect(filterOKTMOCode, &QLineEdit::textChanged, this, &TFormOKATOPick::filterOKTMOCodeChange);
     connect(filterOKATOName, &QLineEdit::textChanged, this, &TFormOKATOPick::filterOKATONameChange);
-    connect(sb_apply, &QPushButton::clicked, this, &TFormOKATOPick::sb_applyClick);
-    connect(sb_cancel, &QPushButton::clicked, this, &TFormOKATOPick::sb_cancelClick);
-    // Enter in the grid falls through to the dialog and its default button.
-    connect(DBGridEh1, &QTableView::doubleClicked, this, &TFormOKATOPick::sb_applyClick);
+    connect(this, &PickerDialog::chooseRequested, this, &TFormOKATOPick::sb_applyClick);
+    connect(this, &PickerDialog::closeRequested, this, &TFormOKATOPick::sb_cancelClick);
+    chooseOnDoubleClick(DBGridEh1);
 
     followCurrentRow(DBGridEh1, m_columns, m_dm.DataSetOKTMO);
 
@@ -148,12 +133,12 @@ void TFormOKATOPick::sb_cancelClick() {
 }
 
 void TFormOKATOPick::showEvent(QShowEvent *event) {
-    QDialog::showEvent(event);
+    PickerDialog::showEvent(event);
     openAll();
     filterOKATOName->setFocus();
 }
 
 void TFormOKATOPick::done(int result) {
     m_dm.DataSetOKTMO->close();
-    QDialog::done(result);
+    PickerDialog::done(result);
 }

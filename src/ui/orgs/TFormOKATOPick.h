@@ -2,15 +2,14 @@
 // "Выбор ОКАТО": picks a territory from the reference OKTMO table by its OKATO code, OKTMO code
 // or name, and hands back both codes.
 #include "FieldColumns.h"
-
-#include <QDialog>
+#include "PickerDialog.h"
 
 class TDM;
 class QLineEdit;
 class QPushButton;
 class QTableView;
 
-class TFormOKATOPick : public QDialog {
+class TFormOKATOPick : public PickerDialog {
     Q_OBJECT
 public:
     explicit TFormOKATOPick(TDM &dm, QWidget *parent = nullptr);

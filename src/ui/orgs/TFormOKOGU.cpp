@@ -7,26 +7,20 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 TFormOKOGU::TFormOKOGU(TDM &dm, QLineEdit *target, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : PickerDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_dm(dm), m_target(target) {
     setObjectName(QStringLiteral("FormOKOGU"));
     setWindowTitle(QStringLiteral("Выбор ОКОГУ"));
     setFixedSize(780, 560);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 10, 12, 12);
-    layout->setSpacing(10);
 
     auto *search = new QGroupBox(QStringLiteral("Поиск"));
     auto *fields = new QGridLayout(search);
@@ -67,7 +61,7 @@ TFormOKOGU::TFormOKOGU(TDM &dm, QLineEdit *target, QWidget *parent)
     fields->addWidget(codeLabel, 0, 1);
     fields->addWidget(EditCode, 1, 1, Qt::AlignTop);
     fields->setColumnStretch(0, 1);
-    layout->addWidget(search);
+    addAboveGrid(search);
 
     DBGridEh1 = new QTableView;
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
@@ -84,20 +78,12 @@ TFormOKOGU::TFormOKOGU(TDM &dm, QLineEdit *target, QWidget *parent)
     DBGridEh1->setColumnWidth(1, 100);
     DBGridEh1->setColumnWidth(2, 290);
     DBGridEh1->setColumnWidth(3, 170);
-    layout->addWidget(DBGridEh1, 1);
+    setGridArea(DBGridEh1);
 
-    sb_apply = new QPushButton(QStringLiteral("Выбрать"));
+    sb_apply = chooseButton();
     sb_apply->setObjectName(QStringLiteral("sb_apply"));
-    sb_apply->setDefault(true);
-    sb_cancel = new QPushButton(QStringLiteral("Закрыть"));
+    sb_cancel = closeButton();
     sb_cancel->setObjectName(QStringLiteral("sb_cancel"));
-    for (QPushButton *b : {sb_apply, sb_cancel})
-        b->setMinimumSize(96, 28);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(sb_apply);
-    buttons->addWidget(sb_cancel);
-    layout->addLayout(buttons);
 
     setTabOrder(StringGrid, EditCode);
     setTabOrder(EditCode, DBGridEh1);
@@ -106,9 +92,9 @@ TFormOKOGU::TFormOKOGU(TDM &dm, QLineEdit *target, QWidget *parent)
 
     connect(StringGrid, &QListWidget::currentRowChanged, this, &TFormOKOGU::StringGridSelectCell);
     connect(EditCode, &QLineEdit::textChanged, this, &TFormOKOGU::EditCodeChange);
-    connect(sb_apply, &QPushButton::clicked, this, &TFormOKOGU::sb_applyClick);
-    connect(sb_cancel, &QPushButton::clicked, this, &TFormOKOGU::sb_cancelClick);
-    connect(DBGridEh1, &QTableView::doubleClicked, this, &TFormOKOGU::sb_applyClick);
+    connect(this, &PickerDialog::chooseRequested, this, &TFormOKOGU::sb_applyClick);
+    connect(this, &PickerDialog::closeRequested, this, &TFormOKOGU::sb_cancelClick);
+    chooseOnDoubleClick(DBGridEh1);
 
     MemTable *table = m_dm.DataSetOKOGU;
     followCurrentRow(DBGridEh1, m_columns, table);

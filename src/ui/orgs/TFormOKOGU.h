@@ -1,7 +1,7 @@
 #pragma once
 // "Выбор ОКОГУ": picks a position of the OKOGU classifier, narrowed by section and by the
 // beginning of its code, and writes its code into the field that asked for it.
-#include <QDialog>
+#include "PickerDialog.h"
 
 class TDM;
 class FieldColumns;
@@ -10,7 +10,7 @@ class QListWidget;
 class QPushButton;
 class QTableView;
 
-class TFormOKOGU : public QDialog {
+class TFormOKOGU : public PickerDialog {
     Q_OBJECT
 public:
     TFormOKOGU(TDM &dm, QLineEdit *target, QWidget *parent = nullptr);

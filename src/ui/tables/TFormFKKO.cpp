@@ -13,7 +13,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -118,21 +117,17 @@ private:
 } // namespace
 
 TFormFKKO::TFormFKKO(Env &env, TDM &dm, YearSelection selection, QWidget *parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : PickerDialog(parent,
+                   Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_env(env), m_dm(dm), m_selection(selection) {
     setObjectName(QStringLiteral("FormFKKO"));
     setWindowTitle(QStringLiteral("Федеральный Классификационный Каталог Отходов"));
     setFixedSize(860, 600);
     runBasePicker = [](TFormFKKOPick &picker) { return picker.exec(); };
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 10, 12, 12);
-    layout->setSpacing(10);
-
     sPageControl1 = new QTabWidget;
     sPageControl1->setObjectName(QStringLiteral("sPageControl1"));
-    layout->addWidget(sPageControl1, 1);
+    setGridArea(sPageControl1);
 
     // The catalogue.
     auto *cataloguePage = new QWidget;
@@ -211,24 +206,15 @@ TFormFKKO::TFormFKKO(Env &env, TDM &dm, YearSelection selection, QWidget *parent
     sCheckBoxHideOnAdd = new QCheckBox(QStringLiteral("Закрывать при добавлении"));
     sCheckBoxHideOnAdd->setObjectName(QStringLiteral("sCheckBoxHideOnAdd"));
     sCheckBoxHideOnAdd->setChecked(true);
-    sb_addGarbage = new QPushButton(QStringLiteral("Выбрать"));
+    sb_addGarbage = chooseButton();
     sb_addGarbage->setObjectName(QStringLiteral("sb_addGarbage"));
-    sb_addGarbage->setDefault(true);
-    sb_Close = new QPushButton(QStringLiteral("Закрыть"));
+    sb_Close = closeButton();
     sb_Close->setObjectName(QStringLiteral("sb_Close"));
-    for (QPushButton *b : {sb_addGarbage, sb_Close})
-        b->setMinimumSize(96, 28);
-    auto *bottom = new QHBoxLayout;
-    bottom->setSpacing(6);
-    bottom->addWidget(sBitBtn1);
-    bottom->addWidget(sBitBtn2);
-    bottom->addWidget(sBitBtn3);
-    bottom->addStretch();
-    bottom->addWidget(sCheckBoxHideOnAdd);
-    bottom->addSpacing(10);
-    bottom->addWidget(sb_addGarbage);
-    bottom->addWidget(sb_Close);
-    layout->addLayout(bottom);
+    setButtonRowSpacing(6);
+    addLeading(sBitBtn1);
+    addLeading(sBitBtn2);
+    addLeading(sBitBtn3);
+    addBeforeButtons(sCheckBoxHideOnAdd, 10);
 
     FormFKKOPick = new TFormFKKOPick(dm, this);
 
@@ -243,13 +229,13 @@ TFormFKKO::TFormFKKO(Env &env, TDM &dm, YearSelection selection, QWidget *parent
     connect(sEdit2, &QLineEdit::textChanged, this, &TFormFKKO::sEdit2Change);
     connect(sSpeedButton1, &QToolButton::clicked, this, &TFormFKKO::sSpeedButton1Click);
     connect(sPageControl1, &QTabWidget::currentChanged, this, &TFormFKKO::sPageControl1Change);
-    connect(sb_addGarbage, &QPushButton::clicked, this, &TFormFKKO::sb_addGarbageClick);
-    connect(sb_Close, &QPushButton::clicked, this, &TFormFKKO::sb_CloseClick);
+    connect(this, &PickerDialog::chooseRequested, this, &TFormFKKO::sb_addGarbageClick);
+    connect(this, &PickerDialog::closeRequested, this, &TFormFKKO::sb_CloseClick);
     connect(sBitBtn1, &QToolButton::clicked, this, &TFormFKKO::sBitBtn1Click);
     connect(sBitBtn2, &QToolButton::clicked, this, &TFormFKKO::sBitBtn2Click);
     connect(sBitBtn3, &QToolButton::clicked, this, &TFormFKKO::sBitBtn3Click);
-    // Enter on a catalogue row falls through to the dialog and its default button.
-    connect(DBGridEh1, &QTableView::doubleClicked, this, &TFormFKKO::sb_addGarbageClick);
+    // Only the catalogue: a double click in the own list edits the cell.
+    chooseOnDoubleClick(DBGridEh1);
 
     sPageControl1Change(kCataloguePage);
 }
@@ -262,7 +248,7 @@ void TFormFKKO::prepare() {
 }
 
 void TFormFKKO::showEvent(QShowEvent *event) {
-    QDialog::showEvent(event);
+    PickerDialog::showEvent(event);
     // Not when the window comes back from being minimized: the search typed so far stays.
     if (!event->spontaneous()) prepare();
 }
@@ -412,7 +398,7 @@ void TFormFKKO::done(int result) {
             QStringLiteral("Ошибка"), QMessageBox::Critical);
         return;
     }
-    QDialog::done(result);
+    PickerDialog::done(result);
 }
 
 bool TFormFKKO::eventFilter(QObject *watched, QEvent *event) {
@@ -431,5 +417,5 @@ bool TFormFKKO::eventFilter(QObject *watched, QEvent *event) {
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return PickerDialog::eventFilter(watched, event);
 }

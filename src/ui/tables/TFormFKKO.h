@@ -2,9 +2,9 @@
 // "Федеральный Классификационный Каталог Отходов": puts a waste into the yearly table, from the
 // catalogue or from the organization's own list of wastes the catalogue lacks (each of them tied
 // to a base catalogue code), either as a new row or in place of the current row's waste.
+#include "PickerDialog.h"
 #include "YearSelection.h"
 
-#include <QDialog>
 #include <functional>
 
 struct Env;
@@ -19,7 +19,7 @@ class QTabWidget;
 class QTableView;
 class QToolButton;
 
-class TFormFKKO : public QDialog {
+class TFormFKKO : public PickerDialog {
     Q_OBJECT
 public:
     enum class Mode {

@@ -9,14 +9,12 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 QString catalogueSearchSql(const QString &code, const QString &name) {
     return QStringLiteral("select * from ") + TDM::CatalogueTableName() +
@@ -113,16 +111,12 @@ QVariant CatalogueSearch::currentValue(const QString &field) const {
 
 // ---- TFormFKKOPick
 
-TFormFKKOPick::TFormFKKOPick(TDM &dm, QWidget *parent) : QDialog(parent), m_dm(dm) {
+TFormFKKOPick::TFormFKKOPick(TDM &dm, QWidget *parent) : PickerDialog(parent), m_dm(dm) {
     setObjectName(QStringLiteral("FormFKKOPick"));
     setWindowTitle(QStringLiteral("Выбор ФККО"));
     setWindowFlag(Qt::Tool);
     resize(720, 520);
     setMinimumSize(520, 360);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 10, 12, 12);
-    layout->setSpacing(10);
 
     m_search = new CatalogueSearch(dm, dm.DataSetGarbPick, this);
     sEdit1 = m_search->code;
@@ -133,8 +127,8 @@ TFormFKKOPick::TFormFKKOPick(TDM &dm, QWidget *parent) : QDialog(parent), m_dm(d
     sSpeedButton1->setObjectName(QStringLiteral("sSpeedButton1"));
     DBGridEh1 = m_search->grid;
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    layout->addWidget(m_search->box);
-    layout->addWidget(DBGridEh1, 1);
+    addAboveGrid(m_search->box);
+    setGridArea(DBGridEh1);
 
     sCBCopyName = new QCheckBox(QStringLiteral("Копировать наименование"));
     sCBCopyName->setObjectName(QStringLiteral("sCBCopyName"));
@@ -142,21 +136,13 @@ TFormFKKOPick::TFormFKKOPick(TDM &dm, QWidget *parent) : QDialog(parent), m_dm(d
     sCBCopyClass = new QCheckBox(QStringLiteral("Копировать класс опасности"));
     sCBCopyClass->setObjectName(QStringLiteral("sCBCopyClass"));
     sCBCopyClass->setChecked(true);
-    sb_apply = new QPushButton(QStringLiteral("Выбрать"));
+    sb_apply = chooseButton();
     sb_apply->setObjectName(QStringLiteral("sb_apply"));
-    sb_apply->setDefault(true);
-    sb_cancel = new QPushButton(QStringLiteral("Закрыть"));
+    sb_cancel = closeButton();
     sb_cancel->setObjectName(QStringLiteral("sb_cancel"));
-    for (QPushButton *b : {sb_apply, sb_cancel})
-        b->setMinimumSize(96, 28);
-    auto *bottom = new QHBoxLayout;
-    bottom->setSpacing(14);
-    bottom->addWidget(sCBCopyName);
-    bottom->addWidget(sCBCopyClass);
-    bottom->addStretch();
-    bottom->addWidget(sb_apply);
-    bottom->addWidget(sb_cancel);
-    layout->addLayout(bottom);
+    setButtonRowSpacing(14);
+    addLeading(sCBCopyName);
+    addLeading(sCBCopyClass);
 
     setTabOrder(sEdit1, sEdit2);
     setTabOrder(sEdit2, sSpeedButton1);
@@ -169,10 +155,9 @@ TFormFKKOPick::TFormFKKOPick(TDM &dm, QWidget *parent) : QDialog(parent), m_dm(d
     connect(sEdit1, &QLineEdit::textChanged, this, &TFormFKKOPick::sEdit1Change);
     connect(sEdit2, &QLineEdit::textChanged, this, &TFormFKKOPick::sEdit2Change);
     connect(sSpeedButton1, &QToolButton::clicked, this, &TFormFKKOPick::sSpeedButton1Click);
-    connect(sb_apply, &QPushButton::clicked, this, &TFormFKKOPick::sb_applyClick);
-    connect(sb_cancel, &QPushButton::clicked, this, &TFormFKKOPick::sb_cancelClick);
-    // Enter in the grid falls through to the dialog and its default button.
-    connect(DBGridEh1, &QTableView::doubleClicked, this, &TFormFKKOPick::sb_applyClick);
+    connect(this, &PickerDialog::chooseRequested, this, &TFormFKKOPick::sb_applyClick);
+    connect(this, &PickerDialog::closeRequested, this, &TFormFKKOPick::sb_cancelClick);
+    chooseOnDoubleClick(DBGridEh1);
 }
 
 void TFormFKKOPick::openAll() {
@@ -213,5 +198,5 @@ void TFormFKKOPick::done(int result) {
     // However the picker is closed without a choice, the entry it was opened for is dropped
     // (a new one) or left as it was.
     if (result == QDialog::Rejected && m_dm.DataSetGarb->isOpen()) m_dm.DataSetGarb->cancel();
-    QDialog::done(result);
+    PickerDialog::done(result);
 }

@@ -2,7 +2,8 @@
 // "Выбор ФККО": gives an entry of the organization's own waste list its base catalogue code and,
 // if asked, the catalogue's name and hazard class. Also the catalogue search both waste pickers
 // share.
-#include <QDialog>
+#include "PickerDialog.h"
+
 #include <QVariant>
 
 class TDM;
@@ -51,7 +52,7 @@ private:
     FieldColumns *m_columns = nullptr;
 };
 
-class TFormFKKOPick : public QDialog {
+class TFormFKKOPick : public PickerDialog {
     Q_OBJECT
 public:
     explicit TFormFKKOPick(TDM &dm, QWidget *parent = nullptr);

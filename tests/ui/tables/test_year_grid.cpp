@@ -7,7 +7,10 @@
 #include "tables/YearGrid.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -245,4 +248,45 @@ TEST_F(YearGridTest, FailedStoresEndInTheErrorBoxAndNothingEscapes) {
     ASSERT_EQ(t.boxes.shown.size(), 2);
     EXPECT_TRUE(t.boxes.shown[1].text.startsWith(QStringLiteral("Ошибка базы данных: ")));
     EXPECT_EQ(count("select count(*) from \"2TP\""), 3);
+}
+
+// Quantities typed into a cell as a user types them: the editor's text goes through the grid to
+// the table and the database, and the totals follow.
+TEST_F(YearGridTest, TypedQuantitiesReachTheDatabaseAndTheTotals) {
+    sel().setObject(3);
+    mf().show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mf()));
+    DataGrid *g = child<DataGrid>("DBGridEh2TP");
+    QTableView *view = g->tableView();
+    const QString stored = QStringLiteral("select GARBAGEONSTARTPERIOD from \"2TP\" where NAME = 'Мусор'");
+    const struct {
+        const char *way;
+        QString typed;
+        double value; // in the database afterwards
+        const char *total;
+    } cases[] = {
+        {"a comma", QStringLiteral("12,5"), 12.5, "12,500"},
+        {"a point", QStringLiteral("3.75"), 3.75, "3,750"},
+        {"blanks between digit groups", QStringLiteral("1 234,5678"), 1234.568, "1\u00A0234,568"},
+        {"a number no sum can hold is refused", QStringLiteral("9").repeated(400), 1234.568,
+         "1\u00A0234,568"},
+        {"nothing is 0", QString(), 0.0, "0,000"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.way);
+        g->setFocus();
+        g->setCurrentCell(rowOf(QStringLiteral("Мусор")), kFirstGraph);
+        QTest::keyClick(view, Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, c.typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        QTest::keyClick(view, Qt::Key_Return); // Enter once more, out of the editor, stores the row
+        EXPECT_DOUBLE_EQ(selectValue(data(), stored).toDouble(), c.value);
+        EXPECT_EQ(footer(1, 3).toStdString(), c.total); // class IV
+        EXPECT_EQ(footer(1, 5).toStdString(), c.total);
+    }
 }

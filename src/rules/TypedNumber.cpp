@@ -1,0 +1,29 @@
+#include "TypedNumber.h"
+
+#include <cmath>
+
+TypedNumber parseTypedNumber(const QString &text, const QLocale &locale) {
+    QString t = text;
+    t.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).remove(QChar(0x202F));
+    t = t.trimmed(); // tabs and line ends at either end
+    if (t.isEmpty()) return {};
+    // Either mark is taken, people type what their keypad gives; the C locale then reads one
+    // point, digits and an exponent, and no group separators.
+    t.replace(locale.decimalPoint(), QLatin1String("."));
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    // A NaN or an infinity stored or summed is a plainly wrong result: such text is no number.
+    if (!ok || !std::isfinite(value)) return {TypedNumber::Kind::Refused, 0};
+    return {TypedNumber::Kind::Number, value};
+}
+
+QString withLocaleDecimalSeparator(const QString &text, const QLocale &locale) {
+    QString t = text;
+    const QString separator = locale.decimalPoint();
+    if (t.contains(QLatin1Char(',')))
+        t.replace(QLatin1Char(','), separator);
+    else
+        t.replace(QLatin1Char('.'), separator);
+    return t;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// A number as a user types it into a field or a grid cell: a comma or a point is the decimal
+// separator, blanks of any kind (typed, no-break, narrow no-break) are ignored, and text that is
+// not a finite number ("abc", "inf", "nan", "1e999") is refused. What blank text stands for is
+// the caller's to say.
+#include <QLocale>
+#include <QString>
+
+struct TypedNumber {
+    enum class Kind {
+        Blank,   // nothing but blanks
+        Number,  // `value` holds it
+        Refused, // not a finite number
+    };
+    Kind kind = Kind::Blank;
+    double value = 0; // 0 unless a number
+
+    bool isBlank() const { return kind == Kind::Blank; }
+    bool isNumber() const { return kind == Kind::Number; }
+    bool isRefused() const { return kind == Kind::Refused; }
+};
+
+// The locale's own decimal separator is taken too, whatever it is.
+TypedNumber parseTypedNumber(const QString &text, const QLocale &locale = QLocale());
+
+// The text with its decimal separator, a comma (or else a point), written as the locale writes
+// it; nothing else changes.
+QString withLocaleDecimalSeparator(const QString &text, const QLocale &locale = QLocale());
