@@ -6,6 +6,7 @@
 #include "TDM.h"
 #include "common/Commands.h"
 #include "common/Env.h"
+#include "common/ErrorBoundary.h"
 #include "maintenance/MaintenanceCommands.h"
 #include "objects/ObjectCommands.h"
 #include "orgs/OrgCommands.h"
@@ -37,6 +38,11 @@ TMF::TMF(Env &env, TDM &dm, Selection &selection, QWidget *parent)
     m_dm.log.enabled = false;
     // The setting that frees the class of any own-list entry is not offered yet: off.
     m_dm.attachOwnListRules([this] { return m_sel.orgId(); }, [] { return false; });
+    // A row that a grid stores because the user moved on is stored inside the error boundary.
+    for (MemTable *table : m_dm.findChildren<MemTable *>())
+        table->StoreGuard = [this](const std::function<void()> &store) {
+            guarded(m_env, QApplication::activeWindow(), store);
+        };
 
     auto *central = new QWidget;
     auto *layout = new QVBoxLayout(central);

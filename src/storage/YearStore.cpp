@@ -98,3 +98,13 @@ void clearTable(QSqlDatabase db, int yearId) {
     execSql(db, QStringLiteral("DELETE FROM \"2TP\" WHERE ID_Year=") + QString::number(yearId));
 }
 } // namespace years
+
+namespace years {
+bool listsWaste(QSqlDatabase db, int yearId, int objectId, const QString &code) {
+    const QString statement =
+        QStringLiteral("select * From \"2TP\"\nwhere ID_Year=") + QString::number(yearId) +
+        QStringLiteral("\n and FKKO=") + QuoteSqlText(code) +
+        (objectId != 0 ? QStringLiteral("\n and ID_OBJECT = ") + QString::number(objectId) : QString());
+    return selectSql(db, statement).next();
+}
+} // namespace years

@@ -32,3 +32,9 @@ namespace years {
 // Deletes every row of the year's table.
 void clearTable(QSqlDatabase db, int yearId);
 } // namespace years
+
+namespace years {
+// Whether the year's table (one object's part of it, or with objectId 0 the whole table) already
+// lists this catalogue code.
+bool listsWaste(QSqlDatabase db, int yearId, int objectId, const QString &code);
+} // namespace years

@@ -1,12 +1,12 @@
 #include "tables/TFormFKKO.h"
 
 #include "BalanceRules.h"
-#include "Db.h"
 #include "FieldColumns.h"
-#include "SqlText.h"
 #include "TDM.h"
+#include "YearStore.h"
 #include "common/DatasetView.h"
 #include "common/Env.h"
+#include "common/ErrorBoundary.h"
 #include "tables/TFormFKKOPick.h"
 
 #include <QApplication>
@@ -172,8 +172,10 @@ TFormFKKO::TFormFKKO(Env &env, TDM &dm, YearSelection selection, QWidget *parent
     // Enter in a cell editor stores the entry, not only the cell.
     connect(delegate, &QAbstractItemDelegate::closeEditor, this,
             [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
-                if (hint == QAbstractItemDelegate::SubmitModelCache && editing(m_dm.DataSetGarb))
-                    m_dm.DataSetGarb->post();
+                guarded(m_env, this, [&] {
+                    if (hint == QAbstractItemDelegate::SubmitModelCache && editing(m_dm.DataSetGarb))
+                        m_dm.DataSetGarb->post();
+                });
             });
     DBGridEh2->setColumnWidth(
         OwnCode, DBGridEh2->fontMetrics().horizontalAdvance(QStringLiteral("Базовый код ФККО")) + 34);
@@ -225,15 +227,19 @@ TFormFKKO::TFormFKKO(Env &env, TDM &dm, YearSelection selection, QWidget *parent
     setTabOrder(sCheckBoxHideOnAdd, sb_addGarbage);
     setTabOrder(sb_addGarbage, sb_Close);
 
-    connect(sEdit1, &QLineEdit::textChanged, this, &TFormFKKO::sEdit1Change);
-    connect(sEdit2, &QLineEdit::textChanged, this, &TFormFKKO::sEdit2Change);
-    connect(sSpeedButton1, &QToolButton::clicked, this, &TFormFKKO::sSpeedButton1Click);
-    connect(sPageControl1, &QTabWidget::currentChanged, this, &TFormFKKO::sPageControl1Change);
-    connect(this, &PickerDialog::chooseRequested, this, &TFormFKKO::sb_addGarbageClick);
+    // Searching, adding and the own list's commands reach the database: inside the error boundary.
+    connect(sEdit1, &QLineEdit::textChanged, this, guardedSlot(m_env, this, [this] { sEdit1Change(); }));
+    connect(sEdit2, &QLineEdit::textChanged, this, guardedSlot(m_env, this, [this] { sEdit2Change(); }));
+    connect(sSpeedButton1, &QToolButton::clicked, this,
+            guardedSlot(m_env, this, [this] { sSpeedButton1Click(); }));
+    connect(sPageControl1, &QTabWidget::currentChanged, this,
+            [this](int page) { guarded(m_env, this, [&] { sPageControl1Change(page); }); });
+    connect(this, &PickerDialog::chooseRequested, this,
+            guardedSlot(m_env, this, [this] { sb_addGarbageClick(); }));
     connect(this, &PickerDialog::closeRequested, this, &TFormFKKO::sb_CloseClick);
-    connect(sBitBtn1, &QToolButton::clicked, this, &TFormFKKO::sBitBtn1Click);
-    connect(sBitBtn2, &QToolButton::clicked, this, &TFormFKKO::sBitBtn2Click);
-    connect(sBitBtn3, &QToolButton::clicked, this, &TFormFKKO::sBitBtn3Click);
+    connect(sBitBtn1, &QToolButton::clicked, this, guardedSlot(m_env, this, [this] { sBitBtn1Click(); }));
+    connect(sBitBtn2, &QToolButton::clicked, this, guardedSlot(m_env, this, [this] { sBitBtn2Click(); }));
+    connect(sBitBtn3, &QToolButton::clicked, this, guardedSlot(m_env, this, [this] { sBitBtn3Click(); }));
     // Only the catalogue: a double click in the own list edits the cell.
     chooseOnDoubleClick(DBGridEh1);
 
@@ -293,13 +299,7 @@ void TFormFKKO::sb_addGarbageClick() {
 
     if (code != QStringLiteral("-1")) {
         // A notice only: the same waste may well be listed twice.
-        const QString statement =
-            QStringLiteral("select * From \"2TP\"\nwhere ID_Year=") + QString::number(m_selection.yearId) +
-            QStringLiteral("\n and FKKO=") + QuoteSqlText(code) +
-            (m_selection.objectId != 0
-                 ? QStringLiteral("\n and ID_OBJECT = ") + QString::number(m_selection.objectId)
-                 : QString());
-        if (selectSql(m_dm.ConnectionData(), statement).next())
+        if (years::listsWaste(m_dm.ConnectionData(), m_selection.yearId, m_selection.objectId, code))
             m_env.message(this, QStringLiteral("Указанный отход уже есть в списках."),
                           QStringLiteral("Сообщение"), QMessageBox::Information);
     }

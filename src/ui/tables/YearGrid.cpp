@@ -93,10 +93,6 @@ YearGrid::YearGrid(Env &env, TDM &dm, Selection &selection, DataGrid *grid, QWid
     connect(&m_sel, &Selection::objectChanged, this, guardedSlot(m_env, m_dialogParent, [this] {
         if (m_sel.hasYear()) open(m_sel.yearId(), m_sel.objectId());
     }));
-    // A row stored because the user left a cell is stored inside the error boundary too.
-    m_dm.MemTableEh2TP->StoreGuard = [this](const std::function<void()> &store) {
-        guarded(m_env, m_dialogParent, store);
-    };
 }
 
 bool YearGrid::wholeOrganization() const {
