@@ -5,6 +5,7 @@
 //   year.
 #include "BalanceRules.h"
 #include "Db.h"
+#include "Selection.h"
 #include "Startup.h"
 #include "TDM.h"
 #include "TMF.h"
@@ -72,8 +73,10 @@ struct Fixture {
             q.exec();
         }
         tx.commit();
-        w.MF->CurrentOrgId = 1;
-        w.MF->CurrentYearId = kYear;
+        execSql(db, QStringLiteral("insert into Organizations (\"_ID_ORG\", Name) values (1, 'Бенч')"));
+        execSql(db, QStringLiteral("insert into Years (\"_ID_YEAR\", ID_ORG, \"YEAR\") values (7, 1, 2025)"));
+        w.DM->DataSetOrg->open();
+        w.CurrentSelection->chooseOrg();
     }
 };
 
@@ -87,7 +90,7 @@ Fixture &fixture() {
 void OpenObjectView(benchmark::State &state) {
     Fixture &f = fixture();
     for (auto _ : state) {
-        f.w.MF->openYearTable(5, kObject);
+        f.w.CurrentSelection->setObject(kObject);
         benchmark::DoNotOptimize(f.w.DM->MemTableEh2TP->recordCount());
     }
 }
@@ -99,7 +102,7 @@ void OpenObjectViewWithStaleRows(benchmark::State &state) {
         execSql(f.w.DM->ConnectionData(),
                 QStringLiteral("update \"2TP\" set GARBAGEONENDPERIOD = -1 where ID_YEAR = 7"));
         state.ResumeTiming();
-        f.w.MF->openYearTable(5, kObject);
+        f.w.CurrentSelection->setObject(kObject);
     }
 }
 
@@ -120,7 +123,7 @@ void RawSelect(benchmark::State &state) {
 
 void StoreOneRow(benchmark::State &state) {
     Fixture &f = fixture();
-    f.w.MF->openYearTable(5, kObject);
+    f.w.CurrentSelection->setObject(kObject);
     MemTable *t = f.w.DM->MemTableEh2TP;
     int i = 0;
     for (auto _ : state) {
