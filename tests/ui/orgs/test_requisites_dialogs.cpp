@@ -63,6 +63,7 @@ TEST_F(Requisites, BlankNameIsRefusedAloneAndOtherProblemsAreAskedAbout) {
     TFormOrg d(t.env, dm(), mf());
     d.OrgNameEdit->setText(QStringLiteral("   "));
     d.OrgSNameEdit->clear();
+    t.boxes.answers = {QMessageBox::Ok};
     d.sb_applyClick();
     EXPECT_EQ(t.boxes.texts(),
               QStringList{QStringLiteral("Поле {Наименование организации} не может быть пустым.")});

@@ -66,8 +66,8 @@ TEST_F(YearGridTest, WholeOrganizationViewIsLightBlueAndReadOnly) {
     EXPECT_EQ(footer(2, 5), QStringLiteral("1\u00A0243,500")); // every object of the year
 
     const QString viewOnly = YearGrid::kViewOnly;
+    t.boxes.answers = {QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok};
     mf().b_addGarbageClick();
-    t.boxes.answers = {};
     mf().b_delGarbageClick();
     grid().DBGridEh2TPDblClick(0, kName);
     QKeyEvent digit(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
@@ -133,6 +133,7 @@ TEST_F(YearGridTest, AddingNeedsAnObjectInTheYear) {
     execSql(data(), QStringLiteral("delete from OBJECTS"));
     mf().openYearObjects();
     mf().openYearTable(5, 3);
+    t.boxes.answers = {QMessageBox::Ok};
     mf().b_addGarbageClick();
     EXPECT_EQ(t.boxes.texts(), QStringList{YearGrid::kNoObjects});
 }
