@@ -41,7 +41,7 @@ QString fromCp1251(const QByteArray &bytes) {
     out.reserve(bytes.size());
     for (const char b : bytes) {
         const auto u = static_cast<unsigned char>(b);
-        out.append(u < 0x80 ? QChar(u) : QChar(kHigh[u - 0x80]));
+        out.append(u < 0x80 ? QChar(char16_t(u)) : QChar(kHigh[u - 0x80]));
     }
     return out;
 }

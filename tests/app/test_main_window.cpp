@@ -73,11 +73,12 @@ TEST_F(MainWindow, CommandsReportAMissingSelectionAndDoNothingElse) {
         if (pass == 1) manager().chooseOrg();
         for (const auto &c : commands) {
             if (pass == 1 && c.needsOnlyOrg) continue;
+            const QStringList &expected = pass == 0 ? c.withoutOrg : c.withoutYear;
             t.boxes.shown.clear();
+            t.boxes.answers = QList<QMessageBox::StandardButton>(expected.size(), QMessageBox::Ok);
             c.button->setEnabled(true);
             c.button->click();
-            EXPECT_EQ(t.boxes.texts(), pass == 0 ? c.withoutOrg : c.withoutYear)
-                << c.button->objectName().toStdString();
+            EXPECT_EQ(t.boxes.texts(), expected) << c.button->objectName().toStdString();
             for (const ShownBox &b : t.boxes.shown) {
                 EXPECT_EQ(b.caption, QStringLiteral("Ошибка"));
                 EXPECT_EQ(b.icon, QMessageBox::Warning);
@@ -91,6 +92,7 @@ TEST_F(MainWindow, ReportCommandsRefuseTheWholeOrganizationView) {
                       "insert into Years (ID_ORG, \"YEAR\") select \"_ID_ORG\", 2020 from Organizations"});
     manager().chooseOrg();
     ASSERT_NE(sel().yearId(), -1);
+    t.boxes.answers = {QMessageBox::Ok, QMessageBox::Ok};
     press("sRB_exportToXML");
     press("sRB_exportToExcel");
     EXPECT_EQ(t.boxes.texts(), (QStringList{kWholeOrg, kWholeOrg}));
@@ -98,6 +100,7 @@ TEST_F(MainWindow, ReportCommandsRefuseTheWholeOrganizationView) {
 }
 
 TEST_F(MainWindow, QuarterButtonsNeedAYearAndSwitchTheQuarter) {
+    t.boxes.answers = {QMessageBox::Ok};
     button("sSB_Q3")->click();
     EXPECT_EQ(t.boxes.texts(), QStringList{kNoYear});
     EXPECT_EQ(sel().quarter(), 1);
@@ -113,6 +116,7 @@ TEST_F(MainWindow, QuarterButtonsNeedAYearAndSwitchTheQuarter) {
 }
 
 TEST_F(MainWindow, HelpOpensTheManualOrSaysWhyNot) {
+    t.boxes.answers = {QMessageBox::Ok};
     press("sB_Help");
     EXPECT_EQ(t.boxes.texts(), QStringList{QStringLiteral("Файл справки не найден.")});
     EXPECT_EQ(t.boxes.shown[0].icon, QMessageBox::Critical);

@@ -82,7 +82,9 @@ TEST(Balance, ParsesTypedQuantities) {
     for (const auto &c : cases) {
         const std::optional<double> v = parseQuantity(QString::fromUtf8(c.text), ru);
         ASSERT_EQ(v.has_value(), c.value.has_value()) << c.text;
-        if (v) EXPECT_DOUBLE_EQ(*v, *c.value) << c.text;
+        if (v) {
+            EXPECT_DOUBLE_EQ(*v, *c.value) << c.text;
+        }
     }
 }
 

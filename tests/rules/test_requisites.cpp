@@ -53,9 +53,14 @@ TEST(OrgRequisites, ProblemsComeInTheirOrder) {
                            "Поле {ИНН организации}: некорректное значение",
                            "Поле {КПП организации}: некорректное значение", "Поле {Индекс}: не заполнено",
                            "Поле {Адрес}: не заполнено", "Поле {Улица}: не заполнено"}));
-    r = {QStringLiteral("ООО"),       QStringLiteral("  "), QStringLiteral("7707083894"),
-         QStringLiteral("773601001"), QStringLiteral("1"),  QStringLiteral("a"),
-         QStringLiteral("s")};
+    r = OrgRequisites{};
+    r.name = QStringLiteral("ООО");
+    r.shortName = QStringLiteral("  ");
+    r.inn = QStringLiteral("7707083894");
+    r.kpp = QStringLiteral("773601001");
+    r.index = QStringLiteral("1");
+    r.address = QStringLiteral("a");
+    r.street = QStringLiteral("s");
     EXPECT_EQ(orgProblems(r), (QStringList{"Поле {Краткое наименование}: не заполнено",
                                            "Поле {ИНН организации}: некорректное значение"}));
     r.name = QStringLiteral("   ");

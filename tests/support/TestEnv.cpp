@@ -7,12 +7,16 @@ QMessageBox::StandardButton ScriptedBoxes::show(QWidget *, const QString &text, 
                                                 QMessageBox::Icon icon,
                                                 QMessageBox::StandardButtons buttons) {
     shown << ShownBox{text, caption, icon, buttons};
-    if (buttons == QMessageBox::Ok) return QMessageBox::Ok;
     if (answers.isEmpty()) {
         ADD_FAILURE() << "unexpected message box: " << text.toStdString();
         return QMessageBox::Cancel;
     }
-    return answers.takeFirst();
+    const QMessageBox::StandardButton answer = answers.takeFirst();
+    // An answer the box does not offer means the test expected another box here.
+    if (!buttons.testFlag(answer))
+        ADD_FAILURE() << "scripted answer " << int(answer)
+                      << " is not a button of the box: " << text.toStdString();
+    return answer;
 }
 
 QStringList ScriptedBoxes::texts() const {

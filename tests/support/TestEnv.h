@@ -16,12 +16,13 @@ struct ShownBox {
 
 class ScriptedBoxes : public MessageBoxes {
 public:
-    // Answers to give, in order. A box with no answer left fails the test and answers Cancel.
+    // Answers to give, in order, one for every box the test expects, QMessageBox::Ok for a box
+    // with only an OK button. A box with no answer left fails the test and answers Cancel; an
+    // answer that is not one of the box's buttons fails the test too.
     QList<QMessageBox::StandardButton> answers;
     QList<ShownBox> shown;
     QMessageBox::StandardButton show(QWidget *, const QString &text, const QString &caption,
                                      QMessageBox::Icon icon, QMessageBox::StandardButtons buttons) override;
-    // Boxes with only an OK button need no scripted answer.
     QStringList texts() const;
 };
 

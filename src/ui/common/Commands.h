@@ -17,15 +17,21 @@ class QWidget;
 enum class Needs { Nothing, Org, Year, OrgAndYear };
 
 struct Command {
+    Command(QString id, QString tab, QString group, QString caption, QString hint,
+            QStyle::StandardPixmap icon, Needs needs = Needs::Nothing, std::function<void()> run = {},
+            int menuPosition = -1)
+        : id(std::move(id)), tab(std::move(tab)), group(std::move(group)), caption(std::move(caption)),
+          hint(std::move(hint)), icon(icon), needs(needs), run(std::move(run)), menuPosition(menuPosition) {}
+
     QString id; // the objectName of its ribbon button
     QString tab, group;
     QString caption, hint;
-    QStyle::StandardPixmap icon = QStyle::SP_CustomBase;
-    Needs needs = Needs::Nothing;
+    QStyle::StandardPixmap icon;
+    Needs needs;
     // Empty while the command's subsystem is not built: pressing it only checks the selection.
     std::function<void()> run;
     // Also offered in the main menu, at this position (0 first), under the same caption.
-    int menuPosition = -1;
+    int menuPosition;
     bool menuEnabled = true;
     // Whether the command is offered now; asked again whenever the selection changes. Empty:
     // always offered.

@@ -74,6 +74,7 @@ TEST_F(OrgManager, MissingTablesAreReportedAndNothingCanBeChosen) {
         }
         AppWindows app;
         createWindows(env.env, app);
+        env.boxes.answers = {QMessageBox::Ok};
         app.FormChooseOrg->connectToBase();
         ASSERT_EQ(env.boxes.shown.size(), 1);
         EXPECT_EQ(env.boxes.shown[0].text, c.message);
@@ -101,6 +102,7 @@ TEST_F(OrgManager, UnopenableWorkingDatabaseGivesTheConnectionMessageAndIsLeftAl
         }
         AppWindows app;
         createWindows(env.env, app);
+        env.boxes.answers = {QMessageBox::Ok};
         app.FormChooseOrg->connectToBase();
         EXPECT_EQ(env.boxes.texts(), QStringList{kConnect}) << c.what;
         EXPECT_EQ(QFile::exists(path), !c.content.isNull()) << c.what;
@@ -118,6 +120,7 @@ TEST_F(OrgManager, DatabaseOpenInAnotherCopyOfTheProgramIsNotShared) {
                  {QStringLiteral("--hold-database"), t.file(QStringLiteral("2TP_DATA.FDB"))});
     ASSERT_TRUE(holder.waitForReadyRead(10000));
     ASSERT_EQ(holder.readLine().trimmed(), QByteArray("holding"));
+    t.boxes.answers = {QMessageBox::Ok};
     manager().connectToBase();
     holder.closeWriteChannel();
     holder.waitForFinished(10000);
@@ -231,6 +234,7 @@ TEST_F(OrgManager, OrganizationWithoutYearsHasNoCurrentYear) {
     EXPECT_EQ(sel().yearId(), -1);
     EXPECT_FALSE(button("b_delYear")->isEnabled());
     EXPECT_FALSE(field("DBNumberEditEhNumber")->isEnabled());
+    t.boxes.answers = {QMessageBox::Ok};
     press("sB_changeYear");
     EXPECT_EQ(t.boxes.texts(), QStringList{QStringLiteral("Не выбран год отчетности.")});
 }

@@ -65,6 +65,7 @@ TEST_F(Requisites, BlankNameIsRefusedAloneAndOtherProblemsAreAskedAbout) {
     TFormOrg d(t.env, dm(), sel());
     d.OrgNameEdit->setText(QStringLiteral("   "));
     d.OrgSNameEdit->clear();
+    t.boxes.answers = {QMessageBox::Ok};
     d.sb_applyClick();
     EXPECT_EQ(t.boxes.texts(),
               QStringList{QStringLiteral("Поле {Наименование организации} не может быть пустым.")});

@@ -198,6 +198,7 @@ TEST(FormChooseRpn, WithoutAHighlightedEntrySaysSoAndStaysOpen) {
         EXPECT_TRUE(form.sLBRpn->selectedItems().isEmpty());
         EXPECT_TRUE(form.chosen().isEmpty());
 
+        t.boxes.answers = {QMessageBox::Ok};
         form.sb_applyClick();
         EXPECT_EQ(t.boxes.texts(), QStringList{QStringLiteral("Ни один элемент не выбран.")});
         ASSERT_EQ(t.boxes.shown.size(), 1);

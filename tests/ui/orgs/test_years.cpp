@@ -45,6 +45,7 @@ TEST_F(Years, RangeAndDuplicatesAreRefused) {
     const QString range =
         QStringLiteral("Указанный год выходит за границы допустимого диапазона [2005-2050]");
     const QString duplicate = QStringLiteral("Указанный год уже есть в списках для данной организации");
+    t.boxes.answers = {QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok};
     for (const char *y : {"2004", "2051", "2005", "2050", "2050", "2020"})
         addYear(QString::fromLatin1(y), false);
     EXPECT_EQ(t.boxes.texts(), (QStringList{range, range, duplicate}));

@@ -351,6 +351,7 @@ TEST_F(AddingTest, AWasteAlreadyListedIsNoticedAndAddedAgain) {
         EXPECT_TRUE(t.boxes.shown.isEmpty()) << "the first is no repeat";
         const int second = c.where == SameObject ? object : c.where == OtherObject ? otherObject : 0;
         form.setSelection({org, year, second});
+        if (c.notice) t.boxes.answers = {QMessageBox::Ok};
         choose(form, kCoolant);
         if (c.notice) {
             ASSERT_EQ(t.boxes.shown.size(), 1);
@@ -477,6 +478,7 @@ TEST_F(OwnListTest, AnEntryWithoutABaseCodeCanNeitherBeChosenNorLeftUntilItGetsO
     form.sPageControl1->setCurrentIndex(1);
     EXPECT_TRUE(form.sBitBtn1->isVisible());
 
+    t.boxes.answers = {QMessageBox::Ok};
     form.sb_addGarbage->click();
     ASSERT_EQ(t.boxes.shown.size(), 1);
     EXPECT_EQ(t.boxes.shown[0].text, QStringLiteral("Для выбранного отхода не задан базовый код ФККО. "));
@@ -484,6 +486,7 @@ TEST_F(OwnListTest, AnEntryWithoutABaseCodeCanNeitherBeChosenNorLeftUntilItGetsO
     EXPECT_EQ(t.boxes.shown[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(yearRows().isEmpty());
 
+    t.boxes.answers = {QMessageBox::Ok};
     form.sb_Close->click();
     ASSERT_EQ(t.boxes.shown.size(), 2);
     EXPECT_EQ(t.boxes.shown[1].text, QStringLiteral("В таблице содержатся отходы без базового кода ФККО. Для "

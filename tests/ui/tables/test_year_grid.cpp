@@ -71,8 +71,8 @@ TEST_F(YearGridTest, WholeOrganizationViewIsLightBlueAndReadOnly) {
     EXPECT_EQ(footer(2, 5), QStringLiteral("1\u00A0243,500")); // every object of the year
 
     const QString viewOnly = YearGrid::kViewOnly;
+    t.boxes.answers = {QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok};
     press("b_addGarbage");
-    t.boxes.answers = {};
     press("b_delGarbage");
     grid().DBGridEh2TPDblClick(0, kName);
     QKeyEvent digit(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
@@ -138,6 +138,7 @@ TEST_F(YearGridTest, AddingNeedsAnObjectInTheYear) {
     execSql(data(), QStringLiteral("delete from OBJECTS"));
     sel().loadYear(sel().yearId());
     sel().setObject(3);
+    t.boxes.answers = {QMessageBox::Ok};
     press("b_addGarbage");
     EXPECT_EQ(t.boxes.texts(), QStringList{YearGrid::kNoObjects});
 }
@@ -233,6 +234,7 @@ TEST_F(YearGridTest, FailedStoresEndInTheErrorBoxAndNothingEscapes) {
 
     // Typed into one row, then another row edited: the first row's store fails inside the view.
     ASSERT_TRUE(model.setData(model.index(edited, column), 5.0));
+    t.boxes.answers = {QMessageBox::Ok};
     EXPECT_FALSE(model.setData(model.index(other, column), 6.0));
     ASSERT_EQ(t.boxes.shown.size(), 1);
     EXPECT_TRUE(t.boxes.shown[0].text.startsWith(QStringLiteral("Ошибка базы данных: ")));
@@ -243,7 +245,7 @@ TEST_F(YearGridTest, FailedStoresEndInTheErrorBoxAndNothingEscapes) {
 
     // A command whose statement fails: the same box, and the rows stay.
     t.boxes.shown.clear();
-    t.boxes.answers = {QMessageBox::Ok};
+    t.boxes.answers = {QMessageBox::Ok, QMessageBox::Ok}; // the question, then the error
     press("sSB_clearTable");
     ASSERT_EQ(t.boxes.shown.size(), 2);
     EXPECT_TRUE(t.boxes.shown[1].text.startsWith(QStringLiteral("Ошибка базы данных: ")));
