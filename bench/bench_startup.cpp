@@ -57,7 +57,7 @@ void ManagerShown(benchmark::State &state) {
         createWindows(env, w);
         w.FormChooseOrg->show(); // its first showing connects and checks
         QApplication::processEvents();
-        benchmark::DoNotOptimize(w.DM->DataSetOrg->recordCount());
+        benchmark::DoNotOptimize(w.DM->DataSetOrg()->recordCount());
         w.FormChooseOrg->hide();
     }
 }

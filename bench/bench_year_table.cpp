@@ -75,7 +75,7 @@ struct Fixture {
         tx.commit();
         execSql(db, QStringLiteral("insert into Organizations (\"_ID_ORG\", Name) values (1, 'Бенч')"));
         execSql(db, QStringLiteral("insert into Years (\"_ID_YEAR\", ID_ORG, \"YEAR\") values (7, 1, 2025)"));
-        w.DM->DataSetOrg->open();
+        w.DM->DataSetOrg()->open();
         w.CurrentSelection->chooseOrg();
     }
 };
@@ -91,7 +91,7 @@ void OpenObjectView(benchmark::State &state) {
     Fixture &f = fixture();
     for (auto _ : state) {
         f.w.CurrentSelection->setObject(kObject);
-        benchmark::DoNotOptimize(f.w.DM->MemTableEh2TP->recordCount());
+        benchmark::DoNotOptimize(f.w.DM->MemTableEh2TP()->recordCount());
     }
 }
 
@@ -124,7 +124,7 @@ void RawSelect(benchmark::State &state) {
 void StoreOneRow(benchmark::State &state) {
     Fixture &f = fixture();
     f.w.CurrentSelection->setObject(kObject);
-    MemTable *t = f.w.DM->MemTableEh2TP;
+    MemTable *t = f.w.DM->MemTableEh2TP();
     int i = 0;
     for (auto _ : state) {
         t->moveTo(++i % kRows);

@@ -91,7 +91,7 @@ void TMF::buildPages() {
     auto *quarters = new QTableView;
     quarters->setObjectName(QStringLiteral("DBGridEh2TPQuarters"));
     quarters->setAccessibleName(QStringLiteral("Квартальные отчеты"));
-    quarters->setModel(m_dm.MemTableEh2TPQ);
+    quarters->setModel(m_dm.MemTableEh2TPQ());
     quarters->setEditTriggers(QAbstractItemView::NoEditTriggers);
     quarters->verticalHeader()->setDefaultSectionSize(22);
     m_pages->addWidget(quarters);

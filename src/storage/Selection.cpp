@@ -17,7 +17,7 @@ QString Selection::orgName() const {
 
 void Selection::snapshotOrg() {
     m_org.clear();
-    const MemTable *org = m_dm.DataSetOrg;
+    const MemTable *org = m_dm.DataSetOrg();
     for (const FieldDef &f : org->fields())
         m_org.insert(f.name.toUpper(), org->value(f.name));
 }
@@ -25,33 +25,33 @@ void Selection::snapshotOrg() {
 void Selection::chooseOrg() {
     loadOrg();
     openOrgYears();
-    MemTable *years = m_dm.DataSetOrgYears;
+    MemTable *years = m_dm.DataSetOrgYears();
     if (years->isOpen() && !years->isEmpty()) years->last();
     loadYear(years->isOpen() ? years->value(YearFields::Id) : QVariant());
 }
 
 void Selection::loadOrg() {
-    MemTable *org = m_dm.DataSetOrg;
+    MemTable *org = m_dm.DataSetOrg();
     if (org->isOpen() && org->recNo() >= 0 && !org->value(OrgFields::Id).isNull()) {
         m_orgId = org->value(OrgFields::Id).toInt();
         snapshotOrg();
-        m_dm.DataSetGarb->close();
-        m_dm.DataSetGarb->setParams({m_orgId});
-        m_dm.DataSetGarb->open();
+        m_dm.DataSetGarb()->close();
+        m_dm.DataSetGarb()->setParams({m_orgId});
+        m_dm.DataSetGarb()->open();
     }
     if (m_orgId == -1) {
         m_yearId = -1;
         emit orgChanged();
         return;
     }
-    m_dm.DataSetOrgYears->close();
-    m_dm.MemTableEh2TPQ->close();
+    m_dm.DataSetOrgYears()->close();
+    m_dm.MemTableEh2TPQ()->close();
     emit orgChanged();
     forgetYear();
 }
 
 void Selection::reloadOrg() {
-    MemTable *org = m_dm.DataSetOrg;
+    MemTable *org = m_dm.DataSetOrg();
     org->close();
     org->open();
     if (m_orgId != -1 && org->locate(OrgFields::Id, m_orgId)) snapshotOrg();
@@ -59,15 +59,15 @@ void Selection::reloadOrg() {
 }
 
 void Selection::openOrgYears() {
-    m_dm.DataSetOrgYears->close();
+    m_dm.DataSetOrgYears()->close();
     if (m_orgId == -1) return;
-    m_dm.DataSetOrgYears->setSelectSql(QStringLiteral("SELECT * FROM Years WHERE ID_Org=") +
-                                       QString::number(m_orgId) + QStringLiteral(" ORDER BY \"YEAR\" ASC"));
-    m_dm.DataSetOrgYears->open();
+    m_dm.DataSetOrgYears()->setSelectSql(QStringLiteral("SELECT * FROM Years WHERE ID_Org=") +
+                                         QString::number(m_orgId) + QStringLiteral(" ORDER BY \"YEAR\" ASC"));
+    m_dm.DataSetOrgYears()->open();
 }
 
 void Selection::loadYear(const QVariant &key) {
-    MemTable *years = m_dm.DataSetOrgYears;
+    MemTable *years = m_dm.DataSetOrgYears();
     if (m_orgId == -1) {
         years->close();
         return;
@@ -90,14 +90,14 @@ void Selection::loadYear(const QVariant &key) {
 
 void Selection::reloadYear() {
     openOrgYears();
-    if (m_dm.DataSetOrgYears->locate(YearFields::Id, m_yearId)) emit yearChanged();
+    if (m_dm.DataSetOrgYears()->locate(YearFields::Id, m_yearId)) emit yearChanged();
 }
 
 void Selection::openYearObjects() {
-    m_dm.DataSetAllObjects->close();
-    m_dm.DataSetAllObjects->setSelectSql(QStringLiteral("select * from OBJECTS where \"ID_YEAR\"=") +
-                                         QString::number(m_yearId));
-    m_dm.DataSetAllObjects->open();
+    m_dm.DataSetAllObjects()->close();
+    m_dm.DataSetAllObjects()->setSelectSql(QStringLiteral("select * from OBJECTS where \"ID_YEAR\"=") +
+                                           QString::number(m_yearId));
+    m_dm.DataSetAllObjects()->open();
 }
 
 void Selection::setObject(int objectId) {
@@ -106,17 +106,17 @@ void Selection::setObject(int objectId) {
 }
 
 void Selection::openQuarter() {
-    m_dm.MemTableEh2TPQ->close();
-    m_dm.MemTableEh2TPQ->setParams({m_yearId, m_quarter});
-    m_dm.DataSetObjectNV->close();
-    m_dm.DataSetObjectNV->setParams({m_yearId, m_quarter});
-    m_dm.DataSetObjectNV->open();
-    m_dm.MemTableEh2TPQ->open();
+    m_dm.MemTableEh2TPQ()->close();
+    m_dm.MemTableEh2TPQ()->setParams({m_yearId, m_quarter});
+    m_dm.DataSetObjectNV()->close();
+    m_dm.DataSetObjectNV()->setParams({m_yearId, m_quarter});
+    m_dm.DataSetObjectNV()->open();
+    m_dm.MemTableEh2TPQ()->open();
 }
 
 void Selection::setQuarter(int quarter) {
     if (quarter == m_quarter) return;
-    MemTable *q = m_dm.MemTableEh2TPQ;
+    MemTable *q = m_dm.MemTableEh2TPQ();
     if (q->state() == MemTable::State::Edit) q->post();
     m_quarter = quarter;
     openQuarter();
@@ -131,9 +131,9 @@ void Selection::forgetOrg() {
 }
 
 void Selection::forgetYear() {
-    m_dm.DataSetOrgYears->close();
-    m_dm.MemTableEh2TP->close();
-    m_dm.MemTableEh2TPQ->close();
+    m_dm.DataSetOrgYears()->close();
+    m_dm.MemTableEh2TP()->close();
+    m_dm.MemTableEh2TPQ()->close();
     m_yearId = -1;
     m_yearText.clear();
     emit yearChanged();

@@ -13,35 +13,35 @@ MemTable *dataSet(TDM *owner, const char *name, const QString &sql) {
 
 TDM::TDM(QObject *parent) : QObject(parent) {
     setObjectName(QStringLiteral("DM"));
-    DataSetOrg =
+    m_DataSetOrg =
         dataSet(this, "DataSetOrg", QStringLiteral("select *  from Organizations order by \"_ID_ORG\" ASC"));
-    DataSetOrg->setUpdateTable(QStringLiteral("ORGANIZATIONS"), QStringLiteral("_ID_ORG"));
-    DataSetOrgYears = dataSet(this, "DataSetOrgYears", QStringLiteral("select * from Years"));
-    DataSetOrgYears->setUpdateTable(QStringLiteral("YEARS"), QStringLiteral("_ID_YEAR"));
-    DataSetGarb = dataSet(this, "DataSetGarb", QStringLiteral("select * from GARBAGE where ID_ORG = ?"));
-    DataSetGarb->setParams({-1});
-    DataSetGarb->setUpdateTable(QStringLiteral("GARBAGE"), QStringLiteral("_ID_GARBAGE"));
-    DataSetAllObjects = dataSet(this, "DataSetAllObjects", QStringLiteral("select * from OBJECTS"));
-    MemTableEh2TP = dataSet(this, "MemTableEh2TP", QStringLiteral("select * from \"2TP\""));
-    MemTableEh2TP->setUpdateTable(QStringLiteral("2TP"), QStringLiteral("_ID_2TP"));
-    MemTableEh2TPQ =
+    m_DataSetOrg->setUpdateTable(QStringLiteral("ORGANIZATIONS"), QStringLiteral("_ID_ORG"));
+    m_DataSetOrgYears = dataSet(this, "DataSetOrgYears", QStringLiteral("select * from Years"));
+    m_DataSetOrgYears->setUpdateTable(QStringLiteral("YEARS"), QStringLiteral("_ID_YEAR"));
+    m_DataSetGarb = dataSet(this, "DataSetGarb", QStringLiteral("select * from GARBAGE where ID_ORG = ?"));
+    m_DataSetGarb->setParams({-1});
+    m_DataSetGarb->setUpdateTable(QStringLiteral("GARBAGE"), QStringLiteral("_ID_GARBAGE"));
+    m_DataSetAllObjects = dataSet(this, "DataSetAllObjects", QStringLiteral("select * from OBJECTS"));
+    m_MemTableEh2TP = dataSet(this, "MemTableEh2TP", QStringLiteral("select * from \"2TP\""));
+    m_MemTableEh2TP->setUpdateTable(QStringLiteral("2TP"), QStringLiteral("_ID_2TP"));
+    m_MemTableEh2TPQ =
         dataSet(this, "MemTableEh2TPQ",
                 QStringLiteral("select * from \"2TP_QUARTERS\" where ID_Year = ? AND Quarter = ?"));
-    MemTableEh2TPQ->setUpdateTable(QStringLiteral("2TP_QUARTERS"), QStringLiteral("_ID_2TPQ"));
-    DataSetObjectNV = dataSet(this, "DataSetObjectNV",
-                              QStringLiteral("select * from ObjectsNV where ID_Year = ? and Quarter = ?"));
-    DataSetFiles = dataSet(this, "DataSetFiles", QStringLiteral("select * from FILES"));
-    DataSetFiles->setUpdateTable(QStringLiteral("FILES"), QStringLiteral("_ID_FILE"));
-    DataSetOKTMO = dataSet(this, "DataSetOKTMO",
-                           QStringLiteral("select OKATO_NAME, OKATO_CODE, OKTMO_CODE  from OKTMO"));
-    DataSetOKTMO->setConnection(QLatin1String(kServiceConnection));
-    DataSetOKOGU = dataSet(this, "DataSetOKOGU", QStringLiteral("select *  from OKOGU"));
-    DataSetOKOGU->setConnection(QLatin1String(kServiceConnection));
-    DataSetGarbSpr = dataSet(this, "DataSetGarbSpr", QStringLiteral("select * from DirGarbage"));
-    DataSetGarbSpr->setConnection(QLatin1String(kServiceConnection));
-    DataSetGarbPick = dataSet(this, "DataSetGarbPick", QStringLiteral("select * from DirGarbage"));
-    DataSetGarbPick->setConnection(QLatin1String(kServiceConnection));
-    DataSetFiles->BeforePost = [this](MemTable &t) {
+    m_MemTableEh2TPQ->setUpdateTable(QStringLiteral("2TP_QUARTERS"), QStringLiteral("_ID_2TPQ"));
+    m_DataSetObjectNV = dataSet(this, "DataSetObjectNV",
+                                QStringLiteral("select * from ObjectsNV where ID_Year = ? and Quarter = ?"));
+    m_DataSetFiles = dataSet(this, "DataSetFiles", QStringLiteral("select * from FILES"));
+    m_DataSetFiles->setUpdateTable(QStringLiteral("FILES"), QStringLiteral("_ID_FILE"));
+    m_DataSetOKTMO = dataSet(this, "DataSetOKTMO",
+                             QStringLiteral("select OKATO_NAME, OKATO_CODE, OKTMO_CODE  from OKTMO"));
+    m_DataSetOKTMO->setConnection(QLatin1String(kServiceConnection));
+    m_DataSetOKOGU = dataSet(this, "DataSetOKOGU", QStringLiteral("select *  from OKOGU"));
+    m_DataSetOKOGU->setConnection(QLatin1String(kServiceConnection));
+    m_DataSetGarbSpr = dataSet(this, "DataSetGarbSpr", QStringLiteral("select * from DirGarbage"));
+    m_DataSetGarbSpr->setConnection(QLatin1String(kServiceConnection));
+    m_DataSetGarbPick = dataSet(this, "DataSetGarbPick", QStringLiteral("select * from DirGarbage"));
+    m_DataSetGarbPick->setConnection(QLatin1String(kServiceConnection));
+    m_DataSetFiles->BeforePost = [this](MemTable &t) {
         drawKey(t, QStringLiteral("_ID_FILE"), Generator::Files);
     };
 }
@@ -67,7 +67,7 @@ bool isEmptyValue(const QVariant &v) {
 void TDM::attachOwnListRules(std::function<int()> currentOrgId, std::function<bool()> enableChangeNotZero) {
     const QString classField = QStringLiteral("CLASS_DANGER");
     const QString codeField = QStringLiteral("FKKO");
-    DataSetGarb->BeforePost = [this, currentOrgId, classField](MemTable &t) {
+    m_DataSetGarb->BeforePost = [this, currentOrgId, classField](MemTable &t) {
         drawKey(t, QStringLiteral("_ID_GARBAGE"), Generator::Garbage);
         if (isEmptyValue(t.value(classField))) setRuleValue(t, classField, 0);
         if (isEmptyValue(t.value(QStringLiteral("ID_ORG"))))
@@ -75,13 +75,13 @@ void TDM::attachOwnListRules(std::function<int()> currentOrgId, std::function<bo
     };
     // Scrolling onto an entry without a code leaves its class open; after a post only a code
     // ending in 0 (or the setting) does.
-    DataSetGarb->AfterScroll = [=](MemTable &t) {
+    m_DataSetGarb->AfterScroll = [=](MemTable &t) {
         const QVariant code = t.value(codeField);
         const bool editable =
             isEmptyValue(code) || enableChangeNotZero() || code.toString().endsWith(QLatin1Char('0'));
         t.setFieldReadOnly(classField, !editable);
     };
-    DataSetGarb->AfterPost = [=](MemTable &t) {
+    m_DataSetGarb->AfterPost = [=](MemTable &t) {
         const bool editable =
             enableChangeNotZero() || t.value(codeField).toString().endsWith(QLatin1Char('0'));
         t.setFieldReadOnly(classField, !editable);

@@ -43,25 +43,41 @@ public:
     void attachOwnListRules(std::function<int()> currentOrgId, std::function<bool()> enableChangeNotZero);
 
     // Shared datasets (see the constructor for their queries).
-    MemTable *DataSetOrg;
-    MemTable *DataSetOrgYears;
-    MemTable *DataSetGarb;
-    MemTable *DataSetAllObjects;
-    MemTable *MemTableEh2TP;
-    MemTable *MemTableEh2TPQ;
-    MemTable *DataSetObjectNV;
-    MemTable *DataSetFiles;
+    MemTable *DataSetOrg() const { return m_DataSetOrg; }
+    MemTable *DataSetOrgYears() const { return m_DataSetOrgYears; }
+    MemTable *DataSetGarb() const { return m_DataSetGarb; }
+    MemTable *DataSetAllObjects() const { return m_DataSetAllObjects; }
+    MemTable *MemTableEh2TP() const { return m_MemTableEh2TP; }
+    MemTable *MemTableEh2TPQ() const { return m_MemTableEh2TPQ; }
+    MemTable *DataSetObjectNV() const { return m_DataSetObjectNV; }
+    MemTable *DataSetFiles() const { return m_DataSetFiles; }
     // On the reference database.
-    MemTable *DataSetOKTMO;
-    MemTable *DataSetOKOGU;
-    MemTable *DataSetGarbSpr;  // the catalogue page of the waste picker
-    MemTable *DataSetGarbPick; // the base-code picker of the own list
+    MemTable *DataSetOKTMO() const { return m_DataSetOKTMO; }
+    MemTable *DataSetOKOGU() const { return m_DataSetOKOGU; }
+    MemTable *DataSetGarbSpr() const { return m_DataSetGarbSpr; }   // the catalogue page of the waste picker
+    MemTable *DataSetGarbPick() const { return m_DataSetGarbPick; } // the base-code picker of the own list
 
     EventLog log;
 
-    bool InsertPending = false;
-    bool InsertPendingQ = false;
+    // A row was inserted into the yearly table and not yet filled by the catalogue picker.
+    bool insertPending() const { return m_insertPending; }
+    void setInsertPending(bool pending) { m_insertPending = pending; }
 
     static constexpr const char *kDataConnection = "ConnectionData";
     static constexpr const char *kServiceConnection = "ConnectionService";
+
+private:
+    MemTable *m_DataSetOrg = nullptr;
+    MemTable *m_DataSetOrgYears = nullptr;
+    MemTable *m_DataSetGarb = nullptr;
+    MemTable *m_DataSetAllObjects = nullptr;
+    MemTable *m_MemTableEh2TP = nullptr;
+    MemTable *m_MemTableEh2TPQ = nullptr;
+    MemTable *m_DataSetObjectNV = nullptr;
+    MemTable *m_DataSetFiles = nullptr;
+    MemTable *m_DataSetOKTMO = nullptr;
+    MemTable *m_DataSetOKOGU = nullptr;
+    MemTable *m_DataSetGarbSpr = nullptr;
+    MemTable *m_DataSetGarbPick = nullptr;
+    bool m_insertPending = false;
 };

@@ -48,7 +48,7 @@ QString totalsStatement(int yearId, int objectId) {
 YearTable::YearTable(TDM &dm, Context context) : m_dm(dm), m_ctx(std::move(context)) {}
 
 MemTable &YearTable::table() const {
-    return *m_dm.MemTableEh2TP;
+    return *m_dm.MemTableEh2TP();
 }
 
 void YearTable::attach() {
@@ -57,8 +57,8 @@ void YearTable::attach() {
     t.AfterPost = [this](MemTable &) {
         if (!m_opening) m_ctx.afterPost();
     };
-    t.AfterInsert = [this](MemTable &) { m_dm.InsertPending = true; };
-    t.AfterCancel = [this](MemTable &) { m_dm.InsertPending = false; };
+    t.AfterInsert = [this](MemTable &) { m_dm.setInsertPending(true); };
+    t.AfterCancel = [this](MemTable &) { m_dm.setInsertPending(false); };
     t.BeforeInsert = [this](MemTable &) {
         m_dm.log.Write(QStringLiteral(">MemTableEh2TPQBeforeInsert"));
         m_dm.log.Write(QStringLiteral("<MemTableEh2TPQBeforeInsert"));

@@ -111,7 +111,7 @@ TEST_F(MainWindow, QuarterButtonsNeedAYearAndSwitchTheQuarter) {
     manager().chooseOrg();
     button("sSB_Q3")->click();
     EXPECT_EQ(sel().quarter(), 3);
-    EXPECT_EQ(dm().MemTableEh2TPQ->state(), MemTable::State::Browse);
+    EXPECT_EQ(dm().MemTableEh2TPQ()->state(), MemTable::State::Browse);
     EXPECT_EQ(t.boxes.shown.size(), 1);
 }
 

@@ -13,7 +13,7 @@ protected:
         ASSERT_TRUE(dm.openData(t.file(QStringLiteral("2TP_DATA.FDB")), nullptr));
         execSql(db(), QStringLiteral("insert into FILES (FILENAME, VERSION) values ('a.dll', '1')"));
         execSql(db(), QStringLiteral("insert into FILES (FILENAME, VERSION) values ('b.dll', '2')"));
-        files = dm.DataSetFiles;
+        files = dm.DataSetFiles();
         files->setSelectSql(QStringLiteral("select * from FILES order by \"_ID_FILE\""));
         files->AfterScroll = [this](MemTable &) { events << QStringLiteral("scroll"); };
         files->AfterOpen = [this](MemTable &) { events << QStringLiteral("open"); };

@@ -69,8 +69,8 @@ TFormTransferGarbage::TFormTransferGarbage(Env &env, TDM &dm, const QString &org
     connect(sTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
         b_apply->setEnabled(objecttree::dataOf(item).kind == objecttree::kObject);
     });
-    if (QTreeWidgetItem *own = objecttree::find(sTree, objecttree::kObject,
-                                                dm.MemTableEh2TP->value(QStringLiteral("ID_OBJECT")).toInt()))
+    if (QTreeWidgetItem *own = objecttree::find(
+            sTree, objecttree::kObject, dm.MemTableEh2TP()->value(QStringLiteral("ID_OBJECT")).toInt()))
         sTree->setCurrentItem(own);
     connect(b_apply, &QPushButton::clicked, this, guardedSlot(m_env, this, [this] { b_applyClick(); }));
     connect(sTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
@@ -81,7 +81,7 @@ TFormTransferGarbage::TFormTransferGarbage(Env &env, TDM &dm, const QString &org
 }
 
 void TFormTransferGarbage::b_applyClick() {
-    MemTable *table = m_dm.MemTableEh2TP;
+    MemTable *table = m_dm.MemTableEh2TP();
     const ItemData target = objecttree::dataOf(sTree->currentItem());
     if (!table->isEmpty() && target.kind == objecttree::kObject) {
         table->edit();

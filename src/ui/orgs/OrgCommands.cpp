@@ -40,7 +40,7 @@ void registerOrgCommands(CommandTable &table, const OrgWindows &w, const RpnTabl
                QStringLiteral("Добавить отчетный год"), QStyle::SP_FileDialogNewFolder, Needs::Org, [w] {
                    if (w.addYear) w.addYear->exec();
                }});
-    const MemTable *years = ctx.dm.DataSetOrgYears;
+    const MemTable *years = ctx.dm.DataSetOrgYears();
     Command remove{"b_delYear",
                    kYear,
                    kYears,

@@ -47,8 +47,8 @@ void TFormAddOrg::b_applyAddOrgClick() {
     const QString name = EditNameNewOrg->text();
     if (name.isEmpty()) return;
     const QVariant key = orgs::add(m_dm.ConnectionData(), name);
-    m_dm.DataSetOrg->close();
-    m_dm.DataSetOrg->open();
+    m_dm.DataSetOrg()->close();
+    m_dm.DataSetOrg()->open();
     m_manager.highlight(key);
     EditNameNewOrg->clear();
     m_sel.postNotice(QStringLiteral("Организация добавлена"));

@@ -48,7 +48,7 @@ TFormChooseOrg::TFormChooseOrg(Env &env, TDM &dm, Selection &selection, QWidget 
     DBLookupListBoxOrg->setObjectName(QStringLiteral("DBLookupListBoxOrg"));
     DBLookupListBoxOrg->setAccessibleName(QStringLiteral("Организации"));
     auto *names = new ColumnProxy(QStringLiteral("NAME"), this);
-    names->setSourceModel(m_dm.DataSetOrg);
+    names->setSourceModel(m_dm.DataSetOrg());
     DBLookupListBoxOrg->setModel(names);
     DBLookupListBoxOrg->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBLookupListBoxOrg->setUniformItemSizes(true);
@@ -84,7 +84,7 @@ TFormChooseOrg::TFormChooseOrg(Env &env, TDM &dm, Selection &selection, QWidget 
             guardedSlot(m_env, this, [this] { chooseOrg(); }));
 
     // The highlighted entry and the current row of DataSetOrg are one and the same.
-    MemTable *org = m_dm.DataSetOrg;
+    MemTable *org = m_dm.DataSetOrg();
     connect(org, &MemTable::currentChanged, this, [this, names](int row) {
         const QModelIndex index = names->indexOfRow(row);
         if (DBLookupListBoxOrg->currentIndex() != index) DBLookupListBoxOrg->setCurrentIndex(index);
@@ -98,13 +98,13 @@ TFormChooseOrg::TFormChooseOrg(Env &env, TDM &dm, Selection &selection, QWidget 
 }
 
 void TFormChooseOrg::updateLabel() {
-    const MemTable *org = m_dm.DataSetOrg;
+    const MemTable *org = m_dm.DataSetOrg();
     sLabelFullName->setText(org->isOpen() && org->recNo() >= 0 ? org->value(QStringLiteral("NAME")).toString()
                                                                : QString());
 }
 
 void TFormChooseOrg::highlight(const QVariant &key) {
-    if (key.isValid() && !key.isNull()) m_dm.DataSetOrg->locate(QStringLiteral("_ID_ORG"), key);
+    if (key.isValid() && !key.isNull()) m_dm.DataSetOrg()->locate(QStringLiteral("_ID_ORG"), key);
 }
 
 void TFormChooseOrg::setCommandsEnabled(bool enabled) {
@@ -162,16 +162,16 @@ void TFormChooseOrg::connectToBase() {
 
     setCommandsEnabled(true);
     m_sel.forgetOrg();
-    m_dm.DataSetOrg->open();
+    m_dm.DataSetOrg()->open();
     updateLabel();
-    if (!m_dm.DataSetOrg->isOpen() || m_dm.DataSetOrg->isEmpty()) return;
-    m_dm.DataSetOrg->first();
-    if (!m_dm.DataSetGarb->isOpen()) m_dm.DataSetGarb->open();
+    if (!m_dm.DataSetOrg()->isOpen() || m_dm.DataSetOrg()->isEmpty()) return;
+    m_dm.DataSetOrg()->first();
+    if (!m_dm.DataSetGarb()->isOpen()) m_dm.DataSetGarb()->open();
 }
 
 void TFormChooseOrg::chooseOrg() {
     if (!m_dm.dataConnected() || !m_dm.serviceConnected()) return;
-    MemTable *org = m_dm.DataSetOrg;
+    MemTable *org = m_dm.DataSetOrg();
     if (!org->isOpen() || org->recNo() < 0 || org->value(QStringLiteral("_ID_ORG")).isNull()) return;
     m_sel.chooseOrg();
     m_choosing = true;
@@ -187,7 +187,7 @@ void TFormChooseOrg::b_addOrgNameClick() {
 }
 
 void TFormChooseOrg::b_delOrgNameClick() {
-    MemTable *org = m_dm.DataSetOrg;
+    MemTable *org = m_dm.DataSetOrg();
     if (!org->isOpen() || org->recNo() < 0 || org->value(QStringLiteral("_ID_ORG")).isNull()) return;
     if (m_env.message(this, QStringLiteral("Вы действительно хотите удалить выбранную организацию?"),
                       QStringLiteral("Сообщение"), QMessageBox::Question,
@@ -201,9 +201,9 @@ void TFormChooseOrg::b_delOrgNameClick() {
 
 void TFormChooseOrg::deleteOrganization(int key) {
     for (MemTable *t :
-         {m_dm.MemTableEh2TP, m_dm.MemTableEh2TPQ, m_dm.DataSetObjectNV, m_dm.DataSetAllObjects})
+         {m_dm.MemTableEh2TP(), m_dm.MemTableEh2TPQ(), m_dm.DataSetObjectNV(), m_dm.DataSetAllObjects()})
         t->close();
-    MemTable *org = m_dm.DataSetOrg;
+    MemTable *org = m_dm.DataSetOrg();
     const int row = org->recNo();
     orgs::remove(m_dm.ConnectionData(), key);
     // The entry that took the deleted one's place is highlighted, as in any list.
@@ -226,7 +226,7 @@ void TFormChooseOrg::done(int result) {
 }
 
 void TFormChooseOrg::onClosing() {
-    const MemTable *org = m_dm.DataSetOrg;
+    const MemTable *org = m_dm.DataSetOrg();
     m_terminateRequested = !m_chosenOnce || (org->isOpen() && org->isEmpty());
     if (m_terminateRequested) {
         // Ends the running loops; with none running (start-up checks the flag) there is nothing

@@ -53,7 +53,7 @@ TFormOKATOPick::TFormOKATOPick(TDM &dm, QWidget *parent) : PickerDialog(parent),
                                   {QStringLiteral("OKTMO_CODE"), QStringLiteral("ОКТМО")},
                                   {QStringLiteral("OKATO_NAME"), QStringLiteral("Наименование ОКАТО")}},
                                  this);
-    m_columns->setSourceModel(m_dm.DataSetOKTMO);
+    m_columns->setSourceModel(m_dm.DataSetOKTMO());
     setUpPickerGrid(DBGridEh1, m_columns);
     // Eleven digits and a margin; the name takes the rest.
     const int codeWidth = DBGridEh1->fontMetrics().horizontalAdvance(QStringLiteral("00000000000")) + 28;
@@ -79,7 +79,7 @@ TFormOKATOPick::TFormOKATOPick(TDM &dm, QWidget *parent) : PickerDialog(parent),
     connect(this, &PickerDialog::closeRequested, this, &TFormOKATOPick::sb_cancelClick);
     chooseOnDoubleClick(DBGridEh1);
 
-    followCurrentRow(DBGridEh1, m_columns, m_dm.DataSetOKTMO);
+    followCurrentRow(DBGridEh1, m_columns, m_dm.DataSetOKTMO());
 
     openAll();
 }
@@ -95,7 +95,7 @@ void TFormOKATOPick::openAll() {
 }
 
 void TFormOKATOPick::reopen(const QString &sql) {
-    MemTable *table = m_dm.DataSetOKTMO;
+    MemTable *table = m_dm.DataSetOKTMO();
     table->close();
     table->setSelectSql(sql);
     if (m_dm.serviceConnected()) table->open();
@@ -120,7 +120,7 @@ void TFormOKATOPick::filterOKATONameChange() {
 }
 
 void TFormOKATOPick::sb_applyClick() {
-    const MemTable *table = m_dm.DataSetOKTMO;
+    const MemTable *table = m_dm.DataSetOKTMO();
     const int row = DBGridEh1->currentIndex().isValid() ? DBGridEh1->currentIndex().row() : table->recNo();
     const bool hasRow = table->isOpen() && row >= 0 && row < table->recordCount();
     m_okato = hasRow ? table->valueAt(row, QStringLiteral("OKATO_CODE")).toString() : QString();
@@ -139,6 +139,6 @@ void TFormOKATOPick::showEvent(QShowEvent *event) {
 }
 
 void TFormOKATOPick::done(int result) {
-    m_dm.DataSetOKTMO->close();
+    m_dm.DataSetOKTMO()->close();
     PickerDialog::done(result);
 }

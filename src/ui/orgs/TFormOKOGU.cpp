@@ -72,7 +72,7 @@ TFormOKOGU::TFormOKOGU(TDM &dm, QLineEdit *target, QWidget *parent)
                                   {QStringLiteral("SHORTNAME"), QStringLiteral("Сокр. наименование")},
                                   {QStringLiteral("CAPTION"), QStringLiteral("Описание")}},
                                  this);
-    m_columns->setSourceModel(m_dm.DataSetOKOGU);
+    m_columns->setSourceModel(m_dm.DataSetOKOGU());
     setUpPickerGrid(DBGridEh1, m_columns);
     DBGridEh1->setColumnWidth(0, 64);
     DBGridEh1->setColumnWidth(1, 100);
@@ -96,7 +96,7 @@ TFormOKOGU::TFormOKOGU(TDM &dm, QLineEdit *target, QWidget *parent)
     connect(this, &PickerDialog::closeRequested, this, &TFormOKOGU::sb_cancelClick);
     chooseOnDoubleClick(DBGridEh1);
 
-    MemTable *table = m_dm.DataSetOKOGU;
+    MemTable *table = m_dm.DataSetOKOGU();
     followCurrentRow(DBGridEh1, m_columns, table);
 
     table->close();
@@ -130,14 +130,14 @@ void TFormOKOGU::applyFilter() {
     default:
         sql = QStringLiteral("select * from OKOGU where PositionCode like ") + code;
     }
-    MemTable *table = m_dm.DataSetOKOGU;
+    MemTable *table = m_dm.DataSetOKOGU();
     table->close();
     table->setSelectSql(sql);
     if (m_dm.serviceConnected()) table->open();
 }
 
 void TFormOKOGU::sb_applyClick() {
-    const MemTable *table = m_dm.DataSetOKOGU;
+    const MemTable *table = m_dm.DataSetOKOGU();
     const int row = DBGridEh1->currentIndex().isValid() ? DBGridEh1->currentIndex().row() : table->recNo();
     if (m_target && table->isOpen() && row >= 0 && row < table->recordCount())
         m_target->setText(table->valueAt(row, QStringLiteral("POSITIONCODE")).toString());

@@ -99,7 +99,7 @@ void TFormOrgYear::load() {
                                       {OrgYearInnEdit, "INN"},
                                       {OrgYearKppEdit, "KPP"}})
         put(edit, fieldText(m_sel.org(QLatin1String(field))));
-    const MemTable *year = m_dm.DataSetOrgYears;
+    const MemTable *year = m_dm.DataSetOrgYears();
     const std::pair<QLineEdit *, const char *> fields[] = {{OrgYearIndexEdit, "ADDJ_INDEX"},
                                                            {OrgYearAdrEdit, "ADDRESS"},
                                                            {OrgYearStreetEdit, "ADDJ_STREET"},

@@ -112,17 +112,17 @@ YearList::YearList(TDM &dm, QObject *owner) : m_dm(dm) {
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setStyleSheet(QStringLiteral("QListView::item { padding: 3px 6px; }"));
     proxy = new ColumnProxy(QStringLiteral("YEAR"), owner);
-    proxy->setSourceModel(dm.DataSetOrgYears);
+    proxy->setSourceModel(dm.DataSetOrgYears());
     view->setModel(proxy);
 }
 
 QVariant YearList::highlightedKey() const {
     const int row = proxy->sourceRow(view->currentIndex());
-    return row >= 0 ? m_dm.DataSetOrgYears->valueAt(row, QStringLiteral("_ID_YEAR")) : QVariant();
+    return row >= 0 ? m_dm.DataSetOrgYears()->valueAt(row, QStringLiteral("_ID_YEAR")) : QVariant();
 }
 
 void YearList::highlightKey(const QVariant &key) {
-    const MemTable *years = m_dm.DataSetOrgYears;
+    const MemTable *years = m_dm.DataSetOrgYears();
     for (int row = 0; years->isOpen() && row < years->recordCount(); ++row) {
         if (key.isValid() && years->valueAt(row, QStringLiteral("_ID_YEAR")) == key) {
             view->setCurrentIndex(proxy->indexOfRow(row));
@@ -156,7 +156,7 @@ TFormDeleteYear::TFormDeleteYear(Env &env, TDM &dm, Selection &selection, QWidge
     connect(sB_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(DBLookupListYears.view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TFormDeleteYear::updateDeleteButton);
-    connect(dm.DataSetOrgYears, &MemTable::currentChanged, this, &TFormDeleteYear::updateDeleteButton);
+    connect(dm.DataSetOrgYears(), &MemTable::currentChanged, this, &TFormDeleteYear::updateDeleteButton);
     setMinimumSize(320, 300);
 }
 
@@ -204,8 +204,8 @@ TFormChooseYear::TFormChooseYear(Env &env, TDM &dm, Selection &selection, QWidge
 
 void TFormChooseYear::prepare() {
     DBLookupListYears.highlightKey(m_sel.highlightedYear());
-    sB_choose->setEnabled(m_dm.DataSetOrgYears->isOpen() &&
-                          !m_dm.DataSetOrgYears->value(QStringLiteral("_ID_YEAR")).isNull());
+    sB_choose->setEnabled(m_dm.DataSetOrgYears()->isOpen() &&
+                          !m_dm.DataSetOrgYears()->value(QStringLiteral("_ID_YEAR")).isNull());
 }
 
 void TFormChooseYear::sB_chooseClick() {

@@ -38,7 +38,7 @@ YearPage::YearPage(TDM &dm, Selection &selection, QWidget *parent)
     m_years->setObjectName(QStringLiteral("DBLookupListOrgYears"));
     m_years->setAccessibleName(QStringLiteral("Год отчетности"));
     auto *yearTexts = new ColumnProxy(QStringLiteral("YEAR"), this);
-    yearTexts->setSourceModel(m_dm.DataSetOrgYears);
+    yearTexts->setSourceModel(m_dm.DataSetOrgYears());
     m_years->setModel(yearTexts);
     m_years->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_years->setFixedWidth(140);
@@ -47,7 +47,7 @@ YearPage::YearPage(TDM &dm, Selection &selection, QWidget *parent)
     m_years->installEventFilter(this);
     yl->addWidget(m_years);
     yearLayout->addWidget(yearListPanel);
-    connect(m_dm.DataSetOrgYears, &MemTable::currentChanged, this,
+    connect(m_dm.DataSetOrgYears(), &MemTable::currentChanged, this,
             [this, yearTexts](int row) { m_years->setCurrentIndex(yearTexts->indexOfRow(row)); });
 
     auto *yearInfoGroup = new QGroupBox(QStringLiteral("Информация по организации"));
@@ -109,7 +109,7 @@ void YearPage::showOrg() {
 }
 
 void YearPage::showYear() {
-    const MemTable *years = m_dm.DataSetOrgYears;
+    const MemTable *years = m_dm.DataSetOrgYears();
     // With no current year every field is empty.
     auto value = [&](const QString &field) { return m_sel.hasYear() ? years->value(field) : QVariant(); };
     for (const auto &[edit, field] : m_yearFields)

@@ -55,7 +55,7 @@ void BurialPanel::showYear() {
     const bool year = m_sel.hasYear();
     for (QLineEdit *e : {m_number, m_notStandard, m_area})
         e->setEnabled(year);
-    const MemTable *years = m_dm.DataSetOrgYears;
+    const MemTable *years = m_dm.DataSetOrgYears();
     const QLocale locale;
     auto number = [&](const QString &field, int decimals) {
         const QVariant value = year ? years->value(field) : QVariant();

@@ -135,7 +135,7 @@ TFormFKKO::TFormFKKO(Env &env, TDM &dm, YearSelection selection, QWidget *parent
     auto *catalogueLayout = new QVBoxLayout(cataloguePage);
     catalogueLayout->setContentsMargins(8, 8, 8, 8);
     catalogueLayout->setSpacing(8);
-    m_search = new CatalogueSearch(dm, dm.DataSetGarbSpr, this);
+    m_search = new CatalogueSearch(dm, dm.DataSetGarbSpr(), this);
     sEdit1 = m_search->code;
     sEdit1->setObjectName(QStringLiteral("sEdit1"));
     sEdit2 = m_search->name;
@@ -161,7 +161,7 @@ TFormFKKO::TFormFKKO(Env &env, TDM &dm, YearSelection selection, QWidget *parent
                           {QStringLiteral("NAME"), QStringLiteral("Наименование"), false, true},
                           {QStringLiteral("CLASS_DANGER"), QStringLiteral("Класс опасности"), false, true}},
                          this);
-    m_ownColumns->setSourceModel(dm.DataSetGarb);
+    m_ownColumns->setSourceModel(dm.DataSetGarb());
     setUpPickerGrid(DBGridEh2, m_ownColumns);
     DBGridEh2->setSelectionBehavior(QAbstractItemView::SelectItems);
     DBGridEh2->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -173,8 +173,8 @@ TFormFKKO::TFormFKKO(Env &env, TDM &dm, YearSelection selection, QWidget *parent
     connect(delegate, &QAbstractItemDelegate::closeEditor, this,
             [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
                 guarded(m_env, this, [&] {
-                    if (hint == QAbstractItemDelegate::SubmitModelCache && editing(m_dm.DataSetGarb))
-                        m_dm.DataSetGarb->post();
+                    if (hint == QAbstractItemDelegate::SubmitModelCache && editing(m_dm.DataSetGarb()))
+                        m_dm.DataSetGarb()->post();
                 });
             });
     DBGridEh2->setColumnWidth(
@@ -187,7 +187,7 @@ TFormFKKO::TFormFKKO(Env &env, TDM &dm, YearSelection selection, QWidget *parent
     ownLayout->addWidget(DBGridEh2);
     sPageControl1->addTab(ownPage, QStringLiteral("Отходы, не вошедшие в ФККО"));
 
-    MemTable *own = dm.DataSetGarb;
+    MemTable *own = dm.DataSetGarb();
     followCurrentRow(DBGridEh2, m_ownColumns, own);
 
     // The bottom bar.
@@ -280,7 +280,7 @@ void TFormFKKO::sb_addGarbageClick() {
     QString name, code;
     int dangerClass = 0;
     if (sPageControl1->currentIndex() == kOwnPage) {
-        const MemTable *own = m_dm.DataSetGarb;
+        const MemTable *own = m_dm.DataSetGarb();
         const bool current = own->isOpen() && own->recNo() >= 0;
         code = current ? own->value(QStringLiteral("FKKO")).toString() : QString();
         if (code.isEmpty()) {
@@ -309,7 +309,7 @@ void TFormFKKO::sb_addGarbageClick() {
 }
 
 void TFormFKKO::putIntoYearTable(const QString &name, const QString &code, int dangerClass) {
-    MemTable &t = *m_dm.MemTableEh2TP;
+    MemTable &t = *m_dm.MemTableEh2TP();
     auto fillNew = [&] {
         setValueLifted(t, QStringLiteral("ID_ORG"), m_selection.orgId);
         setValueLifted(t, QStringLiteral("ID_YEAR"), m_selection.yearId);
@@ -327,9 +327,9 @@ void TFormFKKO::putIntoYearTable(const QString &name, const QString &code, int d
             const bool wasEmpty = t.isEmpty();
             t.edit(); // on an empty table, the first row
             fillWaste();
-            if (m_dm.InsertPending || wasEmpty) {
+            if (m_dm.insertPending() || wasEmpty) {
                 fillNew();
-                m_dm.InsertPending = false;
+                m_dm.setInsertPending(false);
             }
             t.post();
             m_mode = Mode::Add;
@@ -339,7 +339,7 @@ void TFormFKKO::putIntoYearTable(const QString &name, const QString &code, int d
             fillNew();
             t.post();
             // The row just inserted is complete; a later replacement must keep its quantities.
-            m_dm.InsertPending = false;
+            m_dm.setInsertPending(false);
         }
     } catch (...) {
         t.cancel();
@@ -352,7 +352,7 @@ void TFormFKKO::sb_CloseClick() {
 }
 
 void TFormFKKO::sBitBtn1Click() {
-    MemTable *own = m_dm.DataSetGarb;
+    MemTable *own = m_dm.DataSetGarb();
     if (!own->isOpen()) return;
     if (own->state() == MemTable::State::Browse)
         own->insert();
@@ -363,7 +363,7 @@ void TFormFKKO::sBitBtn1Click() {
 }
 
 void TFormFKKO::sBitBtn2Click() {
-    MemTable *own = m_dm.DataSetGarb;
+    MemTable *own = m_dm.DataSetGarb();
     if (!own->isOpen() || own->isEmpty()) return;
     if (m_env.message(this, QStringLiteral("Удалить загрязняющее вещество?"), QStringLiteral("Сообщение"),
                       QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok)
@@ -371,7 +371,7 @@ void TFormFKKO::sBitBtn2Click() {
 }
 
 void TFormFKKO::sBitBtn3Click() {
-    if (editing(m_dm.DataSetGarb)) m_dm.DataSetGarb->post();
+    if (editing(m_dm.DataSetGarb())) m_dm.DataSetGarb()->post();
 }
 
 void TFormFKKO::openBasePicker() {
@@ -380,7 +380,7 @@ void TFormFKKO::openBasePicker() {
 }
 
 bool TFormFKKO::ownListComplete() {
-    MemTable *own = m_dm.DataSetGarb;
+    MemTable *own = m_dm.DataSetGarb();
     if (!own->isOpen()) return true;
     // As when the grid is left: a pending entry is stored first.
     if (editing(own)) own->post();
@@ -404,15 +404,15 @@ void TFormFKKO::done(int result) {
 bool TFormFKKO::eventFilter(QObject *watched, QEvent *event) {
     if (watched == DBGridEh2 && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && editing(m_dm.DataSetGarb)) {
-            m_dm.DataSetGarb->post();
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && editing(m_dm.DataSetGarb())) {
+            m_dm.DataSetGarb()->post();
             return true;
         }
         // The keyboard's way to the cell's "…" button.
         const bool dropDown =
             key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier));
-        if (dropDown && DBGridEh2->currentIndex().column() == OwnCode && m_dm.DataSetGarb->isOpen() &&
-            !m_dm.DataSetGarb->isEmpty()) {
+        if (dropDown && DBGridEh2->currentIndex().column() == OwnCode && m_dm.DataSetGarb()->isOpen() &&
+            !m_dm.DataSetGarb()->isEmpty()) {
             openBasePicker();
             return true;
         }

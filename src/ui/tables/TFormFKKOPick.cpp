@@ -118,7 +118,7 @@ TFormFKKOPick::TFormFKKOPick(TDM &dm, QWidget *parent) : PickerDialog(parent), m
     resize(720, 520);
     setMinimumSize(520, 360);
 
-    m_search = new CatalogueSearch(dm, dm.DataSetGarbPick, this);
+    m_search = new CatalogueSearch(dm, dm.DataSetGarbPick(), this);
     sEdit1 = m_search->code;
     sEdit1->setObjectName(QStringLiteral("sEdit1"));
     sEdit2 = m_search->name;
@@ -177,7 +177,7 @@ void TFormFKKOPick::sSpeedButton1Click() {
 }
 
 void TFormFKKOPick::sb_applyClick() {
-    MemTable *own = m_dm.DataSetGarb;
+    MemTable *own = m_dm.DataSetGarb();
     if (!own->isOpen() || m_search->currentRow() < 0) return;
     const QString code = m_search->currentValue(QStringLiteral("FKKO")).toString();
     const QString name = m_search->currentValue(QStringLiteral("NAME")).toString();
@@ -197,6 +197,6 @@ void TFormFKKOPick::sb_cancelClick() {
 void TFormFKKOPick::done(int result) {
     // However the picker is closed without a choice, the entry it was opened for is dropped
     // (a new one) or left as it was.
-    if (result == QDialog::Rejected && m_dm.DataSetGarb->isOpen()) m_dm.DataSetGarb->cancel();
+    if (result == QDialog::Rejected && m_dm.DataSetGarb()->isOpen()) m_dm.DataSetGarb()->cancel();
     PickerDialog::done(result);
 }

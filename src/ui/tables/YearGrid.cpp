@@ -74,19 +74,19 @@ YearGrid::YearGrid(Env &env, TDM &dm, Selection &selection, DataGrid *grid, QWid
       m_table(dm, YearTable::Context{[this] { return m_sel.orgId(); }, [this] { return m_sel.yearId(); },
                                      [this] { return selectedField(); }, [this] { updateFooters(); }}) {
     m_table.attach();
-    m_dm.MemTableEh2TP->AfterScroll = [this](MemTable &) { UpdateClassEditing(); };
+    m_dm.MemTableEh2TP()->AfterScroll = [this](MemTable &) { UpdateClassEditing(); };
     // Object names by key, rebuilt when the year's objects are reloaded.
     auto names = std::make_shared<QHash<int, QVariant>>();
     auto rebuild = [this, names] {
         names->clear();
-        const MemTable *objects = m_dm.DataSetAllObjects;
+        const MemTable *objects = m_dm.DataSetAllObjects();
         for (int row = 0; objects->isOpen() && row < objects->recordCount(); ++row)
             names->insert(objects->valueAt(row, QStringLiteral("_ID_OBJECT")).toInt(),
                           objects->valueAt(row, QStringLiteral("NAME")));
     };
-    connect(m_dm.DataSetAllObjects, &QAbstractItemModel::modelReset, this, rebuild);
-    connect(m_dm.DataSetAllObjects, &QAbstractItemModel::dataChanged, this, rebuild);
-    m_dm.MemTableEh2TP->setLookup(
+    connect(m_dm.DataSetAllObjects(), &QAbstractItemModel::modelReset, this, rebuild);
+    connect(m_dm.DataSetAllObjects(), &QAbstractItemModel::dataChanged, this, rebuild);
+    m_dm.MemTableEh2TP()->setLookup(
         QStringLiteral("OBJECT_NAME"), QStringLiteral("ID_OBJECT"),
         [names](const QVariant &key) { return key.isNull() ? QVariant() : names->value(key.toInt()); });
     configure();
@@ -172,7 +172,7 @@ void YearGrid::configure() {
     });
     m_grid->setCanEdit([this](int row, int column) {
         if (column != DangerClass) return true;
-        return classEditable(m_dm.MemTableEh2TP->valueAt(row, QStringLiteral("FKKO")));
+        return classEditable(m_dm.MemTableEh2TP()->valueAt(row, QStringLiteral("FKKO")));
     });
     // Every grid signal that may store a row or open a window runs inside the error boundary.
     m_grid->setKeyHandler([this](QKeyEvent *e) {
@@ -188,16 +188,16 @@ void YearGrid::configure() {
     connect(m_grid, &DataGrid::columnEntered, this, [this](int) { UpdateClassEditing(); });
     connect(m_grid, &DataGrid::columnExited, this, [this](int) {
         guarded(m_env, m_dialogParent, [this] {
-            if (m_dm.MemTableEh2TP->state() == MemTable::State::Edit) m_dm.MemTableEh2TP->post();
+            if (m_dm.MemTableEh2TP()->state() == MemTable::State::Edit) m_dm.MemTableEh2TP()->post();
         });
     });
     connect(m_grid, &DataGrid::currentCellChanged, this, [this](int row) {
         guarded(m_env, m_dialogParent, [this, row] {
-            MemTable *t = m_dm.MemTableEh2TP;
+            MemTable *t = m_dm.MemTableEh2TP();
             if (row >= 0 && t->isOpen() && row != t->recNo()) t->moveTo(row); // leaving a row stores it
         });
     });
-    m_grid->setModel(m_dm.MemTableEh2TP);
+    m_grid->setModel(m_dm.MemTableEh2TP());
 }
 
 QString YearGrid::selectedField() const {
@@ -207,7 +207,7 @@ QString YearGrid::selectedField() const {
 
 QColor YearGrid::cellBackground(int row, int column, bool lighter) const {
     if (wholeOrganization()) return kWholeOrg;
-    const MemTable *t = m_dm.MemTableEh2TP;
+    const MemTable *t = m_dm.MemTableEh2TP();
     const QColor red = lighter ? kLightRed : kRed;
     auto graph = [t, row](int g) { return number(t->valueAt(row, graphColumns()[g - 1])); };
     if (column == DangerClass)
@@ -227,13 +227,13 @@ void YearGrid::open(int yearId, int objectId) {
         throw;
     }
     m_grid->setReadOnly(objectId == 0);
-    m_grid->setGroupingActive(!m_dm.MemTableEh2TP->isEmpty());
+    m_grid->setGroupingActive(!m_dm.MemTableEh2TP()->isEmpty());
     m_grid->setUpdatesEnabled(true);
     updateFooters();
 }
 
 void YearGrid::updateFooters() {
-    if (!m_dm.MemTableEh2TP->isOpen()) return;
+    if (!m_dm.MemTableEh2TP()->isOpen()) return;
     const YearTable::Totals totals = m_table.totals(m_sel.yearId(), m_sel.objectId());
     for (int row = 0; row < 6; ++row)
         for (int g = 0; g < kGraphs; ++g)
@@ -243,7 +243,7 @@ void YearGrid::updateFooters() {
 void YearGrid::UpdateClassEditing() {
     // Editability of the class column is decided per cell by the grid's edit hook; groups are
     // shown exactly while the table holds rows.
-    m_grid->setGroupingActive(!m_dm.MemTableEh2TP->isEmpty());
+    m_grid->setGroupingActive(!m_dm.MemTableEh2TP()->isEmpty());
 }
 
 bool YearGrid::requireYear() {
@@ -253,7 +253,7 @@ bool YearGrid::requireYear() {
 }
 
 bool YearGrid::requireObjects() {
-    if (!m_dm.DataSetAllObjects->isEmpty()) return true;
+    if (!m_dm.DataSetAllObjects()->isEmpty()) return true;
     m_env.message(m_dialogParent, kNoObjects, kError, QMessageBox::Critical);
     return false;
 }
@@ -280,7 +280,7 @@ void YearGrid::b_delGarbageClick() {
         m_env.message(m_dialogParent, kViewOnly, kError, QMessageBox::Critical);
         return;
     }
-    MemTable *t = m_dm.MemTableEh2TP;
+    MemTable *t = m_dm.MemTableEh2TP();
     if (t->isEmpty()) return;
     if (m_env.message(m_dialogParent, QStringLiteral("Удалить вещество?"), QStringLiteral("Сообщение"),
                       QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
@@ -302,7 +302,7 @@ void YearGrid::sSB_clearTableClick() {
 
 void YearGrid::transferClick(int sourceRow) {
     if (m_grid->isReadOnly() || sourceRow < 0) return;
-    m_dm.MemTableEh2TP->moveTo(sourceRow);
+    m_dm.MemTableEh2TP()->moveTo(sourceRow);
     TFormTransferGarbage transfer(m_env, m_dm, m_sel.orgName(), m_sel.orgId(), m_sel.yearId(),
                                   m_dialogParent);
     transfer.reloadTable = [this] { m_sel.setObject(m_sel.objectId()); };
@@ -317,7 +317,7 @@ void YearGrid::DBGridEh2TPDblClick(int sourceRow, int column) {
         m_env.message(m_dialogParent, kViewOnly, kError, QMessageBox::Critical);
         return;
     }
-    MemTable *t = m_dm.MemTableEh2TP;
+    MemTable *t = m_dm.MemTableEh2TP();
     // Below the last row: nothing, except on an empty table, whose first row is made this way.
     if (sourceRow < 0 && !t->isEmpty()) return;
     if (sourceRow >= 0) t->moveTo(sourceRow);
@@ -331,7 +331,7 @@ bool YearGrid::DBGridEh2TPKeyPress(QKeyEvent *event) {
         return true;
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_grid->currentColumn() >= 0) {
-        MemTable *t = m_dm.MemTableEh2TP;
+        MemTable *t = m_dm.MemTableEh2TP();
         if (t->state() == MemTable::State::Edit) t->post();
         const int column = m_grid->currentColumn();
         if (column == Name || column == Fkko) {

@@ -44,7 +44,7 @@ using OrgManager = AppFixture;
 TEST_F(OrgManager, ConnectingListsOrganizationsAndRecordsTheWorkingVersionOnce) {
     connectDatabases(kTwoOrganizations);
     EXPECT_TRUE(t.boxes.shown.isEmpty());
-    EXPECT_EQ(dm().DataSetOrg->recordCount(), 2);
+    EXPECT_EQ(dm().DataSetOrg()->recordCount(), 2);
     EXPECT_EQ(manager().sLabelFullName->text(), QStringLiteral("A"));
     EXPECT_EQ(manager().DBLookupListBoxOrg->currentIndex().row(), 0);
     EXPECT_FALSE(startup::referenceVersion(dm().ConnectionService()).isEmpty());
@@ -141,7 +141,7 @@ TEST_F(OrgManager, AddingStoresTheNameExactlyAndHighlightsIt) {
             count(QStringLiteral("select count(*) from Organizations where Name = ") + QuoteSqlText(name)),
             1);
         EXPECT_EQ(manager().sLabelFullName->text(), name);
-        EXPECT_EQ(dm().DataSetOrg->recNo(), dm().DataSetOrg->recordCount() - 1);
+        EXPECT_EQ(dm().DataSetOrg()->recNo(), dm().DataSetOrg()->recordCount() - 1);
         EXPECT_TRUE(w.FormAddOrg->EditNameNewOrg->text().isEmpty());
     }
     EXPECT_EQ(count("select count(*) from Years"), 4);
@@ -190,7 +190,7 @@ TEST_F(OrgManager, FailedDeletionLeavesTheOrganizationWhole) {
     EXPECT_THROW(manager().b_delOrgNameClick(), DbError);
     EXPECT_EQ(count("select count(*) from Years where ID_ORG = 1"), 3);
     EXPECT_EQ(count("select count(*) from \"2TP\" where ID_ORG = 1"), 1);
-    EXPECT_EQ(dm().DataSetOrg->recordCount(), 2);
+    EXPECT_EQ(dm().DataSetOrg()->recordCount(), 2);
 }
 
 TEST_F(OrgManager, ChoosingLoadsTheOrganizationAndItsLatestYear) {

@@ -177,7 +177,7 @@ TEST_F(TerritoryPicker, EveryWayOfChoosingReturnsTheCodesOfTheRowOnTheGrid) {
         EXPECT_EQ(picker.result(), QDialog::Accepted);
         EXPECT_EQ(picker.okato(), QStringLiteral("79401000000"));
         EXPECT_EQ(picker.oktmo(), QStringLiteral("79701000001"));
-        EXPECT_FALSE(dm().DataSetOKTMO->isOpen()) << "closing leaves the dataset closed";
+        EXPECT_FALSE(dm().DataSetOKTMO()->isOpen()) << "closing leaves the dataset closed";
     }
 }
 
@@ -200,7 +200,7 @@ TEST_F(TerritoryPicker, ClosingChoosesNothingAndShowingAgainStartsOver) {
     picker.sb_cancelClick();
     EXPECT_EQ(picker.result(), QDialog::Rejected);
     EXPECT_EQ(picker.okato(), QString());
-    EXPECT_FALSE(dm().DataSetOKTMO->isOpen());
+    EXPECT_FALSE(dm().DataSetOKTMO()->isOpen());
 
     picker.show();
     EXPECT_EQ(picker.filterOKATOName->text(), QString());

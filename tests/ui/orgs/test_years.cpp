@@ -74,7 +74,7 @@ TEST_F(Years, NewYearBecomesCurrentWithItsFirstObject) {
     EXPECT_EQ(o.value(2).toString(), QStringLiteral("19430000000"));
     EXPECT_EQ(o.value(3).toString(), QStringLiteral("19730000001"));
     EXPECT_FALSE(o.next());
-    EXPECT_EQ(dm().DataSetAllObjects->recordCount(), 1);
+    EXPECT_EQ(dm().DataSetAllObjects()->recordCount(), 1);
 
     addYear(QStringLiteral("2025"), false);
     const int bare = value("select \"_ID_YEAR\" from Years where ID_ORG = 1 and \"YEAR\" = 2025").toInt();

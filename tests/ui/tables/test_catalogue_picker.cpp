@@ -99,7 +99,7 @@ protected:
     YearSelection selection() const { return {org, year, object}; }
 
     void openYearTable() {
-        MemTable *t = dm().MemTableEh2TP;
+        MemTable *t = dm().MemTableEh2TP();
         t->close();
         t->setSelectSql(QStringLiteral("select * from \"2TP\" where ID_Year = %1 and ID_Object = %2")
                             .arg(year)
@@ -107,7 +107,7 @@ protected:
         t->open();
     }
     void openOwnList() {
-        MemTable *g = dm().DataSetGarb;
+        MemTable *g = dm().DataSetGarb();
         g->close();
         g->setParams({org});
         g->open();
@@ -182,9 +182,9 @@ TEST_F(CatalogueSearchTest, BothBoxesNarrowTogetherWhateverTheLetterCaseAndClear
     const auto all = catalogue();
     ASSERT_GT(all.size(), 100);
     const SearchUi dialogs[] = {
-        {"waste picker", form.sEdit1, form.sEdit2, form.sSpeedButton1, form.DBGridEh1, dm().DataSetGarbSpr},
+        {"waste picker", form.sEdit1, form.sEdit2, form.sSpeedButton1, form.DBGridEh1, dm().DataSetGarbSpr()},
         {"base-code picker", picker.sEdit1, picker.sEdit2, picker.sSpeedButton1, picker.DBGridEh1,
-         dm().DataSetGarbPick},
+         dm().DataSetGarbPick()},
     };
     const struct {
         const char *code;
@@ -231,9 +231,9 @@ TEST_F(CatalogueSearchTest, AnApostropheIsSearchedLiterally) {
     TFormFKKOPick picker(dm());
     picker.openAll();
     const SearchUi dialogs[] = {
-        {"waste picker", form.sEdit1, form.sEdit2, form.sSpeedButton1, form.DBGridEh1, dm().DataSetGarbSpr},
+        {"waste picker", form.sEdit1, form.sEdit2, form.sSpeedButton1, form.DBGridEh1, dm().DataSetGarbSpr()},
         {"base-code picker", picker.sEdit1, picker.sEdit2, picker.sSpeedButton1, picker.DBGridEh1,
-         dm().DataSetGarbPick},
+         dm().DataSetGarbPick()},
     };
     const struct {
         const char *code;
@@ -278,8 +278,8 @@ TEST_F(AddingTest, ANewRowTakesTheWasteTheSelectionAndZerosAndTheClassFromTheLas
         EXPECT_EQ(row["ID_YEAR"].toInt(), year);
         EXPECT_EQ(row["ID_OBJECT"].toInt(), object);
         expectEnteredGraphsZero(row);
-        EXPECT_EQ(dm().MemTableEh2TP->recordCount(), before + 1);
-        EXPECT_EQ(dm().MemTableEh2TP->state(), MemTable::State::Browse);
+        EXPECT_EQ(dm().MemTableEh2TP()->recordCount(), before + 1);
+        EXPECT_EQ(dm().MemTableEh2TP()->state(), MemTable::State::Browse);
     }
     EXPECT_TRUE(t.boxes.shown.isEmpty());
 }
@@ -387,7 +387,7 @@ TEST_F(ReplacingTest, TheCurrentRowChangesItsWasteAndKeepsItsQuantities) {
                    .arg(year)
                    .arg(object));
     openYearTable();
-    ASSERT_TRUE(dm().MemTableEh2TP->locate(QStringLiteral("_ID_2TP"), target));
+    ASSERT_TRUE(dm().MemTableEh2TP()->locate(QStringLiteral("_ID_2TP"), target));
     TFormFKKO form(t.env, dm(), selection());
     form.setMode(TFormFKKO::Mode::Replace);
     form.prepare();
@@ -418,14 +418,14 @@ TEST_F(ReplacingTest, ANewRowOrAnEmptyTableGetsTheSelectionAndZeros) {
         execSql(data(), QStringLiteral("delete from \"2TP\""));
         openYearTable();
         if (c.pendingInsert) {
-            dm().MemTableEh2TP->append();
-            dm().InsertPending = true;
+            dm().MemTableEh2TP()->append();
+            dm().setInsertPending(true);
         }
         TFormFKKO form(t.env, dm(), selection());
         form.setMode(TFormFKKO::Mode::Replace);
         form.prepare();
         choose(form, kAmalgam);
-        EXPECT_FALSE(dm().InsertPending);
+        EXPECT_FALSE(dm().insertPending());
         EXPECT_EQ(form.mode(), TFormFKKO::Mode::Add);
         const QList<QVariantMap> rows = yearRows();
         ASSERT_EQ(rows.size(), 1);
@@ -435,12 +435,12 @@ TEST_F(ReplacingTest, ANewRowOrAnEmptyTableGetsTheSelectionAndZeros) {
         EXPECT_EQ(rows[0]["ID_YEAR"].toInt(), year);
         EXPECT_EQ(rows[0]["ID_OBJECT"].toInt(), object);
         expectEnteredGraphsZero(rows[0]);
-        EXPECT_EQ(dm().MemTableEh2TP->recordCount(), 1);
+        EXPECT_EQ(dm().MemTableEh2TP()->recordCount(), 1);
     }
 }
 
 TEST_F(ReplacingTest, WithTheYearlyRulesARowAddedEarlierKeepsItsQuantitiesWhenReplaced) {
-    MemTable &m = *dm().MemTableEh2TP;
+    MemTable &m = *dm().MemTableEh2TP();
     const auto handlers =
         std::make_tuple(m.BeforeInsert, m.AfterInsert, m.BeforePost, m.AfterPost, m.AfterCancel);
     {
@@ -536,8 +536,8 @@ TEST_F(OwnListTest, TheBasePickerSetsTheCodeAndCopiesWhatItIsAskedToEvenIntoALoc
         SCOPED_TRACE(testing::Message() << c.copyName << c.copyClass);
         const int entry = ownEntry(kCoolant, QStringLiteral("Кора с песком"), 3);
         openOwnList();
-        ASSERT_TRUE(dm().DataSetGarb->locate(QStringLiteral("_ID_GARBAGE"), entry));
-        ASSERT_TRUE(dm().DataSetGarb->fieldReadOnly(kClass)) << "a code ending in 3 locks the class";
+        ASSERT_TRUE(dm().DataSetGarb()->locate(QStringLiteral("_ID_GARBAGE"), entry));
+        ASSERT_TRUE(dm().DataSetGarb()->fieldReadOnly(kClass)) << "a code ending in 3 locks the class";
         TFormFKKOPick picker(dm());
         picker.openAll();
         picker.sEdit2->setText(QStringLiteral("коры"));
@@ -550,7 +550,7 @@ TEST_F(OwnListTest, TheBasePickerSetsTheCodeAndCopiesWhatItIsAskedToEvenIntoALoc
         EXPECT_EQ(stored[kFkko].toString(), kBark);
         EXPECT_EQ(stored[kName].toString(), c.name);
         EXPECT_EQ(stored[kClass].toInt(), c.dangerClass);
-        EXPECT_TRUE(dm().DataSetGarb->fieldReadOnly(kClass)) << "the lock is back";
+        EXPECT_TRUE(dm().DataSetGarb()->fieldReadOnly(kClass)) << "the lock is back";
     }
 }
 
@@ -570,14 +570,14 @@ TEST_F(OwnListTest, AddingAnEntryGoesThroughTheBasePickerAndClosingItDropsTheEnt
         form.prepare();
         form.sPageControl1->setCurrentIndex(1);
         form.runBasePicker = [&](TFormFKKOPick &picker) {
-            EXPECT_EQ(dm().DataSetGarb->state(), MemTable::State::Insert);
+            EXPECT_EQ(dm().DataSetGarb()->state(), MemTable::State::Insert);
             picker.sEdit2->setText(QStringLiteral("масла"));
             pick(picker.DBGridEh1, 0, kCoolant);
             (c.apply ? picker.sb_apply : picker.sb_cancel)->click();
             return picker.result();
         };
         form.sBitBtn1->click();
-        MemTable *own = dm().DataSetGarb;
+        MemTable *own = dm().DataSetGarb();
         EXPECT_EQ(own->state(), MemTable::State::Browse);
         if (c.apply) {
             EXPECT_EQ(own->recordCount(), before + 1);
@@ -621,7 +621,7 @@ TEST_F(OwnListTest, DeletingAsksFirst) {
         t.boxes.shown.clear();
         const int entry = ownEntry(kLamps, QStringLiteral("Лампы"), 1);
         openOwnList();
-        ASSERT_TRUE(dm().DataSetGarb->locate(QStringLiteral("_ID_GARBAGE"), entry));
+        ASSERT_TRUE(dm().DataSetGarb()->locate(QStringLiteral("_ID_GARBAGE"), entry));
         TFormFKKO form(t.env, dm(), selection());
         form.prepare();
         form.sPageControl1->setCurrentIndex(1);
@@ -633,7 +633,7 @@ TEST_F(OwnListTest, DeletingAsksFirst) {
         EXPECT_EQ(t.boxes.shown[0].icon, QMessageBox::Warning);
         EXPECT_EQ(t.boxes.shown[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
         EXPECT_EQ(ownStored(entry).isEmpty(), c.removed);
-        EXPECT_EQ(dm().DataSetGarb->locate(QStringLiteral("_ID_GARBAGE"), entry), !c.removed);
+        EXPECT_EQ(dm().DataSetGarb()->locate(QStringLiteral("_ID_GARBAGE"), entry), !c.removed);
     }
     execSql(data(), QStringLiteral("delete from GARBAGE"));
     openOwnList();
@@ -658,14 +658,14 @@ TEST_F(OwnListTest, AnEditedEntryIsStoredByEnterOrByTheSaveButton) {
         {"Enter on the grid",
          [&](QLineEdit *editor) {
              QTest::keyClick(editor, Qt::Key_Tab); // leaves the cell, the entry still being edited
-             ASSERT_EQ(dm().DataSetGarb->state(), MemTable::State::Edit);
+             ASSERT_EQ(dm().DataSetGarb()->state(), MemTable::State::Edit);
              form.DBGridEh2->setFocus();
              QTest::keyClick(form.DBGridEh2, Qt::Key_Return);
          }},
         {"save button",
          [&](QLineEdit *editor) {
              QTest::keyClick(editor, Qt::Key_Tab);
-             ASSERT_EQ(dm().DataSetGarb->state(), MemTable::State::Edit);
+             ASSERT_EQ(dm().DataSetGarb()->state(), MemTable::State::Edit);
              form.sBitBtn3->click();
          }},
     };
@@ -681,7 +681,7 @@ TEST_F(OwnListTest, AnEditedEntryIsStoredByEnterOrByTheSaveButton) {
         editor->setText(name);
         w.store(editor);
         QApplication::processEvents(); // the editor commits from the event loop
-        EXPECT_EQ(dm().DataSetGarb->state(), MemTable::State::Browse);
+        EXPECT_EQ(dm().DataSetGarb()->state(), MemTable::State::Browse);
         EXPECT_EQ(ownStored(entry)[kName].toString(), name);
     }
     EXPECT_TRUE(form.isVisible()) << "storing an entry is no choice";
@@ -715,7 +715,7 @@ TEST_F(OwnListTest, TheClassIsOpenForCodesEndingInZeroOrByTheSetting) {
         const int open = ownEntry(kMetalGroup, QStringLiteral("Другая соседняя запись"), 2);
         const int entry = ownEntry(c.code, QStringLiteral("Проверяемая запись"), 2);
         openOwnList();
-        MemTable *own = dm().DataSetGarb;
+        MemTable *own = dm().DataSetGarb();
         // Come from a neighbour whose mark is the opposite of the expected one.
         ASSERT_TRUE(own->locate(QStringLiteral("_ID_GARBAGE"), c.editable && !anyClass ? locked : open));
         ASSERT_TRUE(own->locate(QStringLiteral("_ID_GARBAGE"), entry));
@@ -738,7 +738,7 @@ TEST_F(OwnListTest, AStoredEntryGetsAKeyTheOrganizationAndClassZeroWhenItHasNone
     } cases[] = {{QVariant(QMetaType::fromType<int>()), 0}, {5, 5}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stored);
-        MemTable *own = dm().DataSetGarb;
+        MemTable *own = dm().DataSetGarb();
         const int nextKey = dm().newKey(TDM::Generator::Garbage) + 1;
         own->append();
         own->setValue(kName, QStringLiteral("Смёт с территории"));

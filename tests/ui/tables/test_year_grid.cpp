@@ -49,7 +49,7 @@ protected:
         manager().chooseOrg();
     }
     YearGrid &grid() { return mf().yearGrid(); }
-    MemTable &table() { return *dm().MemTableEh2TP; }
+    MemTable &table() { return *dm().MemTableEh2TP(); }
     int rowOf(const QString &name) {
         for (int r = 0; r < table().recordCount(); ++r)
             if (table().valueAt(r, QStringLiteral("NAME")).toString() == name) return r;

@@ -68,7 +68,7 @@ TEST_F(YearTableTest, StoredRowGetsKeyDefaultsRoundingAndComputedGraphs) {
     EXPECT_DOUBLE_EQ(stored(next, 3), 0.0); // empty quantities are stored as 0
     EXPECT_DOUBLE_EQ(stored(next, 12), 0.1);
     EXPECT_DOUBLE_EQ(stored(next, 15), 0.15); // 0.062 + 0.188 - 0.1
-    EXPECT_TRUE(dm.InsertPending);            // cleared by the catalogue picker once it fills the row
+    EXPECT_TRUE(dm.insertPending());          // cleared by the catalogue picker once it fills the row
 }
 
 TEST_F(YearTableTest, TypedTextIsANumberOrIsDropped) {
