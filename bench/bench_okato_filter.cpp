@@ -11,6 +11,7 @@
 #include "Db.h"
 #include "SqlText.h"
 #include "TDM.h"
+#include "common/Env.h"
 #include "orgs/TFormOKATOPick.h"
 
 #include <QApplication>
@@ -143,7 +144,8 @@ void PickerKeystroke(benchmark::State &state) {
     {
         TDM dm;
         if (!dm.openService(ref.path, nullptr)) qFatal("cannot open %s", qPrintable(ref.path));
-        TFormOKATOPick picker(dm);
+        Env env; // no message boxes: a failing keystroke stops the benchmark at its row check
+        TFormOKATOPick picker(env, dm);
         picker.show();
         QApplication::processEvents();
         if (picker.DBGridEh1->model()->rowCount() != ref.rows)

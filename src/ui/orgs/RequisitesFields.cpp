@@ -40,16 +40,16 @@ CodeFields addCodeFields(QDialog *dialog, QGroupBox *codes, const char *prefix,
     return c;
 }
 
-void pickTerritory(TDM &dm, QWidget *parent, QLineEdit *okato, QLineEdit *oktmo) {
-    TFormOKATOPick picker(dm, parent);
+void pickTerritory(Env &env, TDM &dm, QWidget *parent, QLineEdit *okato, QLineEdit *oktmo) {
+    TFormOKATOPick picker(env, dm, parent);
     if (picker.exec() == QDialog::Accepted) {
         put(okato, picker.okato());
         put(oktmo, picker.oktmo());
     }
 }
 
-void pickOkogu(TDM &dm, QWidget *parent, QLineEdit *okogu) {
-    TFormOKOGU picker(dm, okogu, parent);
+void pickOkogu(Env &env, TDM &dm, QWidget *parent, QLineEdit *okogu) {
+    TFormOKOGU picker(env, dm, okogu, parent);
     picker.exec();
 }
 

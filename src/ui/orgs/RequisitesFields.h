@@ -15,6 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 class TDM;
+struct Env;
 
 namespace requisites {
 
@@ -30,9 +31,9 @@ struct CodeFields {
 CodeFields addCodeFields(QDialog *dialog, QGroupBox *codes, const char *prefix,
                          std::function<void()> pickTerritory, std::function<void()> pickOkogu);
 // The territory picker: fills OKATO and OKTMO with the chosen territory's codes.
-void pickTerritory(TDM &dm, QWidget *parent, QLineEdit *okato, QLineEdit *oktmo);
+void pickTerritory(Env &env, TDM &dm, QWidget *parent, QLineEdit *okato, QLineEdit *oktmo);
 // The OKOGU picker: fills `okogu` with the chosen position.
-void pickOkogu(TDM &dm, QWidget *parent, QLineEdit *okogu);
+void pickOkogu(Env &env, TDM &dm, QWidget *parent, QLineEdit *okogu);
 // The date of a requisites dialog: picked from a calendar, never before 2000.
 DateField *addDate(QFormLayout *form, const char *objectName, const QString &label);
 // "Применить" (default) and "Отмена" at the right of the dialog's last row, after `leading` if

@@ -3,6 +3,7 @@
 #include "SqlText.h"
 #include "TDM.h"
 #include "common/DatasetView.h"
+#include "common/ErrorBoundary.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,7 +18,8 @@ const QString kSelect = QStringLiteral("select OKATO_NAME, OKATO_CODE, OKTMO_COD
 const QString kOrder = QStringLiteral(" order by OKATO_CODE");
 } // namespace
 
-TFormOKATOPick::TFormOKATOPick(TDM &dm, QWidget *parent) : PickerDialog(parent), m_dm(dm) {
+TFormOKATOPick::TFormOKATOPick(Env &env, TDM &dm, QWidget *parent)
+    : PickerDialog(parent), m_env(env), m_dm(dm) {
     setObjectName(QStringLiteral("FormOKATOPick"));
     setWindowTitle(QStringLiteral("Выбор ОКАТО"));
     resize(640, 520);
@@ -72,9 +74,13 @@ TFormOKATOPick::TFormOKATOPick(TDM &dm, QWidget *parent) : PickerDialog(parent),
     setTabOrder(DBGridEh1, sb_apply);
     setTabOrder(sb_apply, sb_cancel);
 
-    connect(filterOKATOCode, &QLineEdit::textChanged, this, &TFormOKATOPick::filterOKATOCodeChange);
-    connect(filterOKTMOCode, &QLineEdit::textChanged, this, &TFormOKATOPick::filterOKTMOCodeChange);
-    connect(filterOKATOName, &QLineEdit::textChanged, this, &TFormOKATOPick::filterOKATONameChange);
+    // Each keystroke reads the list again: inside the error boundary.
+    connect(filterOKATOCode, &QLineEdit::textChanged, this,
+            guardedSlot(m_env, this, [this] { filterOKATOCodeChange(); }));
+    connect(filterOKTMOCode, &QLineEdit::textChanged, this,
+            guardedSlot(m_env, this, [this] { filterOKTMOCodeChange(); }));
+    connect(filterOKATOName, &QLineEdit::textChanged, this,
+            guardedSlot(m_env, this, [this] { filterOKATONameChange(); }));
     connect(this, &PickerDialog::chooseRequested, this, &TFormOKATOPick::sb_applyClick);
     connect(this, &PickerDialog::closeRequested, this, &TFormOKATOPick::sb_cancelClick);
     chooseOnDoubleClick(DBGridEh1);

@@ -3,6 +3,7 @@
 // or name, and hands back both codes.
 #include "FieldColumns.h"
 #include "PickerDialog.h"
+#include "common/Env.h"
 
 class TDM;
 class QLineEdit;
@@ -12,7 +13,7 @@ class QTableView;
 class TFormOKATOPick : public PickerDialog {
     Q_OBJECT
 public:
-    explicit TFormOKATOPick(TDM &dm, QWidget *parent = nullptr);
+    TFormOKATOPick(Env &env, TDM &dm, QWidget *parent = nullptr);
 
     // The choice: both empty until "Выбрать", and empty when the grid had no rows.
     QString okato() const { return m_okato; }
@@ -41,6 +42,7 @@ private:
     void filterBy(const QString &column, const QString &text);
     void reopen(const QString &sql);
 
+    Env &m_env;
     TDM &m_dm;
     FieldColumns *m_columns = nullptr;
     QString m_okato, m_oktmo;

@@ -4,6 +4,7 @@
 #include "SqlText.h"
 #include "TDM.h"
 #include "common/DatasetView.h"
+#include "common/ErrorBoundary.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -14,10 +15,10 @@
 #include <QPushButton>
 #include <QTableView>
 
-TFormOKOGU::TFormOKOGU(TDM &dm, QLineEdit *target, QWidget *parent)
+TFormOKOGU::TFormOKOGU(Env &env, TDM &dm, QLineEdit *target, QWidget *parent)
     : PickerDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_dm(dm), m_target(target) {
+      m_env(env), m_dm(dm), m_target(target) {
     setObjectName(QStringLiteral("FormOKOGU"));
     setWindowTitle(QStringLiteral("Выбор ОКОГУ"));
     setFixedSize(780, 560);
@@ -90,8 +91,9 @@ TFormOKOGU::TFormOKOGU(TDM &dm, QLineEdit *target, QWidget *parent)
     setTabOrder(DBGridEh1, sb_apply);
     setTabOrder(sb_apply, sb_cancel);
 
-    connect(StringGrid, &QListWidget::currentRowChanged, this, &TFormOKOGU::StringGridSelectCell);
-    connect(EditCode, &QLineEdit::textChanged, this, &TFormOKOGU::EditCodeChange);
+    connect(StringGrid, &QListWidget::currentRowChanged, this,
+            [this](int row) { guarded(m_env, this, [&] { StringGridSelectCell(row); }); });
+    connect(EditCode, &QLineEdit::textChanged, this, guardedSlot(m_env, this, [this] { EditCodeChange(); }));
     connect(this, &PickerDialog::chooseRequested, this, &TFormOKOGU::sb_applyClick);
     connect(this, &PickerDialog::closeRequested, this, &TFormOKOGU::sb_cancelClick);
     chooseOnDoubleClick(DBGridEh1);

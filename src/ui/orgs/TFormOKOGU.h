@@ -2,6 +2,7 @@
 // "Выбор ОКОГУ": picks a position of the OKOGU classifier, narrowed by section and by the
 // beginning of its code, and writes its code into the field that asked for it.
 #include "PickerDialog.h"
+#include "common/Env.h"
 
 class TDM;
 class FieldColumns;
@@ -13,7 +14,7 @@ class QTableView;
 class TFormOKOGU : public PickerDialog {
     Q_OBJECT
 public:
-    TFormOKOGU(TDM &dm, QLineEdit *target, QWidget *parent = nullptr);
+    TFormOKOGU(Env &env, TDM &dm, QLineEdit *target, QWidget *parent = nullptr);
 
     QListWidget *StringGrid = nullptr; // 0 all sections, 1 and 2 the sections themselves
     QLineEdit *EditCode = nullptr;
@@ -29,6 +30,7 @@ public slots:
 private:
     void applyFilter();
 
+    Env &m_env;
     TDM &m_dm;
     QLineEdit *m_target;
     FieldColumns *m_columns = nullptr;

@@ -150,11 +150,11 @@ void TFormOrg::sb_applyClick() {
 }
 
 void TFormOrg::EditOKATOButtonClick() {
-    requisites::pickTerritory(m_dm, this, EditOKATO, EditOKTMO);
+    requisites::pickTerritory(m_env, m_dm, this, EditOKATO, EditOKTMO);
 }
 
 void TFormOrg::EditOKOGUButtonClick() {
-    requisites::pickOkogu(m_dm, this, EditOKOGU);
+    requisites::pickOkogu(m_env, m_dm, this, EditOKOGU);
 }
 
 bool TFormOrg::eventFilter(QObject *watched, QEvent *event) {

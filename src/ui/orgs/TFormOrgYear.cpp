@@ -179,11 +179,11 @@ void TFormOrgYear::sB_fillYearFromOrgClick() {
 }
 
 void TFormOrgYear::EditYearOKATOButtonClick() {
-    requisites::pickTerritory(m_dm, this, EditYearOKATO, EditYearOKTMO);
+    requisites::pickTerritory(m_env, m_dm, this, EditYearOKATO, EditYearOKTMO);
 }
 
 void TFormOrgYear::EditYearOKOGUButtonClick() {
-    requisites::pickOkogu(m_dm, this, EditYearOKOGU);
+    requisites::pickOkogu(m_env, m_dm, this, EditYearOKOGU);
 }
 
 void TFormOrgYear::OrgYearRpnEditButtonClick() {

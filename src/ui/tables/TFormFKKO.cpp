@@ -218,7 +218,7 @@ TFormFKKO::TFormFKKO(Env &env, TDM &dm, YearSelection selection, QWidget *parent
     addLeading(sBitBtn3);
     addBeforeButtons(sCheckBoxHideOnAdd, 10);
 
-    FormFKKOPick = new TFormFKKOPick(dm, this);
+    FormFKKOPick = new TFormFKKOPick(env, dm, this);
 
     setTabOrder(sEdit1, sEdit2);
     setTabOrder(sEdit2, sSpeedButton1);

@@ -5,6 +5,7 @@
 #include "SqlText.h"
 #include "TDM.h"
 #include "common/DatasetView.h"
+#include "common/ErrorBoundary.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -111,7 +112,8 @@ QVariant CatalogueSearch::currentValue(const QString &field) const {
 
 // ---- TFormFKKOPick
 
-TFormFKKOPick::TFormFKKOPick(TDM &dm, QWidget *parent) : PickerDialog(parent), m_dm(dm) {
+TFormFKKOPick::TFormFKKOPick(Env &env, TDM &dm, QWidget *parent)
+    : PickerDialog(parent), m_env(env), m_dm(dm) {
     setObjectName(QStringLiteral("FormFKKOPick"));
     setWindowTitle(QStringLiteral("Выбор ФККО"));
     setWindowFlag(Qt::Tool);
@@ -152,9 +154,11 @@ TFormFKKOPick::TFormFKKOPick(TDM &dm, QWidget *parent) : PickerDialog(parent), m
     setTabOrder(sCBCopyClass, sb_apply);
     setTabOrder(sb_apply, sb_cancel);
 
-    connect(sEdit1, &QLineEdit::textChanged, this, &TFormFKKOPick::sEdit1Change);
-    connect(sEdit2, &QLineEdit::textChanged, this, &TFormFKKOPick::sEdit2Change);
-    connect(sSpeedButton1, &QToolButton::clicked, this, &TFormFKKOPick::sSpeedButton1Click);
+    // Each keystroke reads the catalogue again: inside the error boundary.
+    connect(sEdit1, &QLineEdit::textChanged, this, guardedSlot(m_env, this, [this] { sEdit1Change(); }));
+    connect(sEdit2, &QLineEdit::textChanged, this, guardedSlot(m_env, this, [this] { sEdit2Change(); }));
+    connect(sSpeedButton1, &QToolButton::clicked, this,
+            guardedSlot(m_env, this, [this] { sSpeedButton1Click(); }));
     connect(this, &PickerDialog::chooseRequested, this, &TFormFKKOPick::sb_applyClick);
     connect(this, &PickerDialog::closeRequested, this, &TFormFKKOPick::sb_cancelClick);
     chooseOnDoubleClick(DBGridEh1);

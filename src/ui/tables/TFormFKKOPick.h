@@ -3,6 +3,7 @@
 // if asked, the catalogue's name and hazard class. Also the catalogue search both waste pickers
 // share.
 #include "PickerDialog.h"
+#include "common/Env.h"
 
 #include <QVariant>
 
@@ -55,7 +56,7 @@ private:
 class TFormFKKOPick : public PickerDialog {
     Q_OBJECT
 public:
-    explicit TFormFKKOPick(TDM &dm, QWidget *parent = nullptr);
+    TFormFKKOPick(Env &env, TDM &dm, QWidget *parent = nullptr);
 
     // Search boxes emptied, the whole catalogue listed.
     void openAll();
@@ -77,6 +78,7 @@ protected:
     void done(int result) override;
 
 private:
+    Env &m_env;
     TDM &m_dm;
     CatalogueSearch *m_search = nullptr;
 };

@@ -59,7 +59,7 @@ enum Column { Okato, Oktmo, Name };
 using Filter = QLineEdit *TFormOKATOPick::*;
 
 TEST_F(TerritoryPicker, EachFilterSearchesItsOwnColumnWhateverTheLetterCase) {
-    TFormOKATOPick picker(dm());
+    TFormOKATOPick picker(t.env, dm());
     EXPECT_EQ(titles(picker.DBGridEh1), QStringList({"ОКАТО", "ОКТМО", "Наименование ОКАТО"}));
     const int all = picker.DBGridEh1->model()->rowCount();
     ASSERT_GT(all, 1000);
@@ -88,7 +88,7 @@ TEST_F(TerritoryPicker, EachFilterSearchesItsOwnColumnWhateverTheLetterCase) {
 }
 
 TEST_F(TerritoryPicker, TheLastEditedFilterAloneDecides) {
-    TFormOKATOPick picker(dm());
+    TFormOKATOPick picker(t.env, dm());
     picker.filterOKATOName->setText(QStringLiteral("адыгея"));
     picker.filterOKTMOCode->setText(QStringLiteral("84"));
     const QStringList oktmo = shown(picker.DBGridEh1, Oktmo);
@@ -105,7 +105,7 @@ TEST_F(TerritoryPicker, TheLastEditedFilterAloneDecides) {
 
 TEST_F(TerritoryPicker, AnApostropheInAFilterIsSearchedLiterally) {
     addTerritory(QStringLiteral("Кот д'Ивуар"), QStringLiteral("99'1"), QStringLiteral("98'2"));
-    TFormOKATOPick picker(dm());
+    TFormOKATOPick picker(t.env, dm());
     const struct {
         Filter field;
         const char *text;
@@ -168,7 +168,7 @@ TEST_F(TerritoryPicker, EveryWayOfChoosingReturnsTheCodesOfTheRowOnTheGrid) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.way);
-        TFormOKATOPick picker(dm());
+        TFormOKATOPick picker(t.env, dm());
         if (c.shown) {
             picker.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
@@ -182,7 +182,7 @@ TEST_F(TerritoryPicker, EveryWayOfChoosingReturnsTheCodesOfTheRowOnTheGrid) {
 }
 
 TEST_F(TerritoryPicker, ChoosingFromAnEmptyGridGivesTwoEmptyCodes) {
-    TFormOKATOPick picker(dm());
+    TFormOKATOPick picker(t.env, dm());
     pick(picker.DBGridEh1, Name, QStringLiteral("г Майкоп"));
     picker.filterOKATOName->setText(QStringLiteral("нет такой территории"));
     ASSERT_EQ(picker.DBGridEh1->model()->rowCount(), 0);
@@ -193,7 +193,7 @@ TEST_F(TerritoryPicker, ChoosingFromAnEmptyGridGivesTwoEmptyCodes) {
 }
 
 TEST_F(TerritoryPicker, ClosingChoosesNothingAndShowingAgainStartsOver) {
-    TFormOKATOPick picker(dm());
+    TFormOKATOPick picker(t.env, dm());
     const int all = picker.DBGridEh1->model()->rowCount();
     picker.filterOKATOName->setText(QStringLiteral("адыгея"));
     pick(picker.DBGridEh1, Name, QStringLiteral("Респ Адыгея"));
@@ -228,7 +228,7 @@ TEST_F(OkoguPicker, SectionAndCodeNarrowTogetherAndAllSectionsLiftsTheSection) {
     for (const QString &s : kOkogu)
         execSql(reference(), s);
     QLineEdit target;
-    TFormOKOGU picker(dm(), &target);
+    TFormOKOGU picker(t.env, dm(), &target);
     EXPECT_EQ(titles(picker.DBGridEh1),
               QStringList({"Раздел", "Код позиции", "Наименование", "Сокр. наименование", "Описание"}));
     EXPECT_EQ(picker.StringGrid->currentRow(), 0);
@@ -282,7 +282,7 @@ TEST_F(OkoguPicker, OnlyChoosingARowWritesItsCodeIntoTheField) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         QLineEdit target(QStringLiteral("старый"));
-        TFormOKOGU picker(dm(), &target);
+        TFormOKOGU picker(t.env, dm(), &target);
         picker.EditCode->setText(QString::fromUtf8(c.code));
         if (c.row)
             pick(picker.DBGridEh1, 1, QString::fromUtf8(c.row));

@@ -177,7 +177,7 @@ using OwnListTest = CatalogueTest;
 TEST_F(CatalogueSearchTest, BothBoxesNarrowTogetherWhateverTheLetterCaseAndClearingListsAll) {
     TFormFKKO form(t.env, dm(), selection());
     form.prepare();
-    TFormFKKOPick picker(dm());
+    TFormFKKOPick picker(t.env, dm());
     picker.openAll();
     const auto all = catalogue();
     ASSERT_GT(all.size(), 100);
@@ -228,7 +228,7 @@ TEST_F(CatalogueSearchTest, AnApostropheIsSearchedLiterally) {
             {QStringLiteral("99'0100000"), QStringLiteral("Остатки д'Артаньяна"), QStringLiteral("0")});
     TFormFKKO form(t.env, dm(), selection());
     form.prepare();
-    TFormFKKOPick picker(dm());
+    TFormFKKOPick picker(t.env, dm());
     picker.openAll();
     const SearchUi dialogs[] = {
         {"waste picker", form.sEdit1, form.sEdit2, form.sSpeedButton1, form.DBGridEh1, dm().DataSetGarbSpr()},
@@ -538,7 +538,7 @@ TEST_F(OwnListTest, TheBasePickerSetsTheCodeAndCopiesWhatItIsAskedToEvenIntoALoc
         openOwnList();
         ASSERT_TRUE(dm().DataSetGarb()->locate(QStringLiteral("_ID_GARBAGE"), entry));
         ASSERT_TRUE(dm().DataSetGarb()->fieldReadOnly(kClass)) << "a code ending in 3 locks the class";
-        TFormFKKOPick picker(dm());
+        TFormFKKOPick picker(t.env, dm());
         picker.openAll();
         picker.sEdit2->setText(QStringLiteral("коры"));
         pick(picker.DBGridEh1, 0, kBark);
