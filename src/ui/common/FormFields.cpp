@@ -83,6 +83,12 @@ QLineEdit *addText(QFormLayout *form, const char *objectName, const QString &lab
     return edit;
 }
 
+QLineEdit *addShown(QFormLayout *form, const char *objectName, const QString &label, const QString &hint) {
+    QLineEdit *edit = addText(form, objectName, label, 0, Input::Free, hint);
+    edit->setReadOnly(true);
+    return edit;
+}
+
 QLineEdit *addPicked(QFormLayout *form, const char *objectName, const QString &label, QWidget *receiver,
                      std::function<void()> pick) {
     auto *edit = new QLineEdit;

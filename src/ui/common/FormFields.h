@@ -16,6 +16,9 @@ enum class Input { Free, Digits };
 // A text field; maxLength 0 = no limit.
 QLineEdit *addText(QFormLayout *form, const char *objectName, const QString &label, int maxLength = 0,
                    Input input = Input::Free, const QString &hint = {});
+// A field that only shows a value (the work pages): read-only, still reachable by keyboard.
+QLineEdit *addShown(QFormLayout *form, const char *objectName, const QString &label,
+                    const QString &hint = {});
 // A field filled only by a picker: read-only, light yellow, with a button (and a double click)
 // that runs `pick`.
 QLineEdit *addPicked(QFormLayout *form, const char *objectName, const QString &label, QWidget *receiver,

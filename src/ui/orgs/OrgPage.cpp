@@ -13,15 +13,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace {
-QLineEdit *addField(QFormLayout *form, const char *objectName, const QString &label,
-                    const QString &hint = {}) {
-    QLineEdit *edit = formfields::addText(form, objectName, label, 0, formfields::Input::Free, hint);
-    edit->setReadOnly(true);
-    return edit;
-}
-} // namespace
-
 OrgPage::OrgPage(Selection &selection, QWidget *parent) : QWidget(parent), m_sel(selection) {
     setObjectName(QStringLiteral("pageOrg"));
     setAccessibleName(QStringLiteral("Организация"));
@@ -30,20 +21,24 @@ OrgPage::OrgPage(Selection &selection, QWidget *parent) : QWidget(parent), m_sel
     orgLayout->setSpacing(16);
     auto *orgInfoGroup = new QGroupBox(QStringLiteral("Информация по организации"));
     auto *f = formfields::newForm(orgInfoGroup);
+    m_fields.append({formfields::addShown(f, "OrgNameEdit", QStringLiteral("Наименование организации:")),
+                     QStringLiteral("NAME")});
+    m_fields.append({formfields::addShown(f, "OrgSNameEdit", QStringLiteral("Краткое наименование:")),
+                     QStringLiteral("SNAME")});
     m_fields.append(
-        {addField(f, "OrgNameEdit", QStringLiteral("Наименование организации:")), QStringLiteral("NAME")});
+        {formfields::addShown(f, "OrgInnEdit", QStringLiteral("ИНН организации:")), QStringLiteral("INN")});
     m_fields.append(
-        {addField(f, "OrgSNameEdit", QStringLiteral("Краткое наименование:")), QStringLiteral("SNAME")});
-    m_fields.append({addField(f, "OrgInnEdit", QStringLiteral("ИНН организации:")), QStringLiteral("INN")});
-    m_fields.append({addField(f, "OrgKppEdit", QStringLiteral("КПП организации:")), QStringLiteral("KPP")});
-    m_fields.append({addField(f, "OrgIndexEdit", QStringLiteral("Индекс:")), QStringLiteral("ADDJ_INDEX")});
-    m_fields.append({addField(f, "OrgAdrEdit", QStringLiteral("Адрес (район/насел. пункт):")),
+        {formfields::addShown(f, "OrgKppEdit", QStringLiteral("КПП организации:")), QStringLiteral("KPP")});
+    m_fields.append(
+        {formfields::addShown(f, "OrgIndexEdit", QStringLiteral("Индекс:")), QStringLiteral("ADDJ_INDEX")});
+    m_fields.append({formfields::addShown(f, "OrgAdrEdit", QStringLiteral("Адрес (район/насел. пункт):")),
                      QStringLiteral("ADDRESS")});
-    m_fields.append({addField(f, "OrgStreetEdit", QStringLiteral("Улица, № дома, корпус:")),
+    m_fields.append({formfields::addShown(f, "OrgStreetEdit", QStringLiteral("Улица, № дома, корпус:")),
                      QStringLiteral("ADDJ_STREET")});
-    m_fields.append({addField(f, "OrgTelEdit", QStringLiteral("Телефон:")), QStringLiteral("PHONENUMBER")});
-    m_fields.append({addField(f, "OrgDirEdit", QStringLiteral("Руководитель организации:"),
-                              QStringLiteral("(Фамилия, Имя, Отчество)")),
+    m_fields.append(
+        {formfields::addShown(f, "OrgTelEdit", QStringLiteral("Телефон:")), QStringLiteral("PHONENUMBER")});
+    m_fields.append({formfields::addShown(f, "OrgDirEdit", QStringLiteral("Руководитель организации:"),
+                                          QStringLiteral("(Фамилия, Имя, Отчество)")),
                      QStringLiteral("DIRECTOR")});
     m_size = new QComboBox;
     m_size->setObjectName(QStringLiteral("OrgSizeEdit"));
@@ -51,7 +46,7 @@ OrgPage::OrgPage(Selection &selection, QWidget *parent) : QWidget(parent), m_sel
     m_size->setCurrentIndex(-1);
     m_size->setEnabled(false);
     formfields::addRow(f, QStringLiteral("Размер и численность"), m_size);
-    m_regDate = addField(f, "sRegDate", QStringLiteral("Дата регистрации:"));
+    m_regDate = formfields::addShown(f, "sRegDate", QStringLiteral("Дата регистрации:"));
     m_individual = new QCheckBox(QStringLiteral("Иностранное физ. лицо"));
     m_individual->setObjectName(QStringLiteral("sCBIndivid"));
     m_separate = new QCheckBox(QStringLiteral("Обособленное подразделение"));
@@ -63,14 +58,14 @@ OrgPage::OrgPage(Selection &selection, QWidget *parent) : QWidget(parent), m_sel
     }
     auto *orgCodesGroup = new QGroupBox(QStringLiteral("Коды формы"));
     f = formfields::newForm(orgCodesGroup);
-    m_fields.append(
-        {addField(f, "EditOKPO", QStringLiteral("Код организации по ОКПО:")), QStringLiteral("OKPO")});
-    m_fields.append({addField(f, "EditOKVED", QStringLiteral("Код вида деятельности по ОКВЭД:")),
+    m_fields.append({formfields::addShown(f, "EditOKPO", QStringLiteral("Код организации по ОКПО:")),
+                     QStringLiteral("OKPO")});
+    m_fields.append({formfields::addShown(f, "EditOKVED", QStringLiteral("Код вида деятельности по ОКВЭД:")),
                      QStringLiteral("OKVED")});
-    m_fields.append(
-        {addField(f, "EditOKATO", QStringLiteral("Код территории по ОКАТО:")), QStringLiteral("OKATO")});
-    m_fields.append(
-        {addField(f, "EditOKTMO", QStringLiteral("Код территории по ОКТМО:")), QStringLiteral("OKTMO")});
+    m_fields.append({formfields::addShown(f, "EditOKATO", QStringLiteral("Код территории по ОКАТО:")),
+                     QStringLiteral("OKATO")});
+    m_fields.append({formfields::addShown(f, "EditOKTMO", QStringLiteral("Код территории по ОКТМО:")),
+                     QStringLiteral("OKTMO")});
     // Kept for loading and writing back; the form never shows them.
     for (const char *name : {"EditOKONH", "EditOKOGU", "EditOKOPF", "EditOKFS"}) {
         auto *hidden = new QLineEdit(orgCodesGroup);

@@ -1,6 +1,8 @@
 #include "orgs/RequisitesFields.h"
 
 #include "DateField.h"
+#include "Requisites.h"
+#include "common/Env.h"
 #include "common/FormFields.h"
 #include "orgs/TFormOKATOPick.h"
 #include "orgs/TFormOKOGU.h"
@@ -38,6 +40,12 @@ CodeFields addCodeFields(QDialog *dialog, QGroupBox *codes, const char *prefix,
     c.okfs = addText(f, name("OKFS"), QStringLiteral("Код формы собственности по ОКФС:"));
     c.okopf = addText(f, name("OKOPF"), QStringLiteral("Код организационно-правовой формы по ОКОПФ:"));
     return c;
+}
+
+bool goOnDespite(Env &env, QWidget *parent, const QStringList &problems) {
+    return problems.isEmpty() ||
+           env.message(parent, problemsQuestion(problems), QStringLiteral("Сообщение"), QMessageBox::Warning,
+                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void pickTerritory(Env &env, TDM &dm, QWidget *parent, QLineEdit *okato, QLineEdit *oktmo) {

@@ -3,6 +3,7 @@
 // codes with the territory picked from the classifier, the codes the form no longer shows, the
 // date field, and the row of buttons.
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -30,6 +31,9 @@ struct CodeFields {
 // `prefix` + the code ("EditOKPO", "EditYearOKPO").
 CodeFields addCodeFields(QDialog *dialog, QGroupBox *codes, const char *prefix,
                          std::function<void()> pickTerritory, std::function<void()> pickOkogu);
+// The problems of a form in one box that asks whether to store anyway; true to go on. No
+// problems: true without a box.
+bool goOnDespite(Env &env, QWidget *parent, const QStringList &problems);
 // The territory picker: fills OKATO and OKTMO with the chosen territory's codes.
 void pickTerritory(Env &env, TDM &dm, QWidget *parent, QLineEdit *okato, QLineEdit *oktmo);
 // The OKOGU picker: fills `okogu` with the chosen position.

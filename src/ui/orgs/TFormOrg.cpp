@@ -139,11 +139,7 @@ void TFormOrg::sb_applyClick() {
                       QStringLiteral("Ошибка"), QMessageBox::Critical);
         return;
     }
-    const QStringList problems = orgProblems(r);
-    if (!problems.isEmpty() &&
-        m_env.message(this, problemsQuestion(problems), QStringLiteral("Сообщение"), QMessageBox::Warning,
-                      QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-        return;
+    if (!requisites::goOnDespite(m_env, this, orgProblems(r))) return;
     orgs::updateRequisites(m_dm.ConnectionData(), orgUpdateStatement(r, m_sel.orgId()));
     m_sel.postNotice(QStringLiteral("Данные организации изменены"));
     accept();

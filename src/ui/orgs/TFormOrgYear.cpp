@@ -149,11 +149,7 @@ YearRequisites TFormOrgYear::requisites() const {
 
 void TFormOrgYear::sb_applyClick() {
     const YearRequisites r = requisites();
-    const QStringList problems = yearProblems(r);
-    if (!problems.isEmpty() &&
-        m_env.message(this, problemsQuestion(problems), QStringLiteral("Сообщение"), QMessageBox::Warning,
-                      QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-        return;
+    if (!requisites::goOnDespite(m_env, this, yearProblems(r))) return;
     years::updateRequisites(m_dm.ConnectionData(), yearUpdateStatement(r, m_sel.yearId()));
     m_sel.postNotice(QStringLiteral("Данные организации изменены"));
     accept();

@@ -14,15 +14,6 @@
 #include <QListView>
 #include <QVBoxLayout>
 
-namespace {
-QLineEdit *addField(QFormLayout *form, const char *objectName, const QString &label,
-                    const QString &hint = {}) {
-    QLineEdit *edit = formfields::addText(form, objectName, label, 0, formfields::Input::Free, hint);
-    edit->setReadOnly(true);
-    return edit;
-}
-} // namespace
-
 YearPage::YearPage(TDM &dm, Selection &selection, QWidget *parent)
     : QWidget(parent), m_dm(dm), m_sel(selection) {
     setObjectName(QStringLiteral("pageYear"));
@@ -53,10 +44,10 @@ YearPage::YearPage(TDM &dm, Selection &selection, QWidget *parent)
     auto *yearInfoGroup = new QGroupBox(QStringLiteral("Информация по организации"));
     QFormLayout *f = formfields::newForm(yearInfoGroup);
     auto org = [&](const char *name, const QString &label, const char *field) {
-        m_orgFields.append({addField(f, name, label), QLatin1String(field)});
+        m_orgFields.append({formfields::addShown(f, name, label), QLatin1String(field)});
     };
     auto year = [&](const char *name, const QString &label, const char *field, const QString &hint = {}) {
-        m_yearFields.append({addField(f, name, label, hint), QLatin1String(field)});
+        m_yearFields.append({formfields::addShown(f, name, label, hint), QLatin1String(field)});
     };
     org("OrgYearNameEdit", QStringLiteral("Наименование организации:"), "NAME");
     org("OrgYearSNameEdit", QStringLiteral("Краткое наименование:"), "SNAME");
@@ -88,7 +79,7 @@ YearPage::YearPage(TDM &dm, Selection &selection, QWidget *parent)
     year("EditCompilPost", QStringLiteral("Должность:"), "COMPILEDFORMPOST");
     year("EditCompilName", QStringLiteral("ФИО:"), "COMPILEDFORMNAME");
     year("EditCompilPhone", QStringLiteral("Номер телефона:"), "COMPILERPHONE");
-    m_documentDate = addField(f, "sYearDocDate", QStringLiteral("Дата заполнения:"));
+    m_documentDate = formfields::addShown(f, "sYearDocDate", QStringLiteral("Дата заполнения:"));
     auto *yearLeft = new QVBoxLayout;
     yearLeft->addWidget(yearInfoGroup);
     yearLeft->addStretch();
