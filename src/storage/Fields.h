@@ -17,3 +17,9 @@ inline const QString BurialObjects = QStringLiteral("NUMBEROFBURIALOBJECTS");
 inline const QString BurialObjectsNotStandard = QStringLiteral("NUMBEROFBURIALOBJECTSNOTSTD");
 inline const QString BurialArea = QStringLiteral("AREAOFBURIALOBJETS");
 } // namespace YearFields
+
+namespace ObjectFields {
+inline const QString Id = QStringLiteral("_ID_OBJECT");
+inline const QString YearId = QStringLiteral("ID_YEAR");
+inline const QString Name = QStringLiteral("NAME");
+} // namespace ObjectFields

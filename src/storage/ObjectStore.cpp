@@ -1,6 +1,7 @@
 #include "ObjectStore.h"
 
 #include "Db.h"
+#include "Fields.h"
 
 namespace objects {
 

@@ -196,7 +196,11 @@ TEST_F(OrgManager, FailedDeletionLeavesTheOrganizationWhole) {
 TEST_F(OrgManager, ChoosingLoadsTheOrganizationAndItsLatestYear) {
     connectDatabases(kTwoOrganizations);
     highlight(QStringLiteral("A"));
+    // Opening the yearly table recomputes every row: a choice must do it once, not per listener.
+    int yearTableOpenings = 0;
+    dm().MemTableEh2TP()->AfterOpen = [&](MemTable &) { ++yearTableOpenings; };
     manager().chooseOrg();
+    EXPECT_EQ(yearTableOpenings, 1);
     EXPECT_EQ(sel().orgId(), 1);
     EXPECT_EQ(sel().yearId(), 12);
     EXPECT_EQ(child<QLabel>("sL_currentYear")->text(), QStringLiteral("2016"));
