@@ -7,7 +7,7 @@ namespace report {
 
 namespace {
 
-// Windows refuses these nine in any name, and "/" and "\\" would make a path.
+// Windows refuses these nine in any name, and "/" and "\" would make a path.
 bool refused(char16_t c) {
     switch (c) {
     case u'\\':
