@@ -200,14 +200,6 @@ QStringList okvedCodes(const QString &okved) {
     return codes;
 }
 
-QString addressLine(const QString &index, const QString &address, const QString &street) {
-    QString line;
-    if (!index.isEmpty()) line += index + QStringLiteral(", ");
-    if (!address.isEmpty()) line += address + QStringLiteral(", ");
-    if (!street.isEmpty()) line += street;
-    return line;
-}
-
 QString orgScaleCode(int position) {
     // Only the five list positions mean a size; anything else counts as "not set".
     return QString::number(position >= 1 && position <= 4 ? position + 2 : 0);
@@ -218,7 +210,7 @@ QByteArray reportDocument(const Input &in) {
     const YearRequisites &year = in.year.requisites;
     const QString idEo = objectId(org.inn, in.object.id);
     const QString okato = org.okato.left(8) + QStringLiteral("000");
-    const QString address = addressLine(year.index, year.address, year.street);
+    const QString address = objectAddress(year.index, year.address, year.street);
 
     Writer w;
     w.open(QStringLiteral("DATA_PACKET_NI"),

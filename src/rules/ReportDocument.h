@@ -71,10 +71,6 @@ QString objectId(const QString &inn, int objectId);
 // quotes may hold either. Empty parts are dropped.
 QStringList okvedCodes(const QString &okved);
 
-// ADDR_STR: the index and the address each followed by ", ", then the street; an empty part is
-// left out with its separator. With all three given: "index, address, street".
-QString addressLine(const QString &index, const QString &address, const QString &street);
-
 // ORG_SCALE from the list position: 0 stays 0, micro..large become 3..6.
 QString orgScaleCode(int position);
 

@@ -43,6 +43,7 @@ int parseYear(const QString &text);
 inline bool yearInRange(int year) {
     return year >= 2005 && year <= 2050;
 }
-// The address of a year's first object: "index, address, street", each part with its ", "
-// only when it is not empty (so an empty street leaves a trailing ", ").
+// A year's address line: "index, address, street", each part with its ", " only when it is not
+// empty (so an empty street leaves a trailing ", "). The first object of a new year, the objects
+// manager's copy from the year and the report's address lines all use it.
 QString objectAddress(const QString &index, const QString &address, const QString &street);

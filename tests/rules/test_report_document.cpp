@@ -110,8 +110,8 @@ TEST(ReportDocument, AddressLineJoinsTheGivenParts) {
         {" ", "", "", " , "}, // blanks are a value: nothing is trimmed
     };
     for (const auto &c : cases)
-        EXPECT_EQ(addressLine(QString::fromUtf8(c.index), QString::fromUtf8(c.address),
-                              QString::fromUtf8(c.street)),
+        EXPECT_EQ(objectAddress(QString::fromUtf8(c.index), QString::fromUtf8(c.address),
+                                QString::fromUtf8(c.street)),
                   QString::fromUtf8(c.line));
 }
 
