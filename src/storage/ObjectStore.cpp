@@ -2,6 +2,7 @@
 
 #include "Db.h"
 #include "Fields.h"
+#include "SqlText.h"
 
 namespace objects {
 
@@ -13,6 +14,38 @@ QList<ObjectRow> ofYear(QSqlDatabase db, int yearId) {
         rows.append(
             {q.value(QStringLiteral("_ID_OBJECT")).toInt(), q.value(QStringLiteral("NAME")).toString()});
     return rows;
+}
+
+std::optional<ObjectDetails> find(QSqlDatabase db, int objectId) {
+    QSqlQuery q = selectSql(db, QStringLiteral("select * from \"OBJECTS\" where \"_ID_OBJECT\" =") +
+                                    QString::number(objectId));
+    if (!q.next()) return std::nullopt;
+    auto text = [&q](const char *field) { return q.value(QLatin1String(field)).toString(); };
+    return ObjectDetails{objectId, text("NAME"), text("ADDRESS"), text("OKATO"), text("OKTMO")};
+}
+
+void add(QSqlDatabase db, int objectId, int yearId, const QString &name) {
+    execSql(db,
+            QStringLiteral("insert into \"OBJECTS\" \n(\"_ID_OBJECT\", \"ID_YEAR\", \"NAME\") \n VALUES (") +
+                QString::number(objectId) + QStringLiteral(", ") + QString::number(yearId) +
+                QStringLiteral(", ") + QuoteSqlText(name) + QStringLiteral(")"));
+}
+
+void update(QSqlDatabase db, const ObjectDetails &object) {
+    execSql(db, QStringLiteral("update \"OBJECTS\" \nset \"NAME\" = ") + QuoteSqlText(object.name) +
+                    QStringLiteral(", \n\"ADDRESS\" = ") + QuoteSqlText(object.address) +
+                    QStringLiteral(", \n\"OKATO\" = ") + QuoteSqlText(object.okato) +
+                    QStringLiteral(", \n\"OKTMO\" = ") + QuoteSqlText(object.oktmo) +
+                    QStringLiteral(" \nwhere \"_ID_OBJECT\" = ") + QString::number(object.key));
+}
+
+void remove(QSqlDatabase db, int yearId, int objectId) {
+    Transaction tx(db);
+    execSql(db, QStringLiteral("delete from \"2TP\" where \"ID_YEAR\" = ") + QString::number(yearId) +
+                    QStringLiteral(" and \n \"ID_OBJECT\" = ") + QString::number(objectId));
+    execSql(db,
+            QStringLiteral("delete from \"OBJECTS\" where \"_ID_OBJECT\" = ") + QString::number(objectId));
+    tx.commit();
 }
 
 } // namespace objects

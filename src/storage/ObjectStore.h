@@ -4,6 +4,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <optional>
+
 namespace objects {
 
 struct ObjectRow {
@@ -11,7 +13,22 @@ struct ObjectRow {
     QString name;
 };
 
+// An object with everything the objects manager and the report show of it.
+struct ObjectDetails {
+    int key = 0;
+    QString name, address, okato, oktmo;
+};
+
 // The year's objects in key order.
 QList<ObjectRow> ofYear(QSqlDatabase db, int yearId);
+// One object; nullopt when it no longer exists.
+std::optional<ObjectDetails> find(QSqlDatabase db, int objectId);
+// Adds an object with this key (drawn by the caller from the objects' generator) and name, stored
+// exactly as typed.
+void add(QSqlDatabase db, int objectId, int yearId, const QString &name);
+// Stores the object's name, address, OKATO and OKTMO exactly as typed.
+void update(QSqlDatabase db, const ObjectDetails &object);
+// Deletes the object with its waste rows of the year, in one transaction: a failure leaves both.
+void remove(QSqlDatabase db, int yearId, int objectId);
 
 } // namespace objects
