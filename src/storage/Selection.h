@@ -44,6 +44,8 @@ public:
     // object stays the same.
     void setObject(int objectId);
     void setQuarter(int quarter);
+    // Reads the current year's objects again (after one was added, changed or deleted).
+    void openYearObjects();
     void forgetOrg();
     void forgetYear();
 
@@ -58,7 +60,6 @@ signals:
     void noticePosted(const QString &text);
 
 private:
-    void openYearObjects();
     void openQuarter();
     void snapshotOrg();
 

@@ -2,6 +2,7 @@
 
 #include "Selection.h"
 #include "common/Commands.h"
+#include "objects/TFormObjects.h"
 #include "objects/TFormPickObject.h"
 
 namespace {
@@ -20,7 +21,10 @@ void sB_pickObjectsClick(const CommandContext &ctx) {
 void registerObjectCommands(CommandTable &table) {
     const CommandContext &ctx = table.context();
     table.add({"sB_editObjects", kForm, kGroup, QStringLiteral("Менеджер объектов"),
-               QStringLiteral("Редактировать объекты"), QStyle::SP_DirIcon, Needs::Year});
+               QStringLiteral("Редактировать объекты"), QStyle::SP_DirIcon, Needs::Year, [ctx] {
+                   TFormObjects manager(ctx.env, ctx.dm, ctx.selection, ctx.window);
+                   manager.exec();
+               }});
     table.add({"sB_pickObjects", kForm, kGroup, QStringLiteral("Выбрать объект"),
                QStringLiteral("Выбрать объекты"), QStyle::SP_DialogApplyButton, Needs::Year,
                [ctx] { sB_pickObjectsClick(ctx); }});

@@ -1,0 +1,135 @@
+// The objects manager: adding, changing and deleting the current year's objects, and what the
+// yearly table sees of it.
+#include "objects/ObjectDialogs.h"
+#include "objects/TFormObjects.h"
+#include "support/AppFixture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+const QStringList kYear = {
+    "insert into Organizations (\"_ID_ORG\", Name, SName) values (1, 'ООО Север', 'Север')",
+    "insert into Years (\"_ID_YEAR\", ID_ORG, \"YEAR\", ADDJ_INDEX, ADDRESS, OKATO, OKTMO) values "
+    "(7, 1, 2025, 162600, 'г Череповец', '19430000000', '19730000')",
+    "insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME, ADDRESS) values (3, 7, 'Цех 1', 'ул. Мира')",
+    "insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME) values (4, 7, 'Цех 2')",
+    "insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS) values "
+    "(1, 7, 3, 'Мусор', '73310001724', 4)",
+    "insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS) values "
+    "(1, 7, 4, 'Шины', '92111001504', 3)",
+    "set generator GEN_ID_OBJECT to 10",
+};
+
+class ObjectsManager : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        connectDatabases(kYear);
+        manager().chooseOrg();
+    }
+    // Runs `act` on the modal dialog that the next call opens.
+    template <class Dialog> void onDialog(std::function<void(Dialog &)> act) {
+        QTimer::singleShot(0, [act] {
+            auto *d = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            act(*d);
+        });
+    }
+    QTreeWidgetItem *node(TFormObjects &w, const QString &name) {
+        const QList<QTreeWidgetItem *> found =
+            w.sTree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    QStringList objectNamesInTable() {
+        QStringList names;
+        for (int r = 0; r < dm().MemTableEh2TP()->recordCount(); ++r)
+            names << dm().MemTableEh2TP()->valueAt(r, QStringLiteral("OBJECT_NAME")).toString();
+        return names;
+    }
+};
+} // namespace
+
+TEST_F(ObjectsManager, OpensWithTheObjectsUnderTheRootAndNothingShown) {
+    TFormObjects w(t.env, dm(), sel());
+    ASSERT_EQ(w.sTree->topLevelItemCount(), 1);
+    QTreeWidgetItem *root = w.sTree->topLevelItem(0);
+    EXPECT_EQ(root->text(0), QStringLiteral("ООО Север"));
+    ASSERT_EQ(root->childCount(), 2);
+    EXPECT_EQ(root->child(0)->text(0), QStringLiteral("Цех 1"));
+    EXPECT_EQ(w.sEditObjName->text(), QString());
+    EXPECT_FALSE(w.sb_editObject->isEnabled());
+    w.sTree->setCurrentItem(root->child(0));
+    EXPECT_EQ(w.sEditObjAddress->text(), QStringLiteral("ул. Мира"));
+    EXPECT_TRUE(w.sb_editObject->isEnabled());
+    w.sTree->setCurrentItem(root);
+    EXPECT_EQ(w.sEditObjName->text(), QString());
+    w.sb_delObjClick(); // the root: nothing happens, nothing is asked
+    EXPECT_EQ(count("select count(*) from OBJECTS"), 2);
+}
+
+TEST_F(ObjectsManager, AddedObjectIsStoredAsTypedAndSeenByTheYear) {
+    TFormObjects w(t.env, dm(), sel());
+    const QString name = QStringLiteral("  Склад д'Арк");
+    onDialog<TFormChooseName>([&](TFormChooseName &d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Выбор названия объекта"));
+        d.sName->setText(QStringLiteral("   "));
+        EXPECT_FALSE(d.sb_apply->isEnabled()); // blanks alone are no name
+        d.sName->setText(name);
+        d.sb_apply->click();
+    });
+    w.sb_addObjClick();
+    EXPECT_EQ(count("select count(*) from OBJECTS where \"_ID_OBJECT\" = 11 and ID_YEAR = 7 and NAME = "
+                    "'  Склад д''Арк'"),
+              1);
+    QTreeWidgetItem *root = w.sTree->topLevelItem(0);
+    EXPECT_EQ(root->child(root->childCount() - 1)->text(0), name);
+    EXPECT_EQ(w.sTree->currentItem()->text(0), name);
+    EXPECT_EQ(w.sEditObjName->text(), name);
+    EXPECT_EQ(dm().DataSetAllObjects()->recordCount(), 3);
+}
+
+TEST_F(ObjectsManager, ChangedNameReachesTheTableAndCopyFollowsTheYear) {
+    TFormObjects w(t.env, dm(), sel());
+    w.sTree->setCurrentItem(node(w, QStringLiteral("Цех 1")));
+    onDialog<TFormEditObject>([](TFormEditObject &d) {
+        EXPECT_EQ(d.sEditObjName->text(), QStringLiteral("Цех 1"));
+        d.sb_copyFromYear->click();
+        EXPECT_EQ(d.sEditObjName->text(), QStringLiteral("Север"));
+        // The year has no street: the address keeps its trailing separator.
+        EXPECT_EQ(d.sEditObjAddress->text(), QStringLiteral("162600, г Череповец, "));
+        EXPECT_EQ(d.sEditObjOKATO->text(), QStringLiteral("19430000000"));
+        EXPECT_EQ(d.sEditObjOKTMO->text(), QStringLiteral("19730000"));
+        d.sEditObjName->setText(QStringLiteral("Цех №1"));
+        d.sb_apply->click();
+    });
+    w.sb_editObjectClick();
+    EXPECT_EQ(count("select count(*) from OBJECTS where \"_ID_OBJECT\" = 3 and NAME = 'Цех №1' and "
+                    "ADDRESS = '162600, г Череповец, ' and OKTMO = '19730000'"),
+              1);
+    EXPECT_EQ(w.sTree->currentItem()->text(0), QStringLiteral("Цех №1"));
+    EXPECT_EQ(w.sEditObjOKTMO->text(), QStringLiteral("19730000"));
+    EXPECT_TRUE(objectNamesInTable().contains(QStringLiteral("Цех №1"))); // the whole-organization view
+}
+
+TEST_F(ObjectsManager, DeletingTakesTheObjectWithItsRowsAndEmptiesItsView) {
+    sel().setObject(3);
+    ASSERT_EQ(dm().MemTableEh2TP()->recordCount(), 1);
+    TFormObjects w(t.env, dm(), sel());
+    w.sTree->setCurrentItem(node(w, QStringLiteral("Цех 1")));
+    t.boxes.answers = {QMessageBox::Cancel, QMessageBox::Ok};
+    w.sb_delObjClick();
+    EXPECT_EQ(count("select count(*) from OBJECTS"), 2);
+    w.sb_delObjClick();
+    EXPECT_TRUE(t.boxes.shown.last().text.startsWith(
+        QStringLiteral("У выбранного объекта негативного воздействия будут удалены")));
+    EXPECT_EQ(count("select count(*) from OBJECTS where \"_ID_OBJECT\" = 3"), 0);
+    EXPECT_EQ(count("select count(*) from \"2TP\" where ID_OBJECT = 3"), 0);
+    EXPECT_EQ(count("select count(*) from \"2TP\" where ID_OBJECT = 4"), 1);
+    EXPECT_EQ(node(w, QStringLiteral("Цех 1")), nullptr);
+    EXPECT_EQ(dm().MemTableEh2TP()->recordCount(), 0); // the view of the deleted object is empty now
+    EXPECT_EQ(dm().DataSetAllObjects()->recordCount(), 1);
+}
