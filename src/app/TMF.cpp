@@ -132,7 +132,7 @@ void TMF::installCommands(const OrgWindows &windows) {
     // Registration order is the ribbon's order: tabs and groups appear as they are first named.
     registerOrgCommands(*m_commands, windows, m_authorities);
     registerTableCommands(*m_commands, *m_yearGrid);
-    registerReportCommands(*m_commands);
+    registerReportCommands(*m_commands, m_authorities);
     registerObjectCommands(*m_commands);
     registerMaintenanceCommands(*m_commands);
     buildRibbon();

@@ -3,6 +3,7 @@
 #include "Selection.h"
 #include "common/Commands.h"
 #include "common/WebAddresses.h"
+#include "report/ExportXml.h"
 
 namespace {
 const QString kForm = QStringLiteral("Форма 2-ТП (отходы)");
@@ -18,7 +19,7 @@ void requireObject(const CommandContext &ctx) {
 }
 } // namespace
 
-void registerReportCommands(CommandTable &table) {
+void registerReportCommands(CommandTable &table, const RpnTable &authorities) {
     const CommandContext &ctx = table.context();
     Command excel{"sRB_exportToExcel",
                   kForm,
@@ -39,7 +40,7 @@ void registerReportCommands(CommandTable &table) {
                 QStringLiteral("Сформировать отчет в XML"),
                 QStyle::SP_DialogSaveButton,
                 Needs::Year,
-                [ctx] { requireObject(ctx); }};
+                [ctx, &authorities] { sRB_exportToXMLClick(ctx, authorities); }};
     // Offered while one object is shown.
     xml.enabledWhen = [&sel = ctx.selection] { return sel.objectId() != 0; };
     table.add(xml);

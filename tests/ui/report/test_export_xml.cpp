@@ -1,0 +1,82 @@
+// "Сформировать отчет в XML" as a user runs it: the boxes, the report folder and the file.
+#include "RpnTable.h"
+#include "support/AppFixture.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+class ExportXml : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        // An authority that still acts: the first one with a code.
+        const RpnTable table;
+        for (const RpnRow &row : table.rows())
+            if (RpnTable::isActing(row)) {
+                authority = row.shortName;
+                break;
+            }
+        connectDatabases({
+            "insert into Organizations (\"_ID_ORG\", Name, SName, INN, KPP) values "
+            "(1, 'ООО \"Водоканал\" & Ко', 'ГорВодоканал', '7707083893', '773601001')",
+            QStringLiteral("insert into Years (\"_ID_YEAR\", ID_ORG, \"YEAR\", OKATO, ADDJ_INDEX, ADDRESS, "
+                           "ADDJ_STREET, ROSPRIR, OKVED, COMPILEDFORMPOST, COMPILEDFORMNAME, COMPILERPHONE, "
+                           "DOCUMENTDATE) values (7, 1, 2025, '45286590000', 101000, 'г. Москва', "
+                           "'ул. Тверская, 1', %1, '36.00', 'Эколог', 'Иванова А. А.', '+7 495 000-00-00', "
+                           "'2026-03-01')")
+                .arg(QuoteSqlText(authority)),
+            "insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME, ADDRESS, OKATO, OKTMO) values "
+            "(3, 7, 'Площадка 1', 'г. Москва, ул. Тверская, 1', '45286590000', '45382000')",
+            "insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, GARBAGEFORPERIOD) "
+            "values "
+            "(1, 7, 3, 'Лампы', '47110101521', 1, 12.5)",
+        });
+        manager().chooseOrg();
+        sel().setObject(3);
+    }
+    QString yearFolder() { return t.file(QStringLiteral("Отчеты/7707083893-773601001/2025")); }
+    QStringList reports() { return QDir(yearFolder()).entryList(QDir::Files); }
+    QString authority;
+};
+} // namespace
+
+TEST_F(ExportXml, WritesTheReportAndOffersItsFolder) {
+    t.boxes.answers = {QMessageBox::Ok, QMessageBox::Ok}; // the object confirmation, the folder offer
+    press("sRB_exportToXML");
+    ASSERT_EQ(t.boxes.shown.size(), 2);
+    EXPECT_TRUE(t.boxes.shown[0].text.startsWith(QStringLiteral("Будет сформирован отчет по объекту:")));
+    EXPECT_TRUE(t.boxes.shown[1].text.startsWith(QStringLiteral("XML отчет успешно сформирован.")));
+    // The test clock says 12.12.2026 14:03:27; nothing but the report is left in the folder.
+    ASSERT_EQ(reports(),
+              QStringList{QStringLiteral("45_2тпо_ГорВодоканал_2025_год_12-12-2026_14-03-27.xml")});
+    QFile file(yearFolder() + QStringLiteral("/") + reports().first());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF<?xml"));
+    EXPECT_TRUE(bytes.contains("<FNAME>ООО \"Водоканал\" &amp; Ко</FNAME>"));
+    EXPECT_TRUE(bytes.contains("<TP2_FORMING>12.500000</TP2_FORMING>"));
+    EXPECT_EQ(t.shell.opened, QStringList{yearFolder()});
+}
+
+TEST_F(ExportXml, AFailureWritesNothingAndSaysSo) {
+    // "Отчеты" is a file: no folder can be made below it.
+    QFile blocker(t.file(QStringLiteral("Отчеты")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    t.boxes.answers = {QMessageBox::Ok, QMessageBox::Ok};
+    press("sRB_exportToXML");
+    ASSERT_EQ(t.boxes.shown.size(), 2);
+    EXPECT_EQ(t.boxes.shown[1].text, QStringLiteral("Возникли ошибки при формировании отчета."));
+    EXPECT_TRUE(t.shell.opened.isEmpty());
+}
+
+TEST_F(ExportXml, AnUnknownAuthorityStopsBeforeWriting) {
+    execSql(data(), QStringLiteral("update Years set ROSPRIR = 'Нет такого органа'"));
+    sel().reloadYear();
+    t.boxes.answers = {QMessageBox::Ok, QMessageBox::Ok};
+    press("sRB_exportToXML");
+    ASSERT_FALSE(t.boxes.shown.isEmpty());
+    EXPECT_EQ(t.boxes.shown.last().text, QStringLiteral("Не удалось определить код управления РПН."));
+    EXPECT_TRUE(reports().isEmpty());
+}
