@@ -6,12 +6,10 @@
 namespace OrgFields {
 inline const QString Id = QStringLiteral("_ID_ORG");
 inline const QString Name = QStringLiteral("NAME");
-inline const QString ShortName = QStringLiteral("SNAME");
 } // namespace OrgFields
 
 namespace YearFields {
 inline const QString Id = QStringLiteral("_ID_YEAR");
-inline const QString OrgId = QStringLiteral("ID_ORG");
 inline const QString Year = QStringLiteral("YEAR");
 inline const QString BurialObjects = QStringLiteral("NUMBEROFBURIALOBJECTS");
 inline const QString BurialObjectsNotStandard = QStringLiteral("NUMBEROFBURIALOBJECTSNOTSTD");
@@ -20,6 +18,5 @@ inline const QString BurialArea = QStringLiteral("AREAOFBURIALOBJETS");
 
 namespace ObjectFields {
 inline const QString Id = QStringLiteral("_ID_OBJECT");
-inline const QString YearId = QStringLiteral("ID_YEAR");
 inline const QString Name = QStringLiteral("NAME");
 } // namespace ObjectFields

@@ -15,6 +15,24 @@ QString text(const QVariant &v) {
 std::optional<double> quantity(const QVariant &v) {
     return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
 }
+
+// The address, the head and the form codes: organizations and years keep them in columns of the
+// same names.
+template <class Requisites, class Text> void readShared(Requisites &r, Text t) {
+    r.index = t("ADDJ_INDEX");
+    r.address = t("ADDRESS");
+    r.street = t("ADDJ_STREET");
+    r.director = t("DIRECTOR");
+    r.phone = t("PHONENUMBER");
+    r.okpo = t("OKPO");
+    r.okved = t("OKVED");
+    r.okonh = t("OKONH");
+    r.okato = t("OKATO");
+    r.oktmo = t("OKTMO");
+    r.okogu = t("OKOGU");
+    r.okopf = t("OKOPF");
+    r.okfs = t("OKFS");
+}
 } // namespace
 
 OrgRequisites orgRequisites(const Selection &s) {
@@ -24,44 +42,20 @@ OrgRequisites orgRequisites(const Selection &s) {
     r.shortName = t("SNAME");
     r.inn = t("INN");
     r.kpp = t("KPP");
-    r.index = t("ADDJ_INDEX");
-    r.address = t("ADDRESS");
-    r.street = t("ADDJ_STREET");
-    r.director = t("DIRECTOR");
-    r.phone = t("PHONENUMBER");
+    readShared(r, t);
     r.scale = s.org(QStringLiteral("ORG_SCALE")).toInt();
     r.regDate = s.org(QStringLiteral("REG_DATE")).toDate();
     r.individual = s.org(QStringLiteral("FINDIVID")).toInt() != 0;
     r.separateDivision = s.org(QStringLiteral("SEP_DIV")).toInt() != 0;
-    r.okpo = t("OKPO");
-    r.okved = t("OKVED");
-    r.okonh = t("OKONH");
-    r.okato = t("OKATO");
-    r.oktmo = t("OKTMO");
-    r.okogu = t("OKOGU");
-    r.okopf = t("OKOPF");
-    r.okfs = t("OKFS");
     return r;
 }
 
 YearRequisites yearRequisites(const MemTable &years) {
     auto t = [&years](const char *field) { return text(years.value(QLatin1String(field))); };
     YearRequisites r;
-    r.index = t("ADDJ_INDEX");
-    r.address = t("ADDRESS");
-    r.street = t("ADDJ_STREET");
-    r.phone = t("PHONENUMBER");
-    r.director = t("DIRECTOR");
+    readShared(r, t);
     r.edocId = t("EDOC_ID");
     r.authority = t("ROSPRIR");
-    r.okpo = t("OKPO");
-    r.okved = t("OKVED");
-    r.okonh = t("OKONH");
-    r.okato = t("OKATO");
-    r.oktmo = t("OKTMO");
-    r.okogu = t("OKOGU");
-    r.okopf = t("OKOPF");
-    r.okfs = t("OKFS");
     r.compilerPost = t("COMPILEDFORMPOST");
     r.compilerName = t("COMPILEDFORMNAME");
     r.compilerPhone = t("COMPILERPHONE");

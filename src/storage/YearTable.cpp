@@ -3,10 +3,9 @@
 #include "Db.h"
 #include "TDM.h"
 
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
-
-#include <memory>
 
 using namespace balance;
 
@@ -105,7 +104,7 @@ void YearTable::beforePost(MemTable &t) {
 void YearTable::open(int yearId, int objectId) {
     // The row rules stay out of the rows that opening itself rewrites.
     m_opening = true;
-    const std::unique_ptr<bool, void (*)(bool *)> reset(&m_opening, [](bool *opening) { *opening = false; });
+    const auto reset = qScopeGuard([this] { m_opening = false; });
     MemTable &t = table();
     t.close();
     t.setSelectSql(
