@@ -17,11 +17,11 @@ const QString &messageCaption() {
 
 ExportStep stop(const QString &text, StepIcon icon = StepIcon::Error,
                 StepStage stage = StepStage::BeforeWriting) {
-    return {text, errorCaption(), icon, StepButtons::Ok, StepEffect::Stop, stage};
+    return {text, errorCaption(), icon, StepButtons::Ok, StepEffect::Stop, stage, {}};
 }
 
 ExportStep ask(const QString &text, StepIcon icon, StepStage stage = StepStage::BeforeWriting) {
-    return {text, messageCaption(), icon, StepButtons::OkCancel, StepEffect::Ask, stage};
+    return {text, messageCaption(), icon, StepButtons::OkCancel, StepEffect::Ask, stage, {}};
 }
 
 bool blank(const QString &s) {
@@ -142,8 +142,13 @@ QList<ExportStep> exportSteps(const CheckInput &in) {
                                              "отчета?")),
             StepIcon::Warning);
 
-    steps << ExportStep{confirmation(*in.object), messageCaption(),   StepIcon::Information,
-                        StepButtons::Ok,          StepEffect::Inform, StepStage::BeforeWriting};
+    steps << ExportStep{confirmation(*in.object),
+                        messageCaption(),
+                        StepIcon::Information,
+                        StepButtons::Ok,
+                        StepEffect::Inform,
+                        StepStage::BeforeWriting,
+                        {}};
 
     if (!in.authority) {
         steps << stop(QStringLiteral("Не удалось определить код управления РПН."), StepIcon::Error,
@@ -160,7 +165,8 @@ QList<ExportStep> exportSteps(const CheckInput &in) {
             StepIcon::Warning,
             StepButtons::Ok,
             StepEffect::Inform,
-            StepStage::AfterWriting};
+            StepStage::AfterWriting,
+            {}};
 
     steps << ask(
         QStringLiteral("XML отчет успешно сформирован. Открыть папку с отчетом?\n\nИмя файла XML отчета "
@@ -172,9 +178,11 @@ QList<ExportStep> exportSteps(const CheckInput &in) {
     return steps;
 }
 
-ExportStep exportFailedStep() {
-    return stop(QStringLiteral("Возникли ошибки при формировании отчета."), StepIcon::Error,
-                StepStage::AfterFolders);
+ExportStep exportFailedStep(const QString &cause) {
+    ExportStep step = stop(QStringLiteral("Возникли ошибки при формировании отчета."), StepIcon::Error,
+                           StepStage::AfterFolders);
+    step.details = cause;
+    return step;
 }
 
 ExportStep objectLostStep() {

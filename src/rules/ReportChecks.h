@@ -36,6 +36,7 @@ struct ExportStep {
     StepButtons buttons = StepButtons::Ok;
     StepEffect effect = StepEffect::Inform;
     StepStage stage = StepStage::BeforeWriting;
+    QString details; // the cause of a failure, shown apart from the text; usually empty
     friend bool operator==(const ExportStep &, const ExportStep &) = default;
 };
 
@@ -67,8 +68,9 @@ QList<ExportStep> exportSteps(const CheckInput &in);
 // compared after rounding to three places.
 bool inadmissibleRow(const CheckRow &row);
 
-// Any failure while the folders, the document or the file are made.
-ExportStep exportFailedStep();
+// Any failure while the folders, the document or the file are made; `cause` (a file system or
+// database error text) goes into the step's details, never into its text.
+ExportStep exportFailedStep(const QString &cause = {});
 // The object vanished between the checks and the building of the document.
 ExportStep objectLostStep();
 

@@ -50,8 +50,13 @@ const QString kConfirmation = "Будет сформирован отчет по
                               "ОКАТО: 45286590000\r\n"
                               "ОКТМО: 45382000\r\n";
 
-const ExportStep kConfirm{kConfirmation,   "Сообщение",        StepIcon::Information,
-                          StepButtons::Ok, StepEffect::Inform, StepStage::BeforeWriting};
+const ExportStep kConfirm{kConfirmation,
+                          "Сообщение",
+                          StepIcon::Information,
+                          StepButtons::Ok,
+                          StepEffect::Inform,
+                          StepStage::BeforeWriting,
+                          {}};
 
 const ExportStep kDone{
     "XML отчет успешно сформирован. Открыть папку с отчетом?\n\nИмя файла XML отчета содержит дату и время "
@@ -63,7 +68,8 @@ const ExportStep kDone{
     StepIcon::Question,
     StepButtons::OkCancel,
     StepEffect::Ask,
-    StepStage::AfterWriting};
+    StepStage::AfterWriting,
+    {}};
 
 const ExportStep kClassZero{
     "В таблице присутствуют вещества с неопределенным классом опасности (0). Укажите класс "
@@ -73,7 +79,8 @@ const ExportStep kClassZero{
     StepIcon::Warning,
     StepButtons::OkCancel,
     StepEffect::Ask,
-    StepStage::BeforeWriting};
+    StepStage::BeforeWriting,
+    {}};
 
 const ExportStep kInadmissible{"В таблице присутствуют вещества с недопустимым значением в 3(4) и 15 графах "
                                "(выделены красным цветом). Формирование отчета невозможно.",
@@ -81,10 +88,11 @@ const ExportStep kInadmissible{"В таблице присутствуют ве�
                                StepIcon::Error,
                                StepButtons::Ok,
                                StepEffect::Stop,
-                               StepStage::BeforeWriting};
+                               StepStage::BeforeWriting,
+                               {}};
 
 ExportStep errorStop(const QString &text, StepIcon icon = StepIcon::Error) {
-    return {text, "Ошибка", icon, StepButtons::Ok, StepEffect::Stop, StepStage::BeforeWriting};
+    return {text, "Ошибка", icon, StepButtons::Ok, StepEffect::Stop, StepStage::BeforeWriting, {}};
 }
 
 QString blockingText(const QStringList &messages) {
@@ -99,8 +107,8 @@ QString warningText(const QStringList &messages) {
 }
 
 ExportStep warningAsk(const QStringList &messages) {
-    return {warningText(messages), "Сообщение",     StepIcon::Warning,
-            StepButtons::OkCancel, StepEffect::Ask, StepStage::BeforeWriting};
+    return {warningText(messages),    "Сообщение", StepIcon::Warning, StepButtons::OkCancel, StepEffect::Ask,
+            StepStage::BeforeWriting, {}};
 }
 
 using Change = std::function<void(CheckInput &)>;
@@ -320,7 +328,8 @@ TEST(ExportSteps, AuthorityDecidesAfterTheFoldersAndAfterWriting) {
                               StepIcon::Error,
                               StepButtons::Ok,
                               StepEffect::Stop,
-                              StepStage::AfterFolders};
+                              StepStage::AfterFolders,
+                              {}};
     const ExportStep inactive{
         "Указанный орган Росприроднадзора не действует!\nДля передачи отчета через портал "
         "приема отчетности выберите действующий орган Росприроднадзора.",
@@ -328,7 +337,8 @@ TEST(ExportSteps, AuthorityDecidesAfterTheFoldersAndAfterWriting) {
         StepIcon::Warning,
         StepButtons::Ok,
         StepEffect::Inform,
-        StepStage::AfterWriting};
+        StepStage::AfterWriting,
+        {}};
     const struct {
         const char *what;
         std::optional<RpnRow> authority;
@@ -346,9 +356,22 @@ TEST(ExportSteps, AuthorityDecidesAfterTheFoldersAndAfterWriting) {
 }
 
 TEST(ExportSteps, FailuresWhileWritingStop) {
-    EXPECT_EQ(exportFailedStep(),
-              (ExportStep{"Возникли ошибки при формировании отчета.", "Ошибка", StepIcon::Error,
-                          StepButtons::Ok, StepEffect::Stop, StepStage::AfterFolders}));
-    EXPECT_EQ(objectLostStep(), (ExportStep{"Не удалось определить объект.", "Ошибка", StepIcon::Error,
-                                            StepButtons::Ok, StepEffect::Stop, StepStage::AfterFolders}));
+    EXPECT_EQ(exportFailedStep(), (ExportStep{"Возникли ошибки при формировании отчета.",
+                                              "Ошибка",
+                                              StepIcon::Error,
+                                              StepButtons::Ok,
+                                              StepEffect::Stop,
+                                              StepStage::AfterFolders,
+                                              {}}));
+    EXPECT_EQ(objectLostStep(), (ExportStep{"Не удалось определить объект.",
+                                            "Ошибка",
+                                            StepIcon::Error,
+                                            StepButtons::Ok,
+                                            StepEffect::Stop,
+                                            StepStage::AfterFolders,
+                                            {}}));
+    // The cause goes with the box, never into its text.
+    const ExportStep failed = exportFailedStep("Нет места на диске");
+    EXPECT_EQ(failed.text, "Возникли ошибки при формировании отчета.");
+    EXPECT_EQ(failed.details, "Нет места на диске");
 }

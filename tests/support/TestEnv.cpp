@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 QMessageBox::StandardButton ScriptedBoxes::show(QWidget *, const QString &text, const QString &caption,
-                                                QMessageBox::Icon icon,
-                                                QMessageBox::StandardButtons buttons) {
-    shown << ShownBox{text, caption, icon, buttons};
+                                                QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
+                                                const QString &details) {
+    shown << ShownBox{text, caption, icon, buttons, details};
     if (answers.isEmpty()) {
         ADD_FAILURE() << "unexpected message box: " << text.toStdString();
         return QMessageBox::Cancel;

@@ -12,6 +12,7 @@ struct ShownBox {
     QString caption;
     QMessageBox::Icon icon;
     QMessageBox::StandardButtons buttons;
+    QString details;
 };
 
 class ScriptedBoxes : public MessageBoxes {
@@ -22,7 +23,8 @@ public:
     QList<QMessageBox::StandardButton> answers;
     QList<ShownBox> shown;
     QMessageBox::StandardButton show(QWidget *, const QString &text, const QString &caption,
-                                     QMessageBox::Icon icon, QMessageBox::StandardButtons buttons) override;
+                                     QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
+                                     const QString &details) override;
     QStringList texts() const;
 };
 

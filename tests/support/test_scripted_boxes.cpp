@@ -29,7 +29,7 @@ TEST(ScriptedBoxes, EveryBoxNeedsAScriptedAnswerItOffers) {
         boxes.answers = c.answers;
         const auto show = [&] {
             return boxes.show(nullptr, QStringLiteral("Текст"), QStringLiteral("Сообщение"),
-                              QMessageBox::Information, c.buttons);
+                              QMessageBox::Information, c.buttons, {});
         };
         if (c.failure) {
             EXPECT_NONFATAL_FAILURE(show(), c.failure);

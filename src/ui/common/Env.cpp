@@ -23,9 +23,10 @@ Env Env::system() {
 }
 
 QMessageBox::StandardButton QtMessageBoxes::show(QWidget *parent, const QString &text, const QString &caption,
-                                                 QMessageBox::Icon icon,
-                                                 QMessageBox::StandardButtons buttons) {
+                                                 QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
+                                                 const QString &details) {
     QMessageBox box(icon, caption, text, buttons, parent);
+    if (!details.isEmpty()) box.setDetailedText(details);
     return QMessageBox::StandardButton(box.exec());
 }
 

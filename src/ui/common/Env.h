@@ -10,9 +10,10 @@
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
+    // `details`, when not empty, is shown behind the box's "details" button (the cause of a failure).
     virtual QMessageBox::StandardButton show(QWidget *parent, const QString &text, const QString &caption,
-                                             QMessageBox::Icon icon,
-                                             QMessageBox::StandardButtons buttons) = 0;
+                                             QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
+                                             const QString &details) = 0;
 };
 
 class Shell {
@@ -32,8 +33,9 @@ struct Env {
 
     QMessageBox::StandardButton message(QWidget *parent, const QString &text, const QString &caption,
                                         QMessageBox::Icon icon,
-                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok) const {
-        return boxes->show(parent, text, caption, icon, buttons);
+                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                        const QString &details = {}) const {
+        return boxes->show(parent, text, caption, icon, buttons, details);
     }
     QString path(const QString &fileName) const;
 
@@ -46,7 +48,8 @@ struct Env {
 class QtMessageBoxes : public MessageBoxes {
 public:
     QMessageBox::StandardButton show(QWidget *parent, const QString &text, const QString &caption,
-                                     QMessageBox::Icon icon, QMessageBox::StandardButtons buttons) override;
+                                     QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
+                                     const QString &details) override;
 };
 
 class DesktopShell : public Shell {

@@ -1,6 +1,5 @@
 #include "report/ExportXml.h"
 
-#include "ReportChecks.h"
 #include "ReportDocument.h"
 #include "ReportFileName.h"
 #include "ReportStore.h"
@@ -9,7 +8,104 @@
 #include "common/Commands.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
+
+namespace report {
+
+namespace {
+
+// The file appears whole or not at all: QSaveFile writes beside it and renames it into place.
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(
+            QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()).toStdString());
+}
+
+void makeFolder(const QString &path) {
+    if (!QDir().mkpath(path))
+        throw std::runtime_error(QStringLiteral("Не удалось создать папку %1").arg(path).toStdString());
+}
+
+} // namespace
+
+ExportResult runExport(const ExportSubject &subject, const ExportSetup &setup, const RpnTable &authorities,
+                       const StepAnswer &answer) {
+    QSqlDatabase db = setup.db;
+    CheckInput check;
+    check.yearId = subject.yearId;
+    check.objectId = subject.objectId;
+    check.org = subject.org;
+    check.year = subject.yearRequisites;
+    if (subject.yearId != -1) check.yearRows = reportdata::checkRows(db, subject.yearId);
+    if (subject.objectId != 0) check.object = reportdata::emissionObject(db, subject.objectId);
+    if (const RpnRow *row = authorities.find(check.year.authority)) check.authority = *row;
+
+    ExportResult result;
+    QDateTime exportTime;
+    bool foldersMade = false, written = false;
+    auto makeFolders = [&] {
+        exportTime = setup.clock();
+        const ReportPlace place = reportPlace({setup.programDir, check.org.inn, check.org.kpp, subject.year,
+                                               check.org.shortName, check.year.okato, exportTime});
+        result.folder = setup.outFolder.isEmpty() ? place.folder : QDir::cleanPath(setup.outFolder);
+        result.filePath = result.folder + u'/' + place.fileName;
+        if (setup.outFolder.isEmpty()) {
+            makeFolder(place.folder);
+        } else if (!QFileInfo(result.folder).isDir()) {
+            throw std::runtime_error(
+                QStringLiteral("Папка %1 не существует").arg(result.folder).toStdString());
+        }
+        foldersMade = true;
+    };
+    auto writeReport = [&] {
+        const std::optional<EmissionObject> object = reportdata::emissionObject(db, subject.objectId);
+        if (!object) return false;
+        Input in;
+        in.org = {subject.orgId, check.org};
+        in.year.year = subject.year;
+        in.year.requisites = check.year;
+        reportdata::readBurialFigures(db, subject.yearId, in.year);
+        in.authority = check.authority.value_or(RpnRow{});
+        in.object = *object;
+        in.rows = reportdata::wasteRows(db, subject.yearId, subject.objectId);
+        in.exportTime = exportTime;
+        writeFile(result.filePath, reportDocument(in));
+        written = true;
+        return true;
+    };
+    // Folders, document and file: a failure there ends in one box that carries its cause.
+    auto stage = [&](StepStage next) {
+        try {
+            if (next != StepStage::BeforeWriting && !foldersMade) makeFolders();
+            if (next == StepStage::AfterWriting && !written && !writeReport()) {
+                answer(objectLostStep());
+                return false;
+            }
+        } catch (const std::exception &e) {
+            answer(exportFailedStep(QString::fromUtf8(e.what())));
+            result.outcome = ExportOutcome::Failed;
+            return false;
+        }
+        return true;
+    };
+    for (const ExportStep &step : exportSteps(check)) {
+        if (!stage(step.stage)) return result;
+        const bool ok = answer(step);
+        // The last question offers the report folder.
+        if (step.stage == StepStage::AfterWriting && step.effect == StepEffect::Ask) {
+            result.openFolder = ok;
+            break;
+        }
+        if (step.effect == StepEffect::Stop || (step.effect == StepEffect::Ask && !ok)) return result;
+    }
+    if (!stage(StepStage::AfterWriting)) return result;
+    result.outcome = ExportOutcome::Written;
+    return result;
+}
+
+} // namespace report
 
 namespace {
 
@@ -27,96 +123,39 @@ QMessageBox::Icon iconOf(report::StepIcon icon) {
     return QMessageBox::Information;
 }
 
-// True when the export goes on after the box.
-bool show(const CommandContext &ctx, const report::ExportStep &step) {
-    const QMessageBox::StandardButtons buttons = step.buttons == report::StepButtons::OkCancel
-                                                     ? QMessageBox::Ok | QMessageBox::Cancel
-                                                     : QMessageBox::StandardButtons(QMessageBox::Ok);
-    const QMessageBox::StandardButton answer =
-        ctx.env.message(ctx.window, step.text, step.caption, iconOf(step.icon), buttons);
-    switch (step.effect) {
-    case report::StepEffect::Stop:
-        return false;
-    case report::StepEffect::Ask:
-        return answer == QMessageBox::Ok;
-    case report::StepEffect::Inform:
-        return true;
-    }
-    return false;
-}
-
-// The file appears whole or not at all: QSaveFile writes beside it and renames it into place.
-void writeFile(const QString &path, const QByteArray &bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(file.errorString().toStdString());
-}
-
 } // namespace
 
 void sRB_exportToXMLClick(const CommandContext &ctx, const RpnTable &authorities) {
-    Selection &sel = ctx.selection;
-    QSqlDatabase db = ctx.dm.ConnectionData();
-    report::CheckInput check;
-    check.yearId = sel.yearId();
-    check.objectId = sel.objectId();
-    check.org = reportdata::orgRequisites(sel);
-    check.year = reportdata::yearRequisites(*ctx.dm.DataSetOrgYears());
-    check.yearRows = reportdata::checkRows(db, sel.yearId());
-    if (sel.objectId() != 0) check.object = reportdata::emissionObject(db, sel.objectId());
-    if (const RpnRow *row = authorities.find(check.year.authority)) check.authority = *row;
+    const Selection &sel = ctx.selection;
+    report::ExportSubject subject;
+    subject.orgId = sel.orgId();
+    subject.org = reportdata::orgRequisites(sel);
+    subject.yearId = sel.yearId();
+    subject.year = sel.yearText().toInt();
+    subject.yearRequisites = reportdata::yearRequisites(*ctx.dm.DataSetOrgYears());
+    subject.objectId = sel.objectId();
+    const report::ExportSetup setup{ctx.dm.ConnectionData(), ctx.env.programDir, {}, ctx.env.clock};
 
-    const QList<report::ExportStep> steps = report::exportSteps(check);
-    report::ReportPlace place;
-    QDateTime exportTime;
-    bool foldersMade = false, written = false;
-    auto makeFolders = [&] {
-        exportTime = ctx.env.clock();
-        place = report::reportPlace({ctx.env.programDir, check.org.inn, check.org.kpp, sel.yearText().toInt(),
-                                     check.org.shortName, check.year.okato, exportTime});
-        if (!QDir().mkpath(place.folder))
-            throw std::runtime_error("cannot create the folder " + place.folder.toStdString());
-        foldersMade = true;
-    };
-    auto writeReport = [&] {
-        const std::optional<report::EmissionObject> object = reportdata::emissionObject(db, sel.objectId());
-        if (!object) return false;
-        report::Input in;
-        in.org = {sel.orgId(), check.org};
-        in.year.year = sel.yearText().toInt();
-        in.year.requisites = check.year;
-        reportdata::readBurialFigures(db, sel.yearId(), in.year);
-        in.authority = check.authority.value_or(RpnRow{});
-        in.object = *object;
-        in.rows = reportdata::wasteRows(db, sel.yearId(), sel.objectId());
-        in.exportTime = exportTime;
-        writeFile(place.filePath(), report::reportDocument(in));
-        written = true;
-        return true;
-    };
-    // Folders, document and file: a failure there ends in one box, and no half-written report.
-    auto stage = [&](report::StepStage next) {
-        try {
-            if (next != report::StepStage::BeforeWriting && !foldersMade) makeFolders();
-            if (next == report::StepStage::AfterWriting && !written && !writeReport()) {
-                show(ctx, report::objectLostStep());
-                return false;
-            }
-        } catch (const std::exception &) {
-            show(ctx, report::exportFailedStep());
-            return false;
-        }
-        return true;
-    };
-    for (const report::ExportStep &step : steps) {
-        if (!stage(step.stage)) return;
-        const bool goOn = show(ctx, step);
-        // The last question offers the report folder.
-        if (step.stage == report::StepStage::AfterWriting && step.effect == report::StepEffect::Ask) {
-            if (goOn) ctx.env.shell->open(place.folder);
-            return;
-        }
-        if (!goOn) return;
-    }
-    stage(report::StepStage::AfterWriting);
+    const report::ExportResult result =
+        report::runExport(subject, setup, authorities, [&ctx](const report::ExportStep &step) {
+            // The cause of a failure goes behind the box's details and into the event log.
+            if (!step.details.isEmpty())
+                ctx.dm.log.Write(QStringLiteral("Ошибка при формировании отчета: ") + step.details);
+            const QMessageBox::StandardButtons buttons = step.buttons == report::StepButtons::OkCancel
+                                                             ? QMessageBox::Ok | QMessageBox::Cancel
+                                                             : QMessageBox::StandardButtons(QMessageBox::Ok);
+            return ctx.env.message(ctx.window, step.text, step.caption, iconOf(step.icon), buttons,
+                                   step.details) == QMessageBox::Ok;
+        });
+    if (result.openFolder) sB_OpenExcelDirClick(ctx);
+}
+
+void sB_OpenExcelDirClick(const CommandContext &ctx) {
+    const Selection &sel = ctx.selection;
+    // Made of the stored INN and KPP, as the export made it; nothing is created here.
+    const QString folder =
+        report::reportFolder(ctx.env.programDir, sel.org(QStringLiteral("INN")).toString(),
+                             sel.org(QStringLiteral("KPP")).toString(), sel.yearText().toInt());
+    if (sel.yearText().isEmpty() || !QFileInfo(folder).isDir()) return;
+    ctx.env.shell->open(folder);
 }

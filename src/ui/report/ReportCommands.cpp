@@ -32,7 +32,8 @@ void registerReportCommands(CommandTable &table, const RpnTable &authorities) {
     excel.enabledWhen = [] { return false; };
     table.add(excel);
     table.add({"sB_OpenExcelDir", kForm, kExport, QStringLiteral("Отрыть папку\r\nс отчетом"),
-               QStringLiteral("Открыть папку, содержащую отчеты"), QStyle::SP_DirOpenIcon, Needs::Year});
+               QStringLiteral("Открыть папку, содержащую отчеты"), QStyle::SP_DirOpenIcon, Needs::Year,
+               [ctx] { sB_OpenExcelDirClick(ctx); }});
     Command xml{"sRB_exportToXML",
                 kForm,
                 kExport,
