@@ -35,23 +35,25 @@ template <class Requisites, class Text> void readShared(Requisites &r, Text t) {
 }
 } // namespace
 
-OrgRequisites orgRequisites(const Selection &s) {
-    auto t = [&s](const char *field) { return text(s.org(QLatin1String(field))); };
+namespace {
+// The organization's requisites from any source of its columns.
+template <class Value> OrgRequisites readOrg(Value v) {
+    auto t = [&v](const char *field) { return text(v(field)); };
     OrgRequisites r;
     r.name = t("NAME");
     r.shortName = t("SNAME");
     r.inn = t("INN");
     r.kpp = t("KPP");
     readShared(r, t);
-    r.scale = s.org(QStringLiteral("ORG_SCALE")).toInt();
-    r.regDate = s.org(QStringLiteral("REG_DATE")).toDate();
-    r.individual = s.org(QStringLiteral("FINDIVID")).toInt() != 0;
-    r.separateDivision = s.org(QStringLiteral("SEP_DIV")).toInt() != 0;
+    r.scale = v("ORG_SCALE").toInt();
+    r.regDate = v("REG_DATE").toDate();
+    r.individual = v("FINDIVID").toInt() != 0;
+    r.separateDivision = v("SEP_DIV").toInt() != 0;
     return r;
 }
 
-YearRequisites yearRequisites(const MemTable &years) {
-    auto t = [&years](const char *field) { return text(years.value(QLatin1String(field))); };
+template <class Value> YearRequisites readYear(Value v) {
+    auto t = [&v](const char *field) { return text(v(field)); };
     YearRequisites r;
     readShared(r, t);
     r.edocId = t("EDOC_ID");
@@ -59,8 +61,64 @@ YearRequisites yearRequisites(const MemTable &years) {
     r.compilerPost = t("COMPILEDFORMPOST");
     r.compilerName = t("COMPILEDFORMNAME");
     r.compilerPhone = t("COMPILERPHONE");
-    r.documentDate = years.value(QStringLiteral("DOCUMENTDATE")).toDate();
+    r.documentDate = v("DOCUMENTDATE").toDate();
     return r;
+}
+
+auto columnsOf(const QSqlQuery &q) {
+    return [&q](const char *field) { return q.value(QLatin1String(field)); };
+}
+} // namespace
+
+OrgRequisites orgRequisites(const Selection &s) {
+    return readOrg([&s](const char *field) { return s.org(QLatin1String(field)); });
+}
+
+YearRequisites yearRequisites(const MemTable &years) {
+    return readYear([&years](const char *field) { return years.value(QLatin1String(field)); });
+}
+
+std::optional<OrgRequisites> storedOrgRequisites(QSqlDatabase db, int orgId) {
+    QSqlQuery q = selectSql(db, QStringLiteral("select * from ORGANIZATIONS where \"_ID_ORG\" = ?"), {orgId});
+    if (!q.next()) return std::nullopt;
+    return readOrg(columnsOf(q));
+}
+
+std::optional<StoredYear> storedYear(QSqlDatabase db, int orgId, int year) {
+    QSqlQuery q =
+        selectSql(db, QStringLiteral("select * from YEARS where ID_ORG = ? and \"YEAR\" = ?"), {orgId, year});
+    if (!q.next()) return std::nullopt;
+    return StoredYear{q.value(QStringLiteral("_ID_YEAR")).toInt(), readYear(columnsOf(q))};
+}
+
+std::optional<int> objectYear(QSqlDatabase db, int objectId) {
+    const QVariant year =
+        selectValue(db, QStringLiteral("select ID_YEAR from OBJECTS where \"_ID_OBJECT\" = ?"), {objectId});
+    if (!year.isValid()) return std::nullopt;
+    return year.isNull() ? -1 : year.toInt();
+}
+
+QList<ListedObject> listing(QSqlDatabase db) {
+    QSqlQuery q = selectSql(
+        db, QStringLiteral("select o.\"_ID_ORG\", o.NAME, o.INN, o.KPP, y.\"_ID_YEAR\", y.\"YEAR\", "
+                           "b.\"_ID_OBJECT\", b.NAME from ORGANIZATIONS o "
+                           "left join YEARS y on y.ID_ORG = o.\"_ID_ORG\" "
+                           "left join OBJECTS b on b.ID_YEAR = y.\"_ID_YEAR\" "
+                           "order by o.NAME, o.\"_ID_ORG\", y.\"YEAR\", b.\"_ID_OBJECT\""));
+    QList<ListedObject> list;
+    while (q.next()) {
+        ListedObject row;
+        row.orgId = q.value(0).toInt();
+        row.orgName = text(q.value(1));
+        row.inn = text(q.value(2));
+        row.kpp = text(q.value(3));
+        if (!q.value(4).isNull()) row.yearId = q.value(4).toInt();
+        row.year = text(q.value(5));
+        if (!q.value(6).isNull()) row.objectId = q.value(6).toInt();
+        row.objectName = text(q.value(7));
+        list.append(row);
+    }
+    return list;
 }
 
 QList<report::CheckRow> checkRows(QSqlDatabase db, int yearId) {

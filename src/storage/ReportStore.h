@@ -15,6 +15,30 @@ namespace reportdata {
 OrgRequisites orgRequisites(const Selection &selection);
 // The requisites of the year under the year list's cursor (the current year).
 YearRequisites yearRequisites(const MemTable &years);
+struct StoredYear {
+    int key = -1;
+    YearRequisites requisites;
+};
+// The organization's requisites as stored; nullopt when no organization has this key.
+std::optional<OrgRequisites> storedOrgRequisites(QSqlDatabase db, int orgId);
+// The organization's reporting year `year` (YEAR) with its stored requisites; nullopt when it has none.
+std::optional<StoredYear> storedYear(QSqlDatabase db, int orgId, int year);
+// The key of the year the object belongs to (-1 when it has none); nullopt when there is no object.
+std::optional<int> objectYear(QSqlDatabase db, int objectId);
+
+// One organization, one of its years and one of the year's objects; an organization without years
+// or a year without objects has one entry with the missing keys at -1.
+struct ListedObject {
+    int orgId = -1;
+    QString orgName, inn, kpp;
+    int yearId = -1;
+    QString year;
+    int objectId = -1;
+    QString objectName;
+};
+// Every organization, year and object, by organization name, year and object key.
+QList<ListedObject> listing(QSqlDatabase db);
+
 // The rows of every object of the year, as far as the checks look at them.
 QList<report::CheckRow> checkRows(QSqlDatabase db, int yearId);
 // The object with this key, or nullopt.

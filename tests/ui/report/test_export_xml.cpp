@@ -64,11 +64,36 @@ TEST_F(ExportXml, AFailureWritesNothingAndSaysSo) {
     QFile blocker(t.file(QStringLiteral("Отчеты")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
+    dm().log.enabled = true;
     t.boxes.answers = {QMessageBox::Ok, QMessageBox::Ok};
     press("sRB_exportToXML");
     ASSERT_EQ(t.boxes.shown.size(), 2);
     EXPECT_EQ(t.boxes.shown[1].text, QStringLiteral("Возникли ошибки при формировании отчета."));
+    // The cause goes with the box and into the event log.
+    const QString cause = t.boxes.shown[1].details;
+    EXPECT_TRUE(cause.startsWith(QStringLiteral("Не удалось создать папку ") + t.dir()))
+        << cause.toStdString();
+    QFile log(dm().log.filePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains(t.dir().toUtf8()));
     EXPECT_TRUE(t.shell.opened.isEmpty());
+}
+
+TEST_F(ExportXml, TheReportFolderOpensOnlyWhenItExists) {
+    press("sB_OpenExcelDir"); // nothing exported yet: nothing happens, nothing is created
+    EXPECT_TRUE(t.shell.opened.isEmpty());
+    EXPECT_FALSE(QFile::exists(t.file(QStringLiteral("Отчеты"))));
+    ASSERT_TRUE(QDir().mkpath(yearFolder()));
+    press("sB_OpenExcelDir");
+    EXPECT_EQ(t.shell.opened, QStringList{yearFolder()});
+
+    // Without an INN the folder is named as the export names it.
+    execSql(data(), QStringLiteral("update Organizations set INN = null"));
+    sel().reloadOrg();
+    const QString withoutInn = t.file(QStringLiteral("Отчеты/Без ИНН-773601001/2025"));
+    ASSERT_TRUE(QDir().mkpath(withoutInn));
+    press("sB_OpenExcelDir");
+    EXPECT_EQ(t.shell.opened.last(), withoutInn);
 }
 
 TEST_F(ExportXml, AnUnknownAuthorityStopsBeforeWriting) {

@@ -1,0 +1,226 @@
+#include "CommandLine.h"
+
+#include "Db.h"
+#include "ReportStore.h"
+#include "RpnTable.h"
+#include "StartupChecks.h"
+#include "common/ErrorBoundary.h"
+#include "report/ExportXml.h"
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <optional>
+
+namespace cli {
+
+namespace {
+
+const QLatin1String kConnection("CommandLine");
+
+const char *const kUsage =
+    "Использование:\n"
+    "  valdor2tp                 запустить программу\n"
+    "  valdor2tp list            организации, годы и объекты с их ключами\n"
+    "  valdor2tp export-xml --org КЛЮЧ --year ГОД --object КЛЮЧ [--out ПАПКА] [--yes]\n"
+    "                            сформировать отчет в XML по объекту\n";
+
+// A usage error: the message, then how the commands are called.
+int refuse(QTextStream &err, const QString &message) {
+    err << message << '\n' << QString::fromUtf8(kUsage);
+    return Refused;
+}
+
+// Arguments that name nothing in the database: the message alone.
+int notFound(QTextStream &err, const QString &message) {
+    err << message << '\n';
+    return Refused;
+}
+
+// Message boxes keep CR LF inside their texts; a terminal wants plain line feeds.
+QString plain(QString text) {
+    return text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
+// The working database, open for this command only; closed when the command ends.
+class Database {
+public:
+    ~Database() {
+        if (!QSqlDatabase::contains(kConnection)) return;
+        QSqlDatabase::database(kConnection, false).close();
+        QSqlDatabase::removeDatabase(kConnection);
+    }
+    // False after telling why.
+    bool open(const QString &programDir, QTextStream &err) {
+        const QString path = QDir(programDir).filePath(QLatin1String(startup::kDataFile));
+        QString error;
+        if (!openFirebird(kConnection, path, &error)) {
+            err << QStringLiteral("Не удалось открыть рабочую базу данных %1.\n%2\n"
+                                  "Если программа Valdor 2-ТП (отходы) запущена, закройте ее: рабочую "
+                                  "базу данных может открыть только одна программа.\n")
+                       .arg(QDir::toNativeSeparators(path), error);
+            return false;
+        }
+        const QStringList required = startup::requiredDataTables() << QStringLiteral("Objects");
+        if (!startup::firstMissingTable(db(), required).isEmpty()) {
+            err << QStringLiteral(
+                "В рабочей базе данных отсутствует одна или несколько необходимых таблиц.\n");
+            return false;
+        }
+        return true;
+    }
+    QSqlDatabase db() const { return QSqlDatabase::database(kConnection, false); }
+};
+
+QString orNothing(int key) {
+    return key == -1 ? QString() : QString::number(key);
+}
+
+int list(const QStringList &args, const QString &programDir, QTextStream &out, QTextStream &err) {
+    if (!args.isEmpty())
+        return refuse(err, QStringLiteral("Команда list не принимает ключей: ") + args.join(u' '));
+    Database base;
+    if (!base.open(programDir, err)) return Refused;
+    // Tabs and line breaks inside names would break the columns and lines a script reads.
+    auto field = [](QString text) {
+        return text.replace(u'\t', u' ').replace(u'\r', u' ').replace(u'\n', u' ');
+    };
+    for (const reportdata::ListedObject &row : reportdata::listing(base.db()))
+        out << row.orgId << '\t' << field(row.orgName) << '\t' << field(row.inn) << '\t' << field(row.kpp)
+            << '\t' << orNothing(row.yearId) << '\t' << row.year << '\t' << orNothing(row.objectId) << '\t'
+            << field(row.objectName) << '\n';
+    return Written;
+}
+
+struct ExportArgs {
+    std::optional<int> org, year, object;
+    QString out;
+    bool yes = false;
+};
+
+// Nullopt after telling what is wrong.
+std::optional<ExportArgs> parseExport(const QStringList &args, QTextStream &err) {
+    ExportArgs a;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &name = args[i];
+        if (name == QLatin1String("--yes")) {
+            a.yes = true;
+            continue;
+        }
+        const bool keyed = name == QLatin1String("--org") || name == QLatin1String("--year") ||
+                           name == QLatin1String("--object");
+        if (!keyed && name != QLatin1String("--out")) {
+            refuse(err, QStringLiteral("Неизвестный ключ: ") + name);
+            return std::nullopt;
+        }
+        if (i + 1 >= args.size()) {
+            refuse(err, QStringLiteral("После ключа %1 не указано значение.").arg(name));
+            return std::nullopt;
+        }
+        const QString value = args[++i];
+        if (!keyed) {
+            a.out = value;
+            continue;
+        }
+        bool isNumber = false;
+        const int number = value.toInt(&isNumber);
+        if (!isNumber) {
+            refuse(err, QStringLiteral("Значение ключа %1 должно быть целым числом: %2").arg(name, value));
+            return std::nullopt;
+        }
+        (name == QLatin1String("--org")    ? a.org
+         : name == QLatin1String("--year") ? a.year
+                                           : a.object) = number;
+    }
+    for (const auto &[given, name] :
+         {std::pair{a.org.has_value(), "--org"}, std::pair{a.year.has_value(), "--year"},
+          std::pair{a.object.has_value(), "--object"}})
+        if (!given) {
+            refuse(err, QStringLiteral("Не указан ключ %1.").arg(QLatin1String(name)));
+            return std::nullopt;
+        }
+    return a;
+}
+
+// Prints one box of the export and answers it as the options say.
+bool answer(const report::ExportStep &step, bool yes, QTextStream &err) {
+    err << step.caption << ": " << plain(step.text) << '\n';
+    if (!step.details.isEmpty()) err << QStringLiteral("Подробности: ") << plain(step.details) << '\n';
+    if (step.effect != report::StepEffect::Ask) return true;
+    if (step.stage == report::StepStage::AfterWriting) {
+        err << QStringLiteral("Ответ: Отмена (папка с отчетом не открывается из командной строки).\n");
+        return false;
+    }
+    err << (yes ? QStringLiteral("Ответ: OK (ключ --yes).\n")
+                : QStringLiteral("Ответ: Отмена (чтобы ответить OK, запустите команду с ключом --yes).\n"));
+    return yes;
+}
+
+int exportXml(const QStringList &args, const QString &programDir, const std::function<QDateTime()> &clock,
+              QTextStream &out, QTextStream &err) {
+    const std::optional<ExportArgs> a = parseExport(args, err);
+    if (!a) return Refused;
+    Database base;
+    if (!base.open(programDir, err)) return Refused;
+    QSqlDatabase db = base.db();
+
+    report::ExportSubject subject;
+    subject.orgId = *a->org;
+    const std::optional<OrgRequisites> org = reportdata::storedOrgRequisites(db, subject.orgId);
+    if (!org) return notFound(err, QStringLiteral("Нет организации с ключом %1.").arg(subject.orgId));
+    subject.org = *org;
+    const std::optional<reportdata::StoredYear> year = reportdata::storedYear(db, subject.orgId, *a->year);
+    if (!year)
+        return notFound(err, QStringLiteral("У организации с ключом %1 нет отчетного года %2.")
+                                 .arg(subject.orgId)
+                                 .arg(*a->year));
+    subject.yearId = year->key;
+    subject.year = *a->year;
+    subject.yearRequisites = year->requisites;
+    subject.objectId = *a->object;
+    // 0 is the whole organization, which the export itself refuses in the window's words.
+    if (subject.objectId != 0 && reportdata::objectYear(db, subject.objectId) != subject.yearId)
+        return notFound(err,
+                        QStringLiteral("Объект с ключом %1 не относится к отчетному году %2 организации с "
+                                       "ключом %3.")
+                            .arg(subject.objectId)
+                            .arg(subject.year)
+                            .arg(subject.orgId));
+
+    const report::ExportSetup setup{db, programDir,
+                                    a->out.isEmpty() ? QString() : QDir(a->out).absolutePath(), clock};
+    const RpnTable authorities;
+    const bool yes = a->yes;
+    const report::ExportResult result =
+        report::runExport(subject, setup, authorities,
+                          [yes, &err](const report::ExportStep &step) { return answer(step, yes, err); });
+    if (result.outcome != report::ExportOutcome::Written) return Stopped;
+    out << QDir::toNativeSeparators(result.filePath) << '\n';
+    return Written;
+}
+
+} // namespace
+
+bool wanted(int argc, char **argv) {
+    return argc > 1 && argv[1][0] != '-';
+}
+
+int run(const QStringList &args, const QString &programDir, const std::function<QDateTime()> &clock,
+        QTextStream &out, QTextStream &err) {
+    const QString command = args.value(0);
+    const QStringList rest = args.mid(1);
+    try {
+        if (command == QLatin1String("list")) return list(rest, programDir, out, err);
+        if (command == QLatin1String("export-xml")) return exportXml(rest, programDir, clock, out, err);
+        if (command == QLatin1String("help")) {
+            out << QString::fromUtf8(kUsage);
+            return Written;
+        }
+        return refuse(err, QStringLiteral("Неизвестная команда: ") + command);
+    } catch (const std::exception &e) {
+        // A statement failed while reading; nothing has been written.
+        err << failureText(e) << '\n';
+        return Stopped;
+    }
+}
+
+} // namespace cli

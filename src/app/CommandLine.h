@@ -1,0 +1,26 @@
+#pragma once
+// The program's commands for a terminal, for consultants who file for many organizations and for
+// scripts: "list" and "export-xml". They need no display, only read the working database, and
+// run the same export as the window; every message goes to the error stream in the window's words.
+#include <QDateTime>
+#include <QStringList>
+#include <QTextStream>
+#include <functional>
+
+namespace cli {
+
+enum Status {
+    Written = 0, // done; for export-xml the file is written
+    Stopped = 1, // a check stopped the export, or writing it failed
+    Refused = 2, // a usage error, or the working database cannot be opened
+};
+
+// True when the arguments name a terminal command rather than start the window (Qt's own
+// options begin with a hyphen and still start the window).
+bool wanted(int argc, char **argv);
+
+// Runs the command in `args` (without the program's name) on the databases in `programDir`.
+int run(const QStringList &args, const QString &programDir, const std::function<QDateTime()> &clock,
+        QTextStream &out, QTextStream &err);
+
+} // namespace cli

@@ -1,0 +1,204 @@
+// The terminal commands: what a script sees on its two streams and in the exit status.
+#include "CommandLine.h"
+#include "Db.h"
+#include "RpnTable.h"
+#include "SqlText.h"
+#include "TDM.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString actingAuthority() {
+    const RpnTable table;
+    for (const RpnRow &row : table.rows())
+        if (RpnTable::isActing(row)) return row.shortName;
+    return {};
+}
+
+class CommandLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        seed(
+            {"insert into Organizations (\"_ID_ORG\", Name, SName, INN, KPP) values "
+             "(1, 'ООО \"Водоканал\"', 'ГорВодоканал', '7707083893', '773601001')",
+             QStringLiteral("insert into Years (\"_ID_YEAR\", ID_ORG, \"YEAR\", OKATO, ADDJ_INDEX, ADDRESS, "
+                            "ADDJ_STREET, ROSPRIR, OKVED, COMPILEDFORMPOST, COMPILEDFORMNAME, COMPILERPHONE, "
+                            "DOCUMENTDATE) values (7, 1, 2025, '45286590000', 101000, 'г. Москва', "
+                            "'ул. Тверская, 1', %1, '36.00', 'Эколог', 'Иванова А. А.', '+7 495 000-00-00', "
+                            "'2026-03-01')")
+                 .arg(QuoteSqlText(actingAuthority())),
+             "insert into Years (\"_ID_YEAR\", ID_ORG, \"YEAR\") values (8, 1, 2024)",
+             "insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME, ADDRESS, OKATO, OKTMO) values "
+             "(3, 7, 'Площадка\t1', 'г. Москва, ул. Тверская, 1', '45286590000', '45382000')",
+             "insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME) values (4, 8, 'Старая площадка')",
+             "insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, GARBAGEFORPERIOD) "
+             "values (1, 7, 3, 'Лампы', '47110101521', 1, 12.5)",
+             "insert into Organizations (\"_ID_ORG\", Name) values (2, 'АО Без лет')"});
+    }
+    void seed(const QStringList &statements) {
+        TDM raw;
+        ASSERT_TRUE(raw.openData(t.file(QStringLiteral("2TP_DATA.FDB")), nullptr));
+        for (const QString &statement : statements)
+            execSql(raw.ConnectionData(), statement);
+    }
+    int run(const QStringList &args) {
+        out.clear(), err.clear();
+        QTextStream o(&out), e(&err);
+        return cli::run(args, t.dir(), t.env.clock, o, e);
+    }
+    QStringList exportArgs(const char *object = "3") {
+        return {QStringLiteral("export-xml"), QStringLiteral("--org"), QStringLiteral("1"),
+                QStringLiteral("--year"),     QStringLiteral("2025"),  QStringLiteral("--object"),
+                QLatin1String(object)};
+    }
+    QString reportPath() {
+        return t.file(QStringLiteral("Отчеты/7707083893-773601001/2025/"
+                                     "45_2тпо_ГорВодоканал_2025_год_12-12-2026_14-03-27.xml"));
+    }
+
+    TestEnv t;
+    QString out, err;
+};
+
+} // namespace
+
+TEST_F(CommandLine, ListsOrganizationsYearsAndObjectsWithTheirKeys) {
+    ASSERT_EQ(run({QStringLiteral("list")}), cli::Written) << err.toStdString();
+    // By organization name; a tab inside a name would shift the columns, so it reads as a blank.
+    EXPECT_EQ(out, QStringLiteral("2\tАО Без лет\t\t\t\t\t\t\n"
+                                  "1\tООО \"Водоканал\"\t7707083893\t773601001\t8\t2024\t4\tСтарая площадка\n"
+                                  "1\tООО \"Водоканал\"\t7707083893\t773601001\t7\t2025\t3\tПлощадка 1\n"));
+    EXPECT_TRUE(err.isEmpty());
+}
+
+TEST_F(CommandLine, ExportWritesTheReportAndPrintsOnlyItsPath) {
+    ASSERT_EQ(run(exportArgs()), cli::Written) << err.toStdString();
+    EXPECT_EQ(out, reportPath() + u'\n');
+    QFile file(reportPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("<TP2_FORMING>12.500000</TP2_FORMING>"));
+    // The window's boxes in their words; the folder offer is answered without opening anything.
+    EXPECT_TRUE(err.startsWith(QStringLiteral("Сообщение: Будет сформирован отчет по объекту:\n")));
+    EXPECT_TRUE(
+        err.contains(QStringLiteral("Сообщение: XML отчет успешно сформирован. Открыть папку с отчетом?")));
+    EXPECT_TRUE(t.shell.opened.isEmpty());
+
+    // Into a folder of the user's choice, under the same name.
+    const QString other = t.file(QStringLiteral("выгрузка"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    ASSERT_EQ(run(exportArgs() << QStringLiteral("--out") << other), cli::Written) << err.toStdString();
+    EXPECT_EQ(out, other + QStringLiteral("/45_2тпо_ГорВодоканал_2025_год_12-12-2026_14-03-27.xml\n"));
+    EXPECT_TRUE(QFile::exists(out.trimmed()));
+}
+
+TEST_F(CommandLine, AQuestionIsCancelUnlessYesIsGiven) {
+    seed({"update \"2TP\" set DANGERCLASS = 0"});
+    ASSERT_EQ(run(exportArgs()), cli::Stopped);
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_TRUE(
+        err.startsWith(QStringLiteral("Сообщение: В таблице присутствуют вещества с неопределенным классом "
+                                      "опасности (0).")));
+    EXPECT_TRUE(err.endsWith(
+        QStringLiteral("Ответ: Отмена (чтобы ответить OK, запустите команду с ключом --yes).\n")));
+    EXPECT_FALSE(QFile::exists(t.file(QStringLiteral("Отчеты"))));
+
+    ASSERT_EQ(run(exportArgs() << QStringLiteral("--yes")), cli::Written) << err.toStdString();
+    EXPECT_EQ(out, reportPath() + u'\n');
+}
+
+TEST_F(CommandLine, ABlockingCheckStopsWithItsMessage) {
+    seed({"update Years set ADDJ_STREET = '  ' where \"_ID_YEAR\" = 7"});
+    ASSERT_EQ(run(exportArgs() << QStringLiteral("--yes")), cli::Stopped);
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_EQ(err, QStringLiteral("Ошибка: Обнаружены следующие ошибки:\nПоле {Улица}: не заполнено\n\nДля "
+                                  "формирования отчета указанные поля должны быть заполнены.\n"));
+}
+
+TEST_F(CommandLine, AFailureWhileWritingPrintsItsCause) {
+    QFile blocker(t.file(QStringLiteral("Отчеты")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ASSERT_EQ(run(exportArgs()), cli::Stopped);
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_TRUE(
+        err.contains(QStringLiteral("Ошибка: Возникли ошибки при формировании отчета.\nПодробности: Не "
+                                    "удалось создать папку ")));
+}
+
+TEST_F(CommandLine, UsageErrorsAndUnknownKeysAreRefused) {
+    const struct {
+        QStringList args;
+        const char *message;
+    } cases[] = {
+        {{"export"}, "Неизвестная команда: export"},
+        {{"list", "--all"}, "Команда list не принимает ключей: --all"},
+        {{"export-xml", "--org", "1", "--year", "2025"}, "Не указан ключ --object."},
+        {{"export-xml", "--org", "один", "--year", "2025", "--object", "3"},
+         "Значение ключа --org должно быть целым числом: один"},
+        {{"export-xml", "--org", "1", "--year", "2025", "--object"},
+         "После ключа --object не указано значение."},
+        {{"export-xml", "--org", "1", "--year", "2025", "--object", "3", "--force"},
+         "Неизвестный ключ: --force"},
+        {{"export-xml", "--org", "9", "--year", "2025", "--object", "3"}, "Нет организации с ключом 9."},
+        {{"export-xml", "--org", "1", "--year", "2023", "--object", "3"},
+         "У организации с ключом 1 нет отчетного года 2023."},
+        {{"export-xml", "--org", "1", "--year", "2025", "--object", "4"},
+         "Объект с ключом 4 не относится к отчетному году 2025 организации с ключом 1."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(run(c.args), cli::Refused);
+        EXPECT_TRUE(out.isEmpty());
+        EXPECT_TRUE(err.startsWith(QString::fromUtf8(c.message) + u'\n')) << err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(t.file(QStringLiteral("Отчеты"))));
+}
+
+TEST(CommandLineDatabase, AMissingDatabaseIsRefused) {
+    TestEnv bare(false);
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    EXPECT_EQ(cli::run({QStringLiteral("list")}, bare.dir(), bare.env.clock, o, e), cli::Refused);
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_TRUE(err.startsWith(QStringLiteral("Не удалось открыть рабочую базу данных ")))
+        << err.toStdString();
+}
+
+// The real executable, without a display, on a database another process holds open, as a running
+// program holds it.
+TEST_F(CommandLine, ALockedDatabaseIsRefusedWithoutWritingAnything) {
+    const QString program = t.file(QStringLiteral("valdor2tp"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VALDOR_EXECUTABLE), program));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(name));
+    process.setProcessEnvironment(environment);
+    auto runProgram = [&] {
+        process.start(program, exportArgs() << QStringLiteral("--yes"));
+        EXPECT_TRUE(process.waitForFinished(60000));
+    };
+
+    // The real program takes the real time: the name differs only in it.
+    const QString yearFolder = t.file(QStringLiteral("Отчеты/7707083893-773601001/2025"));
+    runProgram();
+    EXPECT_EQ(process.exitCode(), cli::Written) << process.readAllStandardError().toStdString();
+    const QString written = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_TRUE(written.startsWith(yearFolder + QStringLiteral("/45_2тпо_ГорВодоканал_2025_год_")));
+    EXPECT_TRUE(written.endsWith(QStringLiteral(".xml\n")));
+    EXPECT_TRUE(QFile::remove(written.trimmed()));
+
+    TDM holder;
+    ASSERT_TRUE(holder.openData(t.file(QStringLiteral("2TP_DATA.FDB")), nullptr));
+    runProgram();
+    EXPECT_EQ(process.exitCode(), cli::Refused);
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError())
+                    .startsWith(QStringLiteral("Не удалось открыть рабочую базу данных ")));
+    EXPECT_TRUE(QDir(yearFolder).isEmpty());
+}
