@@ -1,4 +1,5 @@
 // The terminal commands: what a script sees on its two streams and in the exit status.
+#include "BalanceRules.h"
 #include "CommandLine.h"
 #include "Db.h"
 #include "RpnTable.h"
@@ -201,4 +202,123 @@ TEST_F(CommandLine, ALockedDatabaseIsRefusedWithoutWritingAnything) {
     EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError())
                     .startsWith(QStringLiteral("Не удалось открыть рабочую базу данных ")));
     EXPECT_TRUE(QDir(yearFolder).isEmpty());
+}
+
+namespace {
+
+// The reviewed documents of the report rules, this time made from a database by the export: the
+// same organization, year, object and rows, stored as a user's program stores them.
+class GoldenExport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TDM raw;
+        ASSERT_TRUE(raw.openData(t.file(QStringLiteral("2TP_DATA.FDB")), nullptr));
+        QSqlDatabase db = raw.ConnectionData();
+        execSql(db,
+                QStringLiteral(
+                    "insert into Organizations (\"_ID_ORG\", NAME, SNAME, INN, KPP, ADDJ_INDEX, ADDRESS, "
+                    "ADDJ_STREET, OKATO, REG_DATE, FINDIVID, SEP_DIV, ORG_SCALE, PHONENUMBER, DIRECTOR) "
+                    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {17, "ООО \"Рога & Копыта\" <Север>", "O'Reilly & Co", "7707083893", "770701001", 101000,
+                 "г. Москва", "ул. Мира, д. 1", "45286555000123", QDate(2003, 2, 14), 0, 1, 2,
+                 "не из этого поля", "не из этого поля"});
+        execSql(db,
+                QStringLiteral(
+                    "insert into Years (\"_ID_YEAR\", ID_ORG, \"YEAR\", ADDJ_INDEX, ADDRESS, ADDJ_STREET, "
+                    "PHONENUMBER, DIRECTOR, ROSPRIR, OKPO, OKVED, OKATO, OKTMO, COMPILEDFORMPOST, "
+                    "COMPILEDFORMNAME, COMPILERPHONE, DOCUMENTDATE, NUMBEROFBURIALOBJECTS, "
+                    "NUMBEROFBURIALOBJECTSNOTSTD, AREAOFBURIALOBJETS) "
+                    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {3,
+                 17,
+                 2016,
+                 125009,
+                 "г. Москва",
+                 "ул. Тверская, д. 7",
+                 "+7 (495) 123-45-67",
+                 "Иванов И. И.",
+                 authority().shortName,
+                 "12345678",
+                 "01.11, 02.20;45.1",
+                 "45286000000",
+                 "45382000",
+                 "Эколог",
+                 "Петрова А. А.",
+                 "8 (495) 765-43-21",
+                 QDate(2017, 3, 1),
+                 2.9,
+                 1.0,
+                 3.5});
+        execSql(db,
+                QStringLiteral("insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME, ADDRESS, OKATO, OKTMO) "
+                               "values (?, ?, ?, ?, ?, ?)"),
+                {42, 3, "Площадка №1 «Север»", "г. Москва, ул. Мира, д. 1", "45286555000", "45382000"});
+        const QVariant none;
+        const struct {
+            QVariant name, code;
+            int dangerClass;
+            QVariantList graphs;
+        } rows[] = {
+            {"Лампы ртутные, ртутно-кварцевые",
+             "47110101521",
+             1,
+             {0.0625, 12.5, none, 0.0, 1.23456, 0.1875, 123456789.0625, 0.0004, -0.0004, 0.0005, 1e-9,
+              999999.9995, 2.5, -1.5, 98765.4321}},
+            {"Отходы & остатки <прочие>", "73310001720", 0, QVariantList(15, none)},
+            {none, none, 5, {1.0, 2.0, 3.0, 1.0, 0.5, 0.5, 2.0, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 3.0}},
+        };
+        const QString columns = balance::graphColumns().join(QStringLiteral(", "));
+        for (const auto &row : rows)
+            execSql(db,
+                    QStringLiteral(
+                        "insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, %1) "
+                        "values (17, 3, 42, ?, ?, ?%2)")
+                        .arg(columns, QStringLiteral(", ?").repeated(15)),
+                    QVariantList{row.name, row.code, row.dangerClass} + row.graphs);
+        t.env.clock = [] { return QDateTime(QDate(2026, 12, 9), QTime(15, 4, 14)); };
+    }
+    static RpnRow authority() { return RpnTable().rows().first(); }
+
+    // The export's file, compared with the reviewed one; the rules' documents name a made-up
+    // authority, the database a real one.
+    void expectGolden(const char *name, const char *org = "17") {
+        QString out, err;
+        QTextStream o(&out), e(&err);
+        ASSERT_EQ(cli::run({"export-xml", "--org", org, "--year", "2016", "--object", "42", "--yes"}, t.dir(),
+                           t.env.clock, o, e),
+                  cli::Written)
+            << err.toStdString();
+        QFile written(out.trimmed()), reviewed(QStringLiteral(VALDOR_GOLDEN_DIR "/") + QLatin1String(name));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(reviewed.open(QIODevice::ReadOnly));
+        QByteArray expected = reviewed.readAll();
+        const RpnRow real = authority();
+        expected.replace("RPN_TO=\"77\"", "RPN_TO=\"" + real.code.toUtf8() + '"')
+            .replace("<RPN_CODE>77</RPN_CODE>", "<RPN_CODE>" + real.code.toUtf8() + "</RPN_CODE>")
+            .replace("<ROSPRIR>Департамент Росприроднадзора по Центральному федеральному округу</ROSPRIR>",
+                     "<ROSPRIR>" + real.fullName.toUtf8() + "</ROSPRIR>");
+        const QByteArray actual = written.readAll();
+        EXPECT_TRUE(actual == expected) << name << ":\n" << actual.toStdString();
+    }
+
+    TestEnv t;
+};
+
+} // namespace
+
+TEST_F(GoldenExport, AFullReport) {
+    expectGolden("full_report.xml");
+}
+
+TEST_F(GoldenExport, AnObjectWithoutRowsOfASoleProprietor) {
+    {
+        TDM raw;
+        ASSERT_TRUE(raw.openData(t.file(QStringLiteral("2TP_DATA.FDB")), nullptr));
+        for (const char *statement :
+             {"delete from \"2TP\"",
+              "update Organizations set \"_ID_ORG\" = 5, INN = '500100732259', KPP = null",
+              "update Years set ID_ORG = 5, OKVED = ' , ,'"})
+            execSql(raw.ConnectionData(), QString::fromUtf8(statement));
+    }
+    expectGolden("object_without_rows.xml", "5");
 }
