@@ -15,7 +15,7 @@ namespace {
 class SilentBoxes : public MessageBoxes {
 public:
     QMessageBox::StandardButton show(QWidget *, const QString &, const QString &, QMessageBox::Icon,
-                                     QMessageBox::StandardButtons) override {
+                                     QMessageBox::StandardButtons, const QString &) override {
         return QMessageBox::Ok;
     }
 };

@@ -2,11 +2,24 @@
 
 #include <QCryptographicHash>
 #include <QLocale>
+#include <charconv>
 #include <cmath>
 
 namespace report {
 
 namespace {
+
+// Rounded to three places and written with six, a point whatever the user's locale. Adding 0.0
+// turns a negative zero (-0.0004 rounded) into 0, so it never reads "-0.000000". A report holds
+// tens of thousands of them, so the text goes straight into a buffer.
+void appendQuantity(QByteArray &out, std::optional<double> value) {
+    const double rounded = balance::roundTo3(value.value_or(0.0)) + 0.0;
+    char text[400]; // the longest finite double in fixed notation has 309 digits before the point
+    const std::to_chars_result end =
+        std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed, 3);
+    out.append(text, end.ptr - text);
+    out.append("000", 3);
+}
 
 // The file's bytes are fixed to the last one: CR LF after every line, two blanks per level, a
 // value-less element as <NAME/>. QDomDocument and QXmlStreamWriter both end lines with LF only;
@@ -14,96 +27,150 @@ namespace {
 // and empty-element forms differ between Qt versions. This writer is small enough to check by eye.
 class Writer {
 public:
-    Writer() { m_text = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"); }
+    // Room for the waste rows is taken at once: a report of thousands of rows is megabytes long.
+    explicit Writer(qsizetype rows) {
+        m_out.reserve(4096 + rows * 1024);
+        m_out += "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
+    }
 
-    void open(const QString &name, const QList<std::pair<QString, QString>> &attributes = {}) {
+    void open(const char *name, const QList<std::pair<const char *, QString>> &attributes = {}) {
         finishStart();
         indent();
-        m_text += u'<' + name;
-        for (const auto &[attr, value] : attributes)
-            m_text += u' ' + attr + QStringLiteral("=\"") + escaped(value, true) + u'"';
+        m_out += '<';
+        m_out += name;
+        for (const auto &[attr, value] : attributes) {
+            m_out += ' ';
+            m_out += attr;
+            m_out += "=\"";
+            appendEscaped(value, true);
+            m_out += '"';
+        }
         m_names.append(name);
         m_startOpen = true;
     }
 
     void close() {
-        const QString name = m_names.takeLast();
+        const char *name = m_names.takeLast();
         if (m_startOpen) {
-            m_text += QStringLiteral("/>\r\n");
+            m_out += "/>\r\n";
             m_startOpen = false;
             return;
         }
         indent();
-        m_text += QStringLiteral("</") + name + QStringLiteral(">\r\n");
+        m_out += "</";
+        m_out += name;
+        m_out += ">\r\n";
     }
 
     // Written even when empty.
-    void always(const QString &name, const QString &value) {
-        finishStart();
-        indent();
-        if (value.isEmpty())
-            m_text += u'<' + name + QStringLiteral("/>\r\n");
-        else
-            m_text += u'<' + name + u'>' + escaped(value, false) + QStringLiteral("</") + name +
-                      QStringLiteral(">\r\n");
+    void always(const char *name, const QString &value) {
+        if (value.isEmpty()) return empty(name);
+        startElement(name);
+        appendEscaped(value, false);
+        endElement(name);
     }
 
     // Left out entirely when empty; blanks count as a value.
-    void ifGiven(const QString &name, const QString &value) {
+    void ifGiven(const char *name, const QString &value) {
         if (!value.isEmpty()) always(name, value);
     }
 
-    QByteArray bytes() const { return QByteArrayLiteral("\xEF\xBB\xBF") + m_text.toUtf8(); }
+    void quantity(const char *name, std::optional<double> value) {
+        startElement(name);
+        appendQuantity(m_out, value);
+        endElement(name);
+    }
+
+    QByteArray bytes() const { return m_out; }
 
 private:
     void finishStart() {
         if (!m_startOpen) return;
-        m_text += QStringLiteral(">\r\n");
+        m_out += ">\r\n";
         m_startOpen = false;
     }
-    void indent() { m_text += QString(2 * m_names.size(), u' '); }
+    void indent() { m_out.append(2 * m_names.size(), ' '); }
+    void empty(const char *name) {
+        finishStart();
+        indent();
+        m_out += '<';
+        m_out += name;
+        m_out += "/>\r\n";
+    }
+    void startElement(const char *name) {
+        finishStart();
+        indent();
+        m_out += '<';
+        m_out += name;
+        m_out += '>';
+    }
+    void endElement(const char *name) {
+        m_out += "</";
+        m_out += name;
+        m_out += ">\r\n";
+    }
 
     // Escapes each character once, from the raw value. A CR is kept as a reference, because a
     // reader would turn a literal one into LF; in attributes tab and LF too, which a reader
     // would turn into blanks. Characters XML 1.0 cannot carry at all are dropped, so that the
-    // portal never receives a file it cannot parse.
-    static QString escaped(const QString &value, bool attribute) {
-        QString out;
-        out.reserve(value.size());
-        for (const QChar c : value) {
-            const char16_t u = c.unicode();
-            switch (u) {
-            case u'&':
-                out += QStringLiteral("&amp;");
+    // portal never receives a file it cannot parse. Works on the UTF-8 bytes: every character
+    // escaped or dropped here is ASCII, which never occurs inside a longer sequence, except
+    // U+FFFE and U+FFFF, whose sequences are matched whole.
+    void appendEscaped(const QString &value, bool attribute) {
+        const QByteArray utf8 = value.toUtf8();
+        const char *p = utf8.constData();
+        const qsizetype n = utf8.size();
+        qsizetype plainFrom = 0;
+        auto flush = [&](qsizetype upTo) {
+            if (upTo > plainFrom) m_out.append(p + plainFrom, upTo - plainFrom);
+        };
+        for (qsizetype i = 0; i < n; ++i) {
+            const unsigned char c = static_cast<unsigned char>(p[i]);
+            const char *replacement = nullptr;
+            qsizetype length = 1;
+            switch (c) {
+            case '&':
+                replacement = "&amp;";
                 break;
-            case u'<':
-                out += QStringLiteral("&lt;");
+            case '<':
+                replacement = "&lt;";
                 break;
-            case u'>':
-                out += QStringLiteral("&gt;");
+            case '>':
+                replacement = "&gt;";
                 break;
-            case u'\r':
-                out += QStringLiteral("&#13;");
+            case '\r':
+                replacement = "&#13;";
                 break;
-            case u'"':
-                out += attribute ? QStringLiteral("&quot;") : QStringLiteral("\"");
+            case '"':
+                if (attribute) replacement = "&quot;";
                 break;
-            case u'\n':
-                out += attribute ? QStringLiteral("&#10;") : QStringLiteral("\n");
+            case '\n':
+                if (attribute) replacement = "&#10;";
                 break;
-            case u'\t':
-                out += attribute ? QStringLiteral("&#9;") : QStringLiteral("\t");
+            case '\t':
+                if (attribute) replacement = "&#9;";
+                break;
+            case 0xEF:
+                if (i + 2 < n && static_cast<unsigned char>(p[i + 1]) == 0xBF &&
+                    (static_cast<unsigned char>(p[i + 2]) & 0xFE) == 0xBE) {
+                    replacement = "";
+                    length = 3;
+                }
                 break;
             default:
-                if (u < 0x20 || u == 0xFFFE || u == 0xFFFF) break;
-                out += c;
+                if (c < 0x20) replacement = "";
             }
+            if (!replacement) continue;
+            flush(i);
+            m_out += replacement;
+            i += length - 1;
+            plainFrom = i + 1;
         }
-        return out;
+        flush(n);
     }
 
-    QString m_text;
-    QStringList m_names;
+    QByteArray m_out;
+    QList<const char *> m_names;
     bool m_startOpen = false;
 };
 
@@ -121,32 +188,26 @@ QString md5Hex(const QString &text) {
 
 void writeOkved(Writer &w, const QString &okved) {
     if (okved.trimmed().isEmpty()) return;
-    w.open(QStringLiteral("OKVED"));
+    w.open("OKVED");
     for (const QString &code : okvedCodes(okved))
-        w.always(QStringLiteral("OKVED_CODE"), code);
+        w.always("OKVED_CODE", code);
     w.close();
 }
 
-const std::array<QString, balance::kGraphs> &quantityElements() {
-    static const std::array<QString, balance::kGraphs> names = {
-        QStringLiteral("TP2_BP_ACCUM_WASTE"), QStringLiteral("TP2_FORMING"),
-        QStringLiteral("TP2_ARRIVAL"),        QStringLiteral("TP2_IMP_ARRIVAL"),
-        QStringLiteral("TP2_ISPOTX"),         QStringLiteral("TP2_SOTX"),
-        QStringLiteral("TP2_TRANSF"),         QStringLiteral("TP2_TR_ISPOTX"),
-        QStringLiteral("TP2_TR_SOTX"),        QStringLiteral("TP2_TR_STOR"),
-        QStringLiteral("TP2_TR_DISP"),        QStringLiteral("TP2_RAZM"),
-        QStringLiteral("TP2_RAZM_STOR"),      QStringLiteral("TP2_RAZM_DISP"),
-        QStringLiteral("TP2_ACCUM_WASTE")};
+const std::array<const char *, balance::kGraphs> &quantityElements() {
+    static const std::array<const char *, balance::kGraphs> names = {
+        "TP2_BP_ACCUM_WASTE", "TP2_FORMING", "TP2_ARRIVAL",   "TP2_IMP_ARRIVAL", "TP2_ISPOTX",
+        "TP2_SOTX",           "TP2_TRANSF",  "TP2_TR_ISPOTX", "TP2_TR_SOTX",     "TP2_TR_STOR",
+        "TP2_TR_DISP",        "TP2_RAZM",    "TP2_RAZM_STOR", "TP2_RAZM_DISP",   "TP2_ACCUM_WASTE"};
     return names;
 }
 
 } // namespace
 
 QString formatQuantity(std::optional<double> value) {
-    // Adding 0.0 turns a negative zero (-0.0004 rounded) into 0, so it never reads "-0.000".
-    // QString::number always writes a point, whatever the user's locale.
-    const double rounded = balance::roundTo3(value.value_or(0.0)) + 0.0;
-    return QString::number(rounded, 'f', 3) + QStringLiteral("000");
+    QByteArray text;
+    appendQuantity(text, value);
+    return QString::fromLatin1(text);
 }
 
 QString formatArea(double value) {
@@ -212,80 +273,79 @@ QByteArray reportDocument(const Input &in) {
     const QString okato = org.okato.left(8) + QStringLiteral("000");
     const QString address = objectAddress(year.index, year.address, year.street);
 
-    Writer w;
-    w.open(QStringLiteral("DATA_PACKET_NI"),
-           {{QStringLiteral("Version"), QStringLiteral("1.6")},
-            {QStringLiteral("Program"), QStringLiteral("Valdor. 2-ТП (отходы) (ФККО-2016)")},
-            {QStringLiteral("ExpDate"),
-             in.exportTime.isValid()
-                 ? QLocale::c().toString(in.exportTime, QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"))
-                 : QString()},
-            {QStringLiteral("NUMB_COR_RPT"), QString()},
-            {QStringLiteral("CALC_TYPE"), QStringLiteral("0")},
-            {QStringLiteral("RPT_PERIOD"), QStringLiteral("0")},
-            {QStringLiteral("YEAR"), QString::number(in.year.year)},
-            {QStringLiteral("DocType"), QStringLiteral("3")},
-            {QStringLiteral("RPN_TO"), in.authority.code}});
+    Writer w(in.rows.size());
+    w.open("DATA_PACKET_NI",
+           {{"Version", QStringLiteral("1.6")},
+            {"Program", QStringLiteral("Valdor. 2-ТП (отходы) (ФККО-2016)")},
+            {"ExpDate", in.exportTime.isValid()
+                            ? QLocale::c().toString(in.exportTime, QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"))
+                            : QString()},
+            {"NUMB_COR_RPT", QString()},
+            {"CALC_TYPE", QStringLiteral("0")},
+            {"RPT_PERIOD", QStringLiteral("0")},
+            {"YEAR", QString::number(in.year.year)},
+            {"DocType", QStringLiteral("3")},
+            {"RPN_TO", in.authority.code}});
 
-    w.open(QStringLiteral("ORG_INFO"));
-    w.always(QStringLiteral("ID_ORG"), organizationId(org.inn, org.kpp, in.org.id));
-    w.ifGiven(QStringLiteral("FNAME"), org.name);
-    w.ifGiven(QStringLiteral("SNAME"), org.shortName);
-    w.always(QStringLiteral("FINDIVID"), boolText(org.individual));
-    w.ifGiven(QStringLiteral("INN"), org.inn);
-    w.ifGiven(QStringLiteral("REG_DATE"), isoDate(org.regDate));
-    w.ifGiven(QStringLiteral("KPP"), org.kpp);
-    w.always(QStringLiteral("ADDJ_OKATO"), okato);
-    w.always(QStringLiteral("ADDJ_INDEX"), org.index);
-    w.always(QStringLiteral("ADDR_JUR"), org.address);
-    w.always(QStringLiteral("ADDJ_STREET"), org.street);
-    w.always(QStringLiteral("ADDF_OKATO"), okato);
-    w.always(QStringLiteral("ADDF_INDEX"), org.index);
-    w.always(QStringLiteral("ADDR_FACT"), org.address);
-    w.always(QStringLiteral("ADDF_STREET"), org.street);
-    w.ifGiven(QStringLiteral("PHONE"), year.phone);
-    w.always(QStringLiteral("ORG_SCALE"), orgScaleCode(org.scale));
-    w.ifGiven(QStringLiteral("CHIEF"), year.director);
-    w.always(QStringLiteral("SEP_DIV"), boolText(org.separateDivision));
-    w.ifGiven(QStringLiteral("OKPO"), year.okpo);
+    w.open("ORG_INFO");
+    w.always("ID_ORG", organizationId(org.inn, org.kpp, in.org.id));
+    w.ifGiven("FNAME", org.name);
+    w.ifGiven("SNAME", org.shortName);
+    w.always("FINDIVID", boolText(org.individual));
+    w.ifGiven("INN", org.inn);
+    w.ifGiven("REG_DATE", isoDate(org.regDate));
+    w.ifGiven("KPP", org.kpp);
+    w.always("ADDJ_OKATO", okato);
+    w.always("ADDJ_INDEX", org.index);
+    w.always("ADDR_JUR", org.address);
+    w.always("ADDJ_STREET", org.street);
+    w.always("ADDF_OKATO", okato);
+    w.always("ADDF_INDEX", org.index);
+    w.always("ADDR_FACT", org.address);
+    w.always("ADDF_STREET", org.street);
+    w.ifGiven("PHONE", year.phone);
+    w.always("ORG_SCALE", orgScaleCode(org.scale));
+    w.ifGiven("CHIEF", year.director);
+    w.always("SEP_DIV", boolText(org.separateDivision));
+    w.ifGiven("OKPO", year.okpo);
     writeOkved(w, year.okved);
 
-    w.open(QStringLiteral("EMISS_OBJECT"));
-    w.always(QStringLiteral("ID_EO"), idEo);
-    w.ifGiven(QStringLiteral("NAME_EO"), in.object.name);
-    w.ifGiven(QStringLiteral("OKATO"), in.object.okato);
-    w.always(QStringLiteral("ADDR_EO"), in.object.address);
+    w.open("EMISS_OBJECT");
+    w.always("ID_EO", idEo);
+    w.ifGiven("NAME_EO", in.object.name);
+    w.ifGiven("OKATO", in.object.okato);
+    w.always("ADDR_EO", in.object.address);
     w.close();
 
-    w.open(QStringLiteral("RPT_2TP_WASTE"));
-    w.always(QStringLiteral("DOC_YEAR"), QString::number(in.year.year));
-    w.ifGiven(QStringLiteral("RPN_CODE"), in.authority.code);
-    w.ifGiven(QStringLiteral("ROSPRIR"), in.authority.fullName);
-    w.always(QStringLiteral("ID_EO"), idEo);
-    w.ifGiven(QStringLiteral("FNAME"), org.name);
-    w.ifGiven(QStringLiteral("SNAME"), org.shortName);
-    w.always(QStringLiteral("ADDR_STR"), address);
-    w.always(QStringLiteral("POST_ADDR"), address);
-    w.ifGiven(QStringLiteral("INN"), org.inn);
-    w.ifGiven(QStringLiteral("OKPO"), year.okpo);
-    w.ifGiven(QStringLiteral("PHONE"), year.compilerPhone);
+    w.open("RPT_2TP_WASTE");
+    w.always("DOC_YEAR", QString::number(in.year.year));
+    w.ifGiven("RPN_CODE", in.authority.code);
+    w.ifGiven("ROSPRIR", in.authority.fullName);
+    w.always("ID_EO", idEo);
+    w.ifGiven("FNAME", org.name);
+    w.ifGiven("SNAME", org.shortName);
+    w.always("ADDR_STR", address);
+    w.always("POST_ADDR", address);
+    w.ifGiven("INN", org.inn);
+    w.ifGiven("OKPO", year.okpo);
+    w.ifGiven("PHONE", year.compilerPhone);
     // The element named OKATO has always carried the year's OKTMO code.
-    w.ifGiven(QStringLiteral("OKATO"), year.oktmo);
-    w.ifGiven(QStringLiteral("OFFICIAL"), year.compilerPost);
-    w.ifGiven(QStringLiteral("FIO_OFFICIAL"), year.compilerName);
+    w.ifGiven("OKATO", year.oktmo);
+    w.ifGiven("OFFICIAL", year.compilerPost);
+    w.ifGiven("FIO_OFFICIAL", year.compilerName);
     writeOkved(w, year.okved);
-    w.always(QStringLiteral("CREATE_DATE"), isoDate(year.documentDate));
-    w.always(QStringLiteral("NEXP_DISPFASIL"), formatCount(in.year.burialObjects));
-    w.always(QStringLiteral("NEXP_BADDISPFASIL"), formatCount(in.year.burialObjectsNotStd));
-    w.always(QStringLiteral("SEXP_DISPFASIL"), formatArea(in.year.burialArea));
-    w.ifGiven(QStringLiteral("RPT_OKATO"), in.object.oktmo);
+    w.always("CREATE_DATE", isoDate(year.documentDate));
+    w.always("NEXP_DISPFASIL", formatCount(in.year.burialObjects));
+    w.always("NEXP_BADDISPFASIL", formatCount(in.year.burialObjectsNotStd));
+    w.always("SEXP_DISPFASIL", formatArea(in.year.burialArea));
+    w.ifGiven("RPT_OKATO", in.object.oktmo);
     for (const WasteRow &row : in.rows) {
-        w.open(QStringLiteral("RPT_2TP_WASTE_FACT"));
-        w.ifGiven(QStringLiteral("NONE_FKKO_NAME"), row.name);
-        w.ifGiven(QStringLiteral("WST_CODE"), row.fkko);
-        w.always(QStringLiteral("WSTYPE"), QString::number(row.dangerClass));
+        w.open("RPT_2TP_WASTE_FACT");
+        w.ifGiven("NONE_FKKO_NAME", row.name);
+        w.ifGiven("WST_CODE", row.fkko);
+        w.always("WSTYPE", QString::number(row.dangerClass));
         for (int g = 0; g < balance::kGraphs; ++g)
-            w.always(quantityElements()[g], formatQuantity(row.graphs[g]));
+            w.quantity(quantityElements()[g], row.graphs[g]);
         w.close();
     }
     w.close(); // RPT_2TP_WASTE

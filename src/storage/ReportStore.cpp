@@ -5,6 +5,8 @@
 #include "Selection.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <array>
 
 namespace reportdata {
 
@@ -121,12 +123,21 @@ QList<ListedObject> listing(QSqlDatabase db) {
     return list;
 }
 
-QList<report::CheckRow> checkRows(QSqlDatabase db, int yearId) {
+QList<report::CheckRow> checkRows(QSqlDatabase db, int yearId, int objectId) {
     const QStringList &g = balance::graphColumns();
+    // The database leaves out the rows that cannot change a check: rounding never puts a smaller
+    // value above a larger one, so a row whose graph 3 is not below graph 4 and whose graph 15 is not
+    // below 0 passes after rounding too. The rules decide on the rest exactly.
+    const QString received = QStringLiteral("coalesce(%1, 0)").arg(g[2]);
+    const QString imported = QStringLiteral("coalesce(%1, 0)").arg(g[3]);
+    const QString endStock = QStringLiteral("coalesce(%1, 0)").arg(g[14]);
     QSqlQuery q =
-        selectSql(db, QStringLiteral("select ID_OBJECT, DANGERCLASS, %1, %2, %3 from \"2TP\" where ID_Year=")
-                              .arg(g[2], g[3], g[14]) +
-                          QString::number(yearId));
+        selectSql(db,
+                  QStringLiteral("select ID_OBJECT, DANGERCLASS, %1, %2, %3 from \"2TP\" where ID_Year = ? "
+                                 "and ((ID_OBJECT = ? and coalesce(DANGERCLASS, 0) = 0) or "
+                                 "%4 < %5 or %6 < 0)")
+                      .arg(g[2], g[3], g[14], received, imported, endStock),
+                  {yearId, objectId});
     QList<report::CheckRow> rows;
     while (q.next())
         rows.append({q.value(0).toInt(), q.value(1).toInt(), quantity(q.value(2)), quantity(q.value(3)),
@@ -156,14 +167,22 @@ QList<report::WasteRow> wasteRows(QSqlDatabase db, int yearId, int objectId) {
     QSqlQuery q =
         selectSql(db, QStringLiteral("select * from \"2TP\" where ID_Year=") + QString::number(yearId) +
                           QStringLiteral(" and ID_OBJECT = ") + QString::number(objectId));
+    // Columns are found by name once: a lookup by name builds the whole record every time.
+    const QSqlRecord columns = q.record();
+    const int nameAt = columns.indexOf(QStringLiteral("NAME"));
+    const int codeAt = columns.indexOf(QStringLiteral("FKKO"));
+    const int classAt = columns.indexOf(QStringLiteral("DANGERCLASS"));
+    std::array<int, balance::kGraphs> graphAt;
+    for (int g = 0; g < balance::kGraphs; ++g)
+        graphAt[g] = columns.indexOf(balance::graphColumns()[g]);
     QList<report::WasteRow> rows;
     while (q.next()) {
         report::WasteRow row;
-        row.name = text(q.value(QStringLiteral("NAME")));
-        row.fkko = text(q.value(QStringLiteral("FKKO")));
-        row.dangerClass = q.value(QStringLiteral("DANGERCLASS")).toInt();
+        row.name = text(q.value(nameAt));
+        row.fkko = text(q.value(codeAt));
+        row.dangerClass = q.value(classAt).toInt();
         for (int g = 0; g < balance::kGraphs; ++g)
-            row.graphs[g] = quantity(q.value(balance::graphColumns()[g]));
+            row.graphs[g] = quantity(q.value(graphAt[g]));
         rows.append(row);
     }
     return rows;

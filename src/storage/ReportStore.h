@@ -39,8 +39,9 @@ struct ListedObject {
 // Every organization, year and object, by organization name, year and object key.
 QList<ListedObject> listing(QSqlDatabase db);
 
-// The rows of every object of the year, as far as the checks look at them.
-QList<report::CheckRow> checkRows(QSqlDatabase db, int yearId);
+// The rows the checks decide on: the object's rows of hazard class 0, and the rows of every object
+// of the year whose graphs 3, 4 and 15 could be inadmissible (the others cannot change a check).
+QList<report::CheckRow> checkRows(QSqlDatabase db, int yearId, int objectId);
 // The object with this key, or nullopt.
 std::optional<report::EmissionObject> emissionObject(QSqlDatabase db, int objectId);
 // The year's burial figures; a column without a value reads as 0.

@@ -281,6 +281,11 @@ TEST(ReportDocument, EscapesNamesOnce) {
          "b\tc",
          "ab\tc"},
         {"  ", "  "},
+        // U+FFFE and U+FFFF are no XML characters; U+FFFD and U+FFBE, with similar bytes, are.
+        {"a\xEF\xBF\xBE"
+         "b\xEF\xBF\xBF"
+         "c\xEF\xBF\xBD\xEF\xBE\xBE",
+         "abc\xEF\xBF\xBD\xEF\xBE\xBE"},
     };
     for (const auto &c : cases) {
         Input in = fullInput();

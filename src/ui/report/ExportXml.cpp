@@ -38,7 +38,7 @@ ExportResult runExport(const ExportSubject &subject, const ExportSetup &setup, c
     check.objectId = subject.objectId;
     check.org = subject.org;
     check.year = subject.yearRequisites;
-    if (subject.yearId != -1) check.yearRows = reportdata::checkRows(db, subject.yearId);
+    if (subject.yearId != -1) check.yearRows = reportdata::checkRows(db, subject.yearId, subject.objectId);
     if (subject.objectId != 0) check.object = reportdata::emissionObject(db, subject.objectId);
     if (const RpnRow *row = authorities.find(check.year.authority)) check.authority = *row;
 
