@@ -186,8 +186,9 @@ int exportXml(const QStringList &args, const QString &programDir, const std::fun
                             .arg(subject.year)
                             .arg(subject.orgId));
 
-    const report::ExportSetup setup{db, programDir,
-                                    a->out.isEmpty() ? QString() : QDir(a->out).absolutePath(), clock};
+    report::ExportSetup setup{db, programDir, a->out.isEmpty() ? QString() : QDir(a->out).absolutePath(),
+                              clock};
+    setup.keepEarlierReports = true;
     const RpnTable authorities;
     const bool yes = a->yes;
     const report::ExportResult result =

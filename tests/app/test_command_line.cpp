@@ -97,6 +97,18 @@ TEST_F(CommandLine, ExportWritesTheReportAndPrintsOnlyItsPath) {
     EXPECT_TRUE(QFile::exists(out.trimmed()));
 }
 
+// A script exports one object after another within a second; no report may replace another.
+TEST_F(CommandLine, ExportsInTheSameSecondKeepEachOther) {
+    int calls = 0;
+    t.env.clock = [&calls] { return QDateTime(QDate(2026, 12, 12), QTime(14, 3, calls++ < 2 ? 27 : 28)); };
+    ASSERT_EQ(run(exportArgs()), cli::Written) << err.toStdString();
+    const QString first = out;
+    ASSERT_EQ(run(exportArgs()), cli::Written) << err.toStdString();
+    EXPECT_EQ(first, reportPath() + u'\n');
+    EXPECT_TRUE(out.endsWith(QStringLiteral("_12-12-2026_14-03-28.xml\n")));
+    EXPECT_TRUE(QFile::exists(reportPath()));
+}
+
 TEST_F(CommandLine, AQuestionIsCancelUnlessYesIsGiven) {
     seed({"update \"2TP\" set DANGERCLASS = 0"});
     ASSERT_EQ(run(exportArgs()), cli::Stopped);

@@ -8,8 +8,10 @@
 #include "common/Commands.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QThread>
 
 namespace report {
 
@@ -46,16 +48,30 @@ ExportResult runExport(const ExportSubject &subject, const ExportSetup &setup, c
     QDateTime exportTime;
     bool foldersMade = false, written = false;
     auto makeFolders = [&] {
-        exportTime = setup.clock();
-        const ReportPlace place = reportPlace({setup.programDir, check.org.inn, check.org.kpp, subject.year,
-                                               check.org.shortName, check.year.okato, exportTime});
-        result.folder = setup.outFolder.isEmpty() ? place.folder : QDir::cleanPath(setup.outFolder);
-        result.filePath = result.folder + u'/' + place.fileName;
+        auto place = [&] {
+            exportTime = setup.clock();
+            const ReportPlace at = reportPlace({setup.programDir, check.org.inn, check.org.kpp, subject.year,
+                                                check.org.shortName, check.year.okato, exportTime});
+            result.folder = setup.outFolder.isEmpty() ? at.folder : QDir::cleanPath(setup.outFolder);
+            result.filePath = result.folder + u'/' + at.fileName;
+        };
+        place();
         if (setup.outFolder.isEmpty()) {
-            makeFolder(place.folder);
+            makeFolder(result.folder);
         } else if (!QFileInfo(result.folder).isDir()) {
             throw std::runtime_error(
                 QStringLiteral("Папка %1 не существует").arg(result.folder).toStdString());
+        }
+        if (setup.keepEarlierReports) {
+            QElapsedTimer waited;
+            waited.start();
+            while (QFileInfo::exists(result.filePath) && waited.elapsed() < 2000) {
+                QThread::msleep(10);
+                place();
+            }
+            if (QFileInfo::exists(result.filePath))
+                throw std::runtime_error(
+                    QStringLiteral("Отчет %1 уже существует").arg(result.filePath).toStdString());
         }
         foldersMade = true;
     };

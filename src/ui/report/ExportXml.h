@@ -28,6 +28,9 @@ struct ExportSetup {
     QString programDir; // the report folder lies under it
     QString outFolder;  // not empty: the file goes there instead of the report folder
     std::function<QDateTime()> clock;
+    // A report written earlier in the same second is kept: the export waits for the next second
+    // instead of taking its name. Scripts export many objects a second; the window replaces it.
+    bool keepEarlierReports = false;
 };
 
 enum class ExportOutcome {
