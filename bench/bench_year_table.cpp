@@ -1,8 +1,10 @@
-// The yearly table on a year of 5 000 rows, next to the raw database cost of the same rows:
-// - opening one object's view (every row recomputed, stale computed graphs written back)
-//   against a plain SELECT of those rows;
-// - storing one edited row with the totals refreshed against one aggregate statement over the
-//   year.
+// The yearly table next to the raw database cost of the same rows:
+// - a year of 5 000 rows: opening one object's view (every row recomputed, stale computed graphs
+//   written back) against a plain SELECT of those rows; storing one edited row with the totals
+//   refreshed against one aggregate statement over the year;
+// - a year of 100 000 rows (20 objects of 5 000): opening the whole-organization view (rows,
+//   object names, two levels of groups, totals) against a plain SELECT of the year's rows. The
+//   process's resident memory after that opening is reported as the counter rss_mb.
 #include "BalanceRules.h"
 #include "Db.h"
 #include "Selection.h"
@@ -30,7 +32,7 @@ public:
     Result open(const QString &, bool) override { return Result::Ok; }
 };
 
-constexpr int kRows = 5000;
+constexpr int kRows = 5000; // per object
 constexpr int kYear = 7;
 constexpr int kObject = 3;
 
@@ -41,7 +43,8 @@ struct Fixture {
     Env env;
     AppWindows w;
 
-    Fixture() {
+    // objects of kRows rows each, keys kObject, kObject + 1, ...
+    explicit Fixture(int objects) {
         for (const char *name : {"2TP_DATA.FDB", "2TP_SERVICE.FDB"}) {
             QFile::copy(QStringLiteral(VALDOR_TEMPLATE_DIR "/") + QLatin1String(name),
                         dir.filePath(QLatin1String(name)));
@@ -54,23 +57,27 @@ struct Fixture {
         QString error;
         w.DM->openData(dir.filePath(QStringLiteral("2TP_DATA.FDB")), &error);
         QSqlDatabase db = w.DM->ConnectionData();
-        execSql(db,
-                QStringLiteral("insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME) values (3, 7, 'Цех')"));
         Transaction tx(db);
         QSqlQuery q(db);
         QStringList cols = balance::graphColumns();
         q.prepare(QStringLiteral(
                       "insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, %1) values "
-                      "(1, 7, 3, ?, ?, ?, %2)")
+                      "(1, 7, ?, ?, ?, ?, %2)")
                       .arg(cols.join(QLatin1Char(',')),
                            QStringList(balance::kGraphs, QStringLiteral("?")).join(QLatin1Char(','))));
-        for (int i = 0; i < kRows; ++i) {
-            q.addBindValue(QStringLiteral("Отход %1").arg(i));
-            q.addBindValue(QStringLiteral("4%1").arg(i, 10, 10, QLatin1Char('0')));
-            q.addBindValue(i % 6);
-            for (int g = 0; g < balance::kGraphs; ++g)
-                q.addBindValue((i % 97) * 0.125 + g);
-            q.exec();
+        for (int o = 0; o < objects; ++o) {
+            execSql(db,
+                    QStringLiteral("insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME) values (?, 7, ?)"),
+                    {kObject + o, QStringLiteral("Цех %1").arg(o + 1)});
+            for (int i = 0; i < kRows; ++i) {
+                q.addBindValue(kObject + o);
+                q.addBindValue(QStringLiteral("Отход %1").arg(i));
+                q.addBindValue(QStringLiteral("4%1").arg(i, 10, 10, QLatin1Char('0')));
+                q.addBindValue(i % 6);
+                for (int g = 0; g < balance::kGraphs; ++g)
+                    q.addBindValue((i % 97) * 0.125 + g);
+                q.exec();
+            }
         }
         tx.commit();
         execSql(db, QStringLiteral("insert into Organizations (\"_ID_ORG\", Name) values (1, 'Бенч')"));
@@ -80,11 +87,56 @@ struct Fixture {
     }
 };
 
-// Built on first use and destroyed before the application object.
+// Built on first use and destroyed before the application object; one at a time, since each
+// holds its own copy of the databases.
 std::unique_ptr<Fixture> g_fixture;
-Fixture &fixture() {
-    if (!g_fixture) g_fixture = std::make_unique<Fixture>();
+int g_objects = 0;
+Fixture &fixture(int objects = 1) {
+    if (!g_fixture || g_objects != objects) {
+        g_fixture.reset();
+        g_fixture = std::make_unique<Fixture>(objects);
+        g_objects = objects;
+    }
     return *g_fixture;
+}
+
+constexpr int kOrgObjects = 20;
+
+void drain(QSqlQuery &q) {
+    int n = 0;
+    while (q.next()) {
+        for (int c = 0; c < 23; ++c)
+            benchmark::DoNotOptimize(q.value(c));
+        ++n;
+    }
+    benchmark::DoNotOptimize(n);
+}
+
+double residentMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+void RawSelectWholeYear(benchmark::State &state) {
+    Fixture &f = fixture(kOrgObjects);
+    for (auto _ : state) {
+        QSqlQuery q =
+            selectSql(f.w.DM->ConnectionData(), QStringLiteral("select * from \"2TP\" where ID_Year = 7"));
+        drain(q);
+    }
+}
+
+void OpenWholeOrganization(benchmark::State &state) {
+    Fixture &f = fixture(kOrgObjects);
+    for (auto _ : state) {
+        f.w.CurrentSelection->setObject(0);
+        benchmark::DoNotOptimize(f.w.DM->MemTableEh2TP()->recordCount());
+    }
+    state.counters["rows"] = f.w.DM->MemTableEh2TP()->recordCount();
+    state.counters["rss_mb"] = residentMegabytes();
 }
 
 void OpenObjectView(benchmark::State &state) {
@@ -111,13 +163,7 @@ void RawSelect(benchmark::State &state) {
     for (auto _ : state) {
         QSqlQuery q = selectSql(f.w.DM->ConnectionData(),
                                 QStringLiteral("select * from \"2TP\" where ID_Year = 7 and ID_Object = 3"));
-        int n = 0;
-        while (q.next()) {
-            for (int c = 0; c < 23; ++c)
-                benchmark::DoNotOptimize(q.value(c));
-            ++n;
-        }
-        benchmark::DoNotOptimize(n);
+        drain(q);
     }
 }
 
@@ -175,6 +221,8 @@ BENCHMARK(OpenObjectViewWithStaleRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawAggregate)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawUpdateAndAggregate)->Unit(benchmark::kMillisecond);
 BENCHMARK(StoreOneRow)->Unit(benchmark::kMillisecond);
+BENCHMARK(RawSelectWholeYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenWholeOrganization)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {

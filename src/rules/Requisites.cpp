@@ -17,7 +17,7 @@ int checkDigit(const QString &digits, std::initializer_list<int> weights) {
 }
 
 QString dateSql(const QDate &d) {
-    return QuoteSqlText(d.toString(QStringLiteral("dd.MM.yyyy")));
+    return d.isValid() ? QuoteSqlText(d.toString(QStringLiteral("dd.MM.yyyy"))) : QStringLiteral("NULL");
 }
 
 QString problem(const char *field, const char *what) {
@@ -82,7 +82,8 @@ QStringList orgUpdateStatement(const OrgRequisites &r, int orgId) {
       << QStringLiteral(", director = ") + QuoteSqlText(r.director)
       << QStringLiteral(", phonenumber = ") + QuoteSqlText(r.phone)
       << QStringLiteral(", org_scale = ") + QString::number(r.scale);
-    if (r.regDate.isValid()) s << QStringLiteral(", reg_date= ") + dateSql(r.regDate);
+    // A cleared date is stored as empty: leaving the column alone would bring the old date back.
+    s << QStringLiteral(", reg_date= ") + dateSql(r.regDate);
     s << QStringLiteral(", findivid = ") + QString::number(r.individual ? 1 : 0)
       << QStringLiteral(", sep_div = ") + QString::number(r.separateDivision ? 1 : 0)
       << QStringLiteral(", okpo = ") + QuoteSqlText(r.okpo)
@@ -141,7 +142,7 @@ QStringList yearUpdateStatement(const YearRequisites &r, int yearId) {
       << QStringLiteral(", CompiledFormPost = ") + QuoteSqlText(r.compilerPost)
       << QStringLiteral(", CompiledFormName = ") + QuoteSqlText(r.compilerName)
       << QStringLiteral(", CompilerPhone = ") + QuoteSqlText(r.compilerPhone);
-    if (r.documentDate.isValid()) s << QStringLiteral(", DocumentDate= ") + dateSql(r.documentDate);
+    s << QStringLiteral(", DocumentDate= ") + dateSql(r.documentDate);
     s << QStringLiteral(" where \"_ID_YEAR\" = ") + QString::number(yearId);
     return s;
 }

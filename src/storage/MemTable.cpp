@@ -248,6 +248,9 @@ void MemTable::startNewRow(int at) {
     emit currentChanged(at);
     setState(State::Insert);
     if (AfterInsert) AfterInsert(*this);
+    // A new row is a move to another row, as it is for any dataset: views that follow the current
+    // row (grouping switched on for a table that was empty, the class's editability) see it.
+    if (AfterScroll) AfterScroll(*this);
 }
 
 void MemTable::insert() {

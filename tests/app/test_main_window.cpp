@@ -104,14 +104,31 @@ TEST_F(MainWindow, QuarterButtonsNeedAYearAndSwitchTheQuarter) {
     button("sSB_Q3")->click();
     EXPECT_EQ(t.boxes.texts(), QStringList{kNoYear});
     EXPECT_EQ(sel().quarter(), 1);
-    EXPECT_TRUE(button("sSB_Q1")->isChecked());
+    EXPECT_TRUE(button("sSB_Q1")->isChecked()); // the pressed button does not claim the quarter
+    EXPECT_FALSE(button("sSB_Q3")->isChecked());
 
-    connectDatabases({"insert into Organizations (Name) values ('A')",
-                      "insert into Years (ID_ORG, \"YEAR\") select \"_ID_ORG\", 2020 from Organizations"});
+    connectDatabases({"insert into Organizations (\"_ID_ORG\", Name) values (1, 'A')",
+                      "insert into Years (\"_ID_YEAR\", ID_ORG, \"YEAR\") values (2, 1, 2020)",
+                      "insert into \"2TP_QUARTERS\" (\"_ID_2TPQ\", ID_ORG, ID_YEAR, QUARTER, NAME, "
+                      "GARBAGEFORPERIOD) values (10, 1, 2, 1, 'Лампы', 1)",
+                      "insert into \"2TP_QUARTERS\" (\"_ID_2TPQ\", ID_ORG, ID_YEAR, QUARTER, NAME, "
+                      "GARBAGEFORPERIOD) values (11, 1, 2, 3, 'Шины', 2)"});
     manager().chooseOrg();
+    MemTable *quarter = dm().MemTableEh2TPQ();
+    ASSERT_EQ(quarter->recordCount(), 1);
+    // A value typed into the first quarter and not stored yet is stored by the switch.
+    quarter->edit();
+    quarter->setValue(QStringLiteral("GARBAGEFORPERIOD"), 4.5);
     button("sSB_Q3")->click();
     EXPECT_EQ(sel().quarter(), 3);
-    EXPECT_EQ(dm().MemTableEh2TPQ()->state(), MemTable::State::Browse);
+    EXPECT_TRUE(button("sSB_Q3")->isChecked());
+    EXPECT_DOUBLE_EQ(
+        selectValue(data(),
+                    QStringLiteral("select GARBAGEFORPERIOD from \"2TP_QUARTERS\" where \"_ID_2TPQ\" = 10"))
+            .toDouble(),
+        4.5);
+    ASSERT_EQ(quarter->recordCount(), 1);
+    EXPECT_EQ(quarter->value(QStringLiteral("NAME")).toString(), QStringLiteral("Шины"));
     EXPECT_EQ(t.boxes.shown.size(), 1);
 }
 
@@ -161,20 +178,30 @@ TEST_F(MainWindow, ExitAsksFirstAndCancelKeepsEverything) {
     EXPECT_TRUE(mf().close());
 }
 
-TEST_F(MainWindow, AboutShowsBothVersions) {
-    connectDatabases();
-    QStringList texts;
-    QTimer::singleShot(0, [&] {
-        QWidget *about = QApplication::activeModalWidget();
-        ASSERT_NE(about, nullptr);
-        for (QLabel *l : about->findChildren<QLabel *>())
-            texts << l->text();
-        about->close();
-    });
-    press("sB_About");
-    EXPECT_TRUE(texts.contains(QStringLiteral("Версия программы: 1.0.0.0")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("Версия базы: ") +
-                               startup::referenceVersion(dm().ConnectionService())));
+TEST_F(MainWindow, AboutShowsTheProgramsVersionOnceTheDatabasesAreOpen) {
+    auto aboutTexts = [this] {
+        QStringList texts;
+        QTimer::singleShot(0, [&] {
+            QWidget *about = QApplication::activeModalWidget();
+            ASSERT_NE(about, nullptr);
+            for (QLabel *l : about->findChildren<QLabel *>())
+                texts << l->text();
+            about->close();
+        });
+        press("sB_About");
+        return texts;
+    };
+    EXPECT_TRUE(aboutTexts().contains(QStringLiteral("Версия программы: 1.0.0.0")));
+
+    connectDatabases({"insert into FILES (FILENAME, VERSION) values ('valdor2tp', '0.9')"});
+    const QStringList texts = aboutTexts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Версия программы: 2.5.1.7")))
+        << texts.join(u'|').toStdString();
+    const QString reference = startup::referenceVersion(dm().ConnectionService());
+    EXPECT_FALSE(reference.isEmpty());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Версия базы: ") + reference));
+    // The same version is the one recorded for the executable.
+    EXPECT_EQ(count("select count(*) from FILES where FILENAME = 'valdor2tp' and VERSION = '2.5.1.7'"), 1);
 }
 
 TEST_F(MainWindow, FirstShowWritesItsTraceWhenTheLogIsOn) {

@@ -1,8 +1,11 @@
 #include "Cp1251.h"
 #include "EventLog.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,11 +38,34 @@ TEST(EventLog, AppendsWindows1251LinesEndingInBlankCrLf) {
     EXPECT_EQ(readAll(log.filePath()), expected);
 }
 
-TEST(EventLog, UnwritableFolderDropsTheEntry) {
-    EventLog log(QStringLiteral("/nonexistent/folder"));
-    log.enabled = true;
-    log.Write(QStringLiteral(">x")); // must neither throw nor crash
-    EXPECT_FALSE(QFile::exists(log.filePath()));
+// The log is a diagnostic aid: a folder it cannot write to loses the entry, never the command.
+TEST(EventLog, AnEntryThatCannotBeWrittenIsDroppedQuietly) {
+    const struct {
+        const char *why;
+        std::function<bool(const QString &folder)> prepare; // false: this machine cannot show it
+    } cases[] = {
+        {"a read-only folder",
+         [](const QString &folder) {
+             QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+             QFile probe(folder + QStringLiteral("/probe"));
+             if (!probe.open(QIODevice::WriteOnly)) return true;
+             probe.remove(); // an administrator writes anyway
+             return false;
+         }},
+        {"a folder where the log file's name is taken by a folder",
+         [](const QString &folder) { return QDir(folder).mkdir(QStringLiteral("Log.txt")); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        QTemporaryDir dir;
+        if (!c.prepare(dir.path())) continue;
+        EventLog log(dir.path());
+        log.enabled = true;
+        log.Write(QStringLiteral(">x")); // must neither throw nor crash
+        log.Write(QStringLiteral("<x"));
+        EXPECT_FALSE(QFileInfo(log.filePath()).isFile());
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
 }
 
 TEST(Cp1251, RoundTripsRussianTextAndMarksUnknownCharacters) {

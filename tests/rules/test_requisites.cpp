@@ -77,16 +77,16 @@ TEST(OrgRequisites, UpdateStatementWritesEveryColumn) {
     r.separateDivision = true;
     r.okato = QStringLiteral("19430000000");
     QStringList s = orgUpdateStatement(r, 7);
-    EXPECT_EQ(s.size(), 22);
+    EXPECT_EQ(s.size(), 23);
     EXPECT_EQ(s.first(), QStringLiteral("update \"ORGANIZATIONS\" set "));
     EXPECT_EQ(s[1], QStringLiteral("  name = 'д''Артаньян'"));
     EXPECT_EQ(s[5], QStringLiteral(", addj_index = 12345"));
     EXPECT_EQ(s[10], QStringLiteral(", org_scale = 3"));
-    EXPECT_EQ(s[11], QStringLiteral(", findivid = 0"));
-    EXPECT_EQ(s[12], QStringLiteral(", sep_div = 1"));
-    EXPECT_EQ(s[16], QStringLiteral(", okato = '19430000000'"));
+    EXPECT_EQ(s[11], QStringLiteral(", reg_date= NULL")); // a cleared date is cleared in the table too
+    EXPECT_EQ(s[12], QStringLiteral(", findivid = 0"));
+    EXPECT_EQ(s[13], QStringLiteral(", sep_div = 1"));
+    EXPECT_EQ(s[17], QStringLiteral(", okato = '19430000000'"));
     EXPECT_EQ(s.last(), QStringLiteral("where \"_ID_ORG\" = 7"));
-    EXPECT_FALSE(s.join(QString()).contains(QStringLiteral("reg_date")));
 
     r.index = QStringLiteral("  ");
     r.regDate = QDate(2003, 5, 14);
@@ -98,23 +98,47 @@ TEST(OrgRequisites, UpdateStatementWritesEveryColumn) {
 
 TEST(YearRequisites, AllFourteenProblemsInOrder) {
     YearRequisites r;
-    const QStringList all = yearProblems(r);
-    ASSERT_EQ(all.size(), 14);
-    EXPECT_EQ(all[0], QStringLiteral("Поле {Индекс}: не заполнено"));
-    EXPECT_EQ(all[6], QStringLiteral("Поле {Код организации по ОКВЕД}: не заполнено"));
-    EXPECT_EQ(all[8], QStringLiteral("Поле {Код организации по ОКТ") + QLatin1Char('M') +
-                          QStringLiteral("О}: не заполнено"));
-    EXPECT_EQ(all[12], QStringLiteral("Поле {Дата заполнения}: не заполнено"));
-    EXPECT_EQ(all[13], QStringLiteral("Поле {Орган РПН}: не заполнено"));
+    EXPECT_EQ(yearProblems(r), (QStringList{
+                                   "Поле {Индекс}: не заполнено",
+                                   "Поле {Адрес}: не заполнено",
+                                   "Поле {Улица}: не заполнено",
+                                   "Поле {Телефон}: не заполнено",
+                                   "Поле {Руководитель организации}: не заполнено",
+                                   "Поле {Код организации по ОКПО}: не заполнено",
+                                   "Поле {Код организации по ОКВЕД}: не заполнено",
+                                   "Поле {Код организации по ОКАТО}: не заполнено",
+                                   // The "M" is Latin, as the form has always shown it.
+                                   "Поле {Код организации по ОКТMО}: не заполнено",
+                                   "Поле {Должность}: не заполнено",
+                                   "Поле {ФИО}: не заполнено",
+                                   "Поле {Номер телефона}: не заполнено",
+                                   "Поле {Дата заполнения}: не заполнено",
+                                   "Поле {Орган РПН}: не заполнено",
+                               }));
+    EXPECT_TRUE(yearProblems(r)[8].contains(QLatin1Char('M')));
+
+    // Each field, once filled, takes its own text off the list and no other.
+    r.index = QStringLiteral("162600");
+    r.address = QStringLiteral("г Череповец");
+    r.street = QStringLiteral("ул. Мира, 30");
+    r.phone = QStringLiteral("22-33");
+    r.director = QStringLiteral("Иванов И. И.");
+    r.okpo = QStringLiteral("00186217");
+    r.okved = QStringLiteral("24.10");
+    r.okato = QStringLiteral("19430000000");
+    r.oktmo = QStringLiteral("19730000");
+    r.compilerPost = QStringLiteral("эколог");
+    r.compilerName = QStringLiteral("Петрова А. А.");
+    r.compilerPhone = QStringLiteral("8 (8202) 22-33-44");
+    r.documentDate = QDate(2026, 1, 20);
+    r.authority = QStringLiteral("УРПН по Вологодской области");
+    EXPECT_EQ(yearProblems(r), QStringList());
 
     // Blanks fill the address but not the index or the street.
     r.index = QStringLiteral(" ");
     r.address = QStringLiteral(" ");
     r.street = QStringLiteral(" ");
-    const QStringList blanks = yearProblems(r);
-    EXPECT_TRUE(blanks.contains(QStringLiteral("Поле {Индекс}: не заполнено")));
-    EXPECT_FALSE(blanks.contains(QStringLiteral("Поле {Адрес}: не заполнено")));
-    EXPECT_TRUE(blanks.contains(QStringLiteral("Поле {Улица}: не заполнено")));
+    EXPECT_EQ(yearProblems(r), (QStringList{"Поле {Индекс}: не заполнено", "Поле {Улица}: не заполнено"}));
 }
 
 TEST(YearRequisites, UpdateStatementLines) {
@@ -122,12 +146,13 @@ TEST(YearRequisites, UpdateStatementLines) {
     r.authority = QStringLiteral("УРПН по Тульской области");
     r.compilerName = QStringLiteral("О'Нил");
     QStringList s = yearUpdateStatement(r, 12);
-    EXPECT_EQ(s.size(), 20);
+    EXPECT_EQ(s.size(), 21);
     EXPECT_EQ(s[0], QStringLiteral("UPDATE Years set "));
     EXPECT_EQ(s[1], QStringLiteral(" address = ''"));
     EXPECT_EQ(s[2], QStringLiteral(", addj_index = NULL"));
     EXPECT_EQ(s[7], QStringLiteral(", rosprir = 'УРПН по Тульской области'"));
     EXPECT_EQ(s[17], QStringLiteral(", CompiledFormName = 'О''Нил'"));
+    EXPECT_EQ(s[19], QStringLiteral(", DocumentDate= NULL"));
     EXPECT_EQ(s.last(), QStringLiteral(" where \"_ID_YEAR\" = 12"));
     r.documentDate = QDate(2026, 1, 20);
     s = yearUpdateStatement(r, 12);

@@ -36,6 +36,7 @@ TestEnv::TestEnv(bool withDatabases) {
     env.programDir = m_dir.path();
     env.clock = [] { return QDateTime(QDate(2026, 12, 12), QTime(14, 3, 27)); };
     env.splashMinMs = 0;
+    env.programVersion = QStringLiteral("2.5.1.7"); // unlike the value the window starts with
     if (withDatabases) {
         for (const char *name : {"2TP_DATA.FDB", "2TP_SERVICE.FDB"}) {
             const QString target = file(QLatin1String(name));

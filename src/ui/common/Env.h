@@ -30,6 +30,8 @@ struct Env {
     QString programDir;
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
     int splashMinMs = 3000;
+    // The version of this build, shown in "О программе" and recorded in the working database.
+    QString programVersion = QStringLiteral(VALDOR_VERSION);
 
     QMessageBox::StandardButton message(QWidget *parent, const QString &text, const QString &caption,
                                         QMessageBox::Icon icon,

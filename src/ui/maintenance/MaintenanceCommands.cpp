@@ -15,7 +15,9 @@ const QString kService = QStringLiteral("Сервис");
 void sB_AboutClick(const CommandContext &ctx) {
     const QString reference =
         ctx.dm.serviceConnected() ? startup::referenceVersion(ctx.dm.ConnectionService()) : QString();
-    TFormAbout about(ctx.env, QStringLiteral(VALDOR_VERSION), reference, ctx.window);
+    // Until the databases are open the program has not looked at its own version yet.
+    const QString product = ctx.dm.dataConnected() ? ctx.env.programVersion : QStringLiteral("1.0.0.0");
+    TFormAbout about(ctx.env, product, reference, ctx.window);
     about.exec();
 }
 

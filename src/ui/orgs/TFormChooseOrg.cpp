@@ -157,7 +157,7 @@ void TFormChooseOrg::connectToBase() {
         return;
     }
     startup::recordWorkingVersion(m_dm.ConnectionData(), m_env.programDir);
-    startup::recordProgramVersion(m_dm.ConnectionData(), QStringLiteral(VALDOR_VERSION));
+    startup::recordProgramVersion(m_dm.ConnectionData(), m_env.programVersion);
     startup::recordReferenceVersion(m_dm.ConnectionData(), m_dm.ConnectionService());
 
     setCommandsEnabled(true);

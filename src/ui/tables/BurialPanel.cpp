@@ -13,6 +13,18 @@
 #include <QLineEdit>
 #include <QLocale>
 
+namespace {
+// A number or nothing: an emptied field must finish its editing too, or the value the user
+// cleared would stay in the database.
+class NumberOrEmpty : public QDoubleValidator {
+public:
+    using QDoubleValidator::QDoubleValidator;
+    State validate(QString &input, int &pos) const override {
+        return input.trimmed().isEmpty() ? Acceptable : QDoubleValidator::validate(input, pos);
+    }
+};
+} // namespace
+
 BurialPanel::BurialPanel(Env &env, TDM &dm, Selection &selection, QWidget *parent)
     : QWidget(parent), m_env(env), m_dm(dm), m_sel(selection) {
     setObjectName(QStringLiteral("burialPanel"));
@@ -26,7 +38,7 @@ BurialPanel::BurialPanel(Env &env, TDM &dm, Selection &selection, QWidget *paren
         member->setFixedWidth(90);
         member->setToolTip(hint);
         member->setAccessibleName(QString(label).remove(QLatin1Char(':')));
-        auto *validator = new QDoubleValidator(0, 1e12, decimals, member);
+        auto *validator = new NumberOrEmpty(0, 1e12, decimals, member);
         validator->setNotation(QDoubleValidator::StandardNotation);
         member->setValidator(validator);
         auto *l = new QLabel(label);
@@ -42,7 +54,7 @@ BurialPanel::BurialPanel(Env &env, TDM &dm, Selection &selection, QWidget *paren
     m_notStandard =
         numberField("DBNumberEditEhNumberNotStandart", QStringLiteral("Не отвечающих нормативам:"),
                     QStringLiteral("Количество эксплуатируемых респондентом объектов захоронения "
-                                   "отходов, не отвечающих нормативам"),
+                                   "отходов,<br>не отвечающих установленным требованиям"),
                     0);
     m_area =
         numberField("DBNumberEditEhAreaOfBurial", QStringLiteral("Занимаемая площадь, га:"),

@@ -325,6 +325,16 @@ void YearGrid::DBGridEh2TPDblClick(int sourceRow, int column) {
 }
 
 bool YearGrid::DBGridEh2TPKeyPress(QKeyEvent *event) {
+    // Rows are added and deleted from the keyboard by the same commands as from the ribbon.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Insert && modifiers == Qt::NoModifier) {
+        b_addGarbageClick();
+        return true;
+    }
+    if (event->key() == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
+        b_delGarbageClick();
+        return true;
+    }
     const QString text = event->text();
     if (wholeOrganization() && !text.isEmpty() && text.at(0).isDigit()) {
         m_env.message(m_dialogParent, kViewOnly, kError, QMessageBox::Critical);

@@ -8,9 +8,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QWheelEvent>
 
 namespace {
@@ -41,6 +43,17 @@ protected:
         return selectValue(
             data(),
             QStringLiteral("select %1 from Organizations where \"_ID_ORG\" = 1").arg(QLatin1String(column)));
+    }
+    // Clears a date as the user does, with the field's own button.
+    static void clearWithItsButton(DateField *date) {
+        for (QToolButton *b : date->findChildren<QToolButton *>())
+            if (b->accessibleName() == QStringLiteral("Очистить дату")) {
+                ASSERT_TRUE(b->isVisible() || !date->isVisible());
+                b->click();
+                ASSERT_TRUE(date->date().isNull());
+                return;
+            }
+        FAIL() << "no clear button";
     }
     QVariant year(const char *column) {
         return selectValue(
@@ -109,11 +122,13 @@ TEST_F(Requisites, OrganizationStatementStoresIndexDateAndFlags) {
     TFormOrg reloaded(t.env, dm(), sel());
     EXPECT_EQ(reloaded.OrgIndexEdit->text(), QStringLiteral("12345"));
     reloaded.OrgIndexEdit->clear();
-    reloaded.sRegDate->clear();
+    clearWithItsButton(reloaded.sRegDate);
     t.boxes.answers = {QMessageBox::Yes};
     reloaded.sb_applyClick();
     EXPECT_TRUE(org("ADDJ_INDEX").isNull());
-    EXPECT_EQ(org("REG_DATE").toDate(), QDate(2003, 5, 14)); // no date chosen: the stored one stays
+    EXPECT_TRUE(org("REG_DATE").isNull()); // cleared, and stays cleared
+    sel().reloadOrg();
+    EXPECT_TRUE(TFormOrg(t.env, dm(), sel()).sRegDate->date().isNull());
 }
 
 TEST_F(Requisites, SavedOrganizationRefreshesThePageAndCaption) {
@@ -143,7 +158,7 @@ TEST_F(Requisites, YearDialogListsEveryGapAndStoresWhatTheUserAccepts) {
     TFormOrgYear d(t.env, dm(), sel(), authorities);
     EXPECT_EQ(d.OrgYearRpnEdit->text(), QStringLiteral("УРПН по Вологодской области"));
     EXPECT_EQ(d.OrgYearInnEdit->text(), QStringLiteral("7707083893"));
-    d.sYearDocDate->clear();
+    clearWithItsButton(d.sYearDocDate);
     d.OrgYearIndexEdit->setText(QStringLiteral("012345"));
     d.EditYearCompilName->setText(QStringLiteral("О'Нил"));
     t.boxes.answers = {QMessageBox::Yes};
@@ -156,7 +171,7 @@ TEST_F(Requisites, YearDialogListsEveryGapAndStoresWhatTheUserAccepts) {
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(year("ADDJ_INDEX").toLongLong(), 12345);
     EXPECT_EQ(year("COMPILEDFORMNAME").toString(), QStringLiteral("О'Нил"));
-    EXPECT_EQ(year("DOCUMENTDATE").toDate(), QDate(2026, 1, 20)); // no date chosen: the stored one stays
+    EXPECT_TRUE(year("DOCUMENTDATE").isNull()); // cleared, and stays cleared
     EXPECT_EQ(year("ROSPRIR").toString(), QStringLiteral("УРПН по Вологодской области"));
 }
 
@@ -203,4 +218,41 @@ TEST_F(Requisites, SavedYearRefreshesTheYearPage) {
     press("sBB_YearEdit");
     EXPECT_EQ(field("OrgYearAdrEdit")->text(), QStringLiteral("г Вологда"));
     EXPECT_EQ(sel().yearId(), 5);
+}
+
+// What the keyboard can put into the fields of both dialogs: digits only where a code is digits,
+// lengths cut where the table's column ends, picked codes not typed at all.
+TEST_F(Requisites, FieldsTakeOnlyWhatTheirColumnsHold) {
+    TFormOrg org(t.env, dm(), sel());
+    TFormOrgYear year(t.env, dm(), sel(), authorities);
+    const QString longText = QStringLiteral("Юг").repeated(150);
+    const struct {
+        QLineEdit *field;
+        QString typed;
+        QString kept;
+    } cases[] = {
+        {org.OrgInnEdit, QStringLiteral("77 07-08a3893 123"), QStringLiteral("770708389312")},
+        {org.OrgKppEdit, QStringLiteral("7736 01001 99"), QStringLiteral("773601001")},
+        {org.OrgIndexEdit, QStringLiteral("162-600 1"), QStringLiteral("162600")},
+        {org.EditOKPO, QStringLiteral("0018б6217"), QStringLiteral("00186217")},
+        {org.OrgNameEdit, longText, longText.left(150)},
+        {org.OrgAdrEdit, longText, longText.left(255)},
+        {org.OrgStreetEdit, longText, longText.left(128)},
+        {org.EditOKATO, QStringLiteral("19430000000"), QString()}, // picked, never typed
+        {org.EditOKTMO, QStringLiteral("19730000"), QString()},
+        {year.OrgYearIndexEdit, QStringLiteral("16 26 00 7"), QStringLiteral("162600")},
+        {year.EditYearOKPO, QStringLiteral("x0018-6217"), QStringLiteral("00186217")},
+        {year.OrgYearDocIdEdit, QStringLiteral("ABCDEFGHIJ"), QStringLiteral("ABCDEFGH")},
+        {year.EditYearCompilName, longText, longText.left(150)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field->objectName().toStdString());
+        c.field->clear();
+        // Character by character as a keyboard sends them, Cyrillic included.
+        for (const QChar ch : c.typed) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(c.field, &press);
+        }
+        EXPECT_EQ(c.field->text(), c.kept);
+    }
 }

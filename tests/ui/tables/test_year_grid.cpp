@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "objects/TFormPickObject.h"
 #include "support/AppFixture.h"
+#include "tables/TFormFKKO.h"
 #include "tables/YearGrid.h"
 
 #include <QKeyEvent>
@@ -55,6 +56,32 @@ protected:
             if (table().valueAt(r, QStringLiteral("NAME")).toString() == name) return r;
         return -1;
     }
+    // Runs work and records every modal window it opens, closing each at once: a window that must
+    // not open fails the test instead of waiting for a hand that never comes.
+    QList<QWidget *> modalsDuring(const std::function<void()> &work,
+                                  const std::function<void(QWidget *)> &inspect = {}) {
+        QList<QWidget *> seen;
+        QTimer watcher;
+        watcher.setInterval(0);
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || seen.contains(modal)) return;
+            seen << modal;
+            if (inspect) inspect(modal);
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+        watcher.start();
+        work();
+        watcher.stop();
+        return seen;
+    }
+    DataGrid *dataGrid() { return child<DataGrid>("DBGridEh2TP"); }
+    bool editable(int row, int column) {
+        return dataGrid()->viewIndex(row, column).flags().testFlag(Qt::ItemIsEditable);
+    }
     QString footer(int graph, int row) {
         return child<DataGrid>("DBGridEh2TP")->footerText(kFirstGraph + graph - 1, row);
     }
@@ -70,7 +97,8 @@ TEST_F(YearGridTest, WholeOrganizationViewIsLightBlueAndReadOnly) {
                   QColor(204, 224, 247));
     EXPECT_EQ(footer(2, 5), QStringLiteral("1\u00A0243,500")); // every object of the year
 
-    const QString viewOnly = YearGrid::kViewOnly;
+    const QString viewOnly = QStringLiteral("В режиме «по организации» информация представлена только для "
+                                            "просмотра. Для ввода данных выберите объект.");
     t.boxes.answers = {QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok};
     press("b_addGarbage");
     press("b_delGarbage");
@@ -99,9 +127,13 @@ TEST_F(YearGridTest, ObjectViewPaintsImpossibleValuesRed) {
     EXPECT_EQ(footer(2, 5), QStringLiteral("1\u00A0241,500"));
     EXPECT_EQ(footer(2, 2), QStringLiteral("0,000"));
     EXPECT_EQ(child<DataGrid>("DBGridEh2TP")->footerText(kName, 5), QStringLiteral("ВСЕГО"));
-    // The class is chosen by hand only for codes ending in 0.
-    EXPECT_TRUE(classEditable(table().valueAt(undetermined, QStringLiteral("FKKO"))));
-    EXPECT_FALSE(classEditable(table().valueAt(waste, QStringLiteral("FKKO"))));
+    // The grid lets the class be chosen by hand only for a code ending in 0; quantities are typed,
+    // computed graphs are not.
+    EXPECT_TRUE(editable(undetermined, kClass));
+    EXPECT_FALSE(editable(waste, kClass));
+    EXPECT_TRUE(editable(waste, kFirstGraph));
+    EXPECT_FALSE(editable(waste, kFirstGraph + 6));
+    EXPECT_FALSE(editable(waste, kName));
 }
 
 TEST_F(YearGridTest, StoringARowRefreshesTheTotals) {
@@ -140,7 +172,8 @@ TEST_F(YearGridTest, AddingNeedsAnObjectInTheYear) {
     sel().setObject(3);
     t.boxes.answers = {QMessageBox::Ok};
     press("b_addGarbage");
-    EXPECT_EQ(t.boxes.texts(), QStringList{YearGrid::kNoObjects});
+    EXPECT_EQ(t.boxes.texts(), QStringList{QStringLiteral("Перед вводом веществ необходимо создать объект с "
+                                                          "помощью менеджера объектов.")});
 }
 
 TEST_F(YearGridTest, PickingAnObjectChoosesTheView) {
@@ -207,8 +240,7 @@ TEST_F(YearGridTest, MovedRowLeavesTheViewWithItsQuantities) {
         1234.5);
 
     sel().setObject(0);
-    grid().transferClick(0); // nothing in the whole-organization view
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(modalsDuring([&] { grid().transferClick(0); }).isEmpty()); // the view is read-only
 }
 
 TEST_F(YearGridTest, ClassGroupRowsCountTheirRows) {
@@ -291,4 +323,154 @@ TEST_F(YearGridTest, TypedQuantitiesReachTheDatabaseAndTheTotals) {
         EXPECT_EQ(footer(1, 3).toStdString(), c.total); // class IV
         EXPECT_EQ(footer(1, 5).toStdString(), c.total);
     }
+}
+
+// Insert and Ctrl+Delete in the grid run "Добавить отход" and "Удалить отход".
+TEST_F(YearGridTest, RowsAreAddedAndDeletedFromTheKeyboard) {
+    const QString viewOnly = QStringLiteral("В режиме «по организации» информация представлена только для "
+                                            "просмотра. Для ввода данных выберите объект.");
+    mf().show();
+    QTableView *view = dataGrid()->tableView();
+
+    // The whole organization: both keys say why not, nothing opens, nothing goes.
+    t.boxes.answers = {QMessageBox::Ok, QMessageBox::Ok};
+    EXPECT_TRUE(modalsDuring([&] {
+                    QTest::keyClick(view, Qt::Key_Insert);
+                    QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+                }).isEmpty());
+    EXPECT_EQ(t.boxes.texts(), (QStringList{viewOnly, viewOnly}));
+    EXPECT_EQ(table().recordCount(), 3);
+
+    sel().setObject(3);
+    t.boxes.shown.clear();
+    QList<TFormFKKO::Mode> modes;
+    const QList<QWidget *> opened = modalsDuring([&] { QTest::keyClick(view, Qt::Key_Insert); },
+                                                 [&](QWidget *w) {
+                                                     if (auto *p = qobject_cast<TFormFKKO *>(w))
+                                                         modes << p->mode();
+                                                 });
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(modes, QList<TFormFKKO::Mode>{TFormFKKO::Mode::Add});
+
+    // Delete alone is no command; Ctrl+Delete asks first.
+    dataGrid()->setCurrentCell(rowOf(QStringLiteral("Отходы")), kFirstGraph);
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_TRUE(t.boxes.shown.isEmpty());
+    t.boxes.answers = {QMessageBox::Cancel, QMessageBox::Ok};
+    QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(table().recordCount(), 2);
+    QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(t.boxes.texts(), (QStringList{"Удалить вещество?", "Удалить вещество?"}));
+    EXPECT_EQ(rowOf(QStringLiteral("Отходы")), -1);
+    EXPECT_EQ(count("select count(*) from \"2TP\" where NAME = 'Отходы'"), 0);
+}
+
+// Enter or a double-click on the name or the code opens the catalogue to replace that row's waste;
+// other cells and the space below the last row open nothing.
+TEST_F(YearGridTest, NameOrCodeCellsOpenTheCatalogueToReplaceTheirRow) {
+    sel().setObject(3);
+    mf().show();
+    QTableView *view = dataGrid()->tableView();
+    const int waste = rowOf(QStringLiteral("Мусор")), other = rowOf(QStringLiteral("Отходы"));
+    const struct {
+        const char *way;
+        int row, column;
+        bool enter;
+        bool opens;
+    } cases[] = {
+        {"Enter on the name", waste, kName, true, true},
+        {"Enter on the code", other, kName + 1, true, true},
+        {"double-click on the name", other, kName, false, true},
+        {"double-click on the code", waste, kName + 1, false, true},
+        {"Enter on a quantity", waste, kFirstGraph, true, false},
+        {"double-click on the class", waste, kClass, false, false},
+        {"double-click below the last row", -1, kName, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.way);
+        if (c.row >= 0) dataGrid()->setCurrentCell(c.row, c.column);
+        int replacedRow = -2;
+        QList<TFormFKKO::Mode> modes;
+        const QList<QWidget *> opened = modalsDuring(
+            [&] {
+                if (c.enter)
+                    QTest::keyClick(view, Qt::Key_Return);
+                else
+                    grid().DBGridEh2TPDblClick(c.row, c.column);
+            },
+            [&](QWidget *w) {
+                if (auto *p = qobject_cast<TFormFKKO *>(w)) modes << p->mode();
+                replacedRow = table().recNo();
+            });
+        EXPECT_EQ(opened.size(), c.opens ? 1 : 0);
+        if (c.opens) {
+            EXPECT_EQ(modes, QList<TFormFKKO::Mode>{TFormFKKO::Mode::Replace});
+            EXPECT_EQ(replacedRow, c.row);
+        }
+    }
+}
+
+// Groups appear with the first row of an empty view, not only when it is opened again.
+TEST_F(YearGridTest, TheFirstRowOfAnEmptyViewIsGrouped) {
+    execSql(data(), QStringLiteral("delete from \"2TP\" where ID_OBJECT = 4"));
+    sel().setObject(4);
+    ASSERT_TRUE(table().isEmpty());
+    EXPECT_FALSE(dataGrid()->isGroupingActive());
+
+    table().append(); // as the catalogue picker adds a row
+    table().setValue(QStringLiteral("NAME"), QStringLiteral("Шины"));
+    table().setValue(QStringLiteral("FKKO"), QStringLiteral("92111001504"));
+    table().setValue(QStringLiteral("DANGERCLASS"), 4);
+    table().setValue(QStringLiteral("ID_OBJECT"), 4);
+    table().post();
+    EXPECT_TRUE(dataGrid()->isGroupingActive());
+    GroupingProxy *groups = dataGrid()->groupingProxy();
+    QStringList texts;
+    for (int r = 0; r < groups->rowCount(); ++r)
+        if (groups->isGroupRow(r)) texts << groups->index(r, 0).data(GroupingProxy::GroupTextRole).toString();
+    EXPECT_EQ(texts, (QStringList{"Цех 2", "Класс опасности: 4 [1]"}));
+}
+
+// The burial objects of the year: typed, stored on leaving a field, the count of objects not
+// meeting the requirements marked when it exceeds the count of all.
+TEST_F(YearGridTest, BurialFiguresAreStoredAndAnExcessIsMarked) {
+    mf().show();
+    auto *all = field("DBNumberEditEhNumber");
+    auto *notStd = field("DBNumberEditEhNumberNotStandart");
+    auto *area = field("DBNumberEditEhAreaOfBurial");
+    EXPECT_EQ(notStd->toolTip(),
+              QStringLiteral("Количество эксплуатируемых респондентом объектов захоронения "
+                             "отходов,<br>не отвечающих установленным требованиям"));
+    EXPECT_TRUE(Qt::mightBeRichText(notStd->toolTip())); // the break is shown as a break
+
+    const struct {
+        const char *allText, *notStdText;
+        bool marked;
+    } cases[] = {
+        {"2", "3", true},
+        {"2", "2", false},
+        {"5", "", false},
+        {"", "1", true}, // no objects at all, yet one below the requirements
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.allText) + " / " + c.notStdText);
+        for (auto [edit, text] : {std::pair{all, c.allText}, std::pair{notStd, c.notStdText}}) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, QString::fromUtf8(text));
+            QTest::keyClick(edit, Qt::Key_Return);
+        }
+        EXPECT_EQ(notStd->property("exceeds").toBool(), c.marked);
+    }
+    area->setFocus();
+    QTest::keyClicks(area, QStringLiteral("12,5"));
+    QTest::keyClick(area, Qt::Key_Return);
+    auto stored = [this](const char *column) {
+        return selectValue(
+            data(), QStringLiteral("select %1 from Years where \"_ID_YEAR\" = 7").arg(QLatin1String(column)));
+    };
+    EXPECT_TRUE(stored("NUMBEROFBURIALOBJECTS").isNull()); // cleared is stored as empty
+    EXPECT_EQ(stored("NUMBEROFBURIALOBJECTSNOTSTD").toInt(), 1);
+    EXPECT_DOUBLE_EQ(stored("AREAOFBURIALOBJETS").toDouble(), 12.5);
 }
