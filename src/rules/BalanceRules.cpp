@@ -29,11 +29,13 @@ bool isComputed(int graph) {
 }
 
 double roundTo3(double value) {
-    // nearbyintl rounds in the current mode, which is to-nearest-even unless someone changed it.
+    // rintl rounds in the current mode, which is to-nearest-even unless someone changed it. It
+    // gives what nearbyintl gives without saving and restoring the floating-point environment,
+    // which made opening a large year noticeably slower.
     const int mode = std::fegetround();
     if (mode != FE_TONEAREST) std::fesetround(FE_TONEAREST);
     const long double scaled = static_cast<long double>(value) * 1000.0L;
-    const double result = static_cast<double>(std::nearbyintl(scaled) * 0.001L);
+    const double result = static_cast<double>(std::rintl(scaled) * 0.001L);
     if (mode != FE_TONEAREST) std::fesetround(mode);
     return result;
 }

@@ -63,9 +63,12 @@ void MemTable::open() {
     for (int i = int(m_fields.size()) - 1; i >= 0; --i)
         m_fieldIndex.insert(m_fields[i].name.toUpper(), i);
     m_rows = std::move(rows);
-    if (!m_lookups.isEmpty())
+    // Each lookup's columns are found once for all rows.
+    for (const Lookup &l : m_lookups) {
+        const int target = fieldIndex(l.field), key = fieldIndex(l.keyField);
         for (Row &row : m_rows)
-            applyLookups(row);
+            applyLookup(l, target, key, row);
+    }
     m_buffer.clear();
     m_state = State::Browse;
     m_current = m_rows.isEmpty() ? -1 : 0;
@@ -211,11 +214,12 @@ void MemTable::setLookup(const QString &field, const QString &keyField,
 }
 
 void MemTable::applyLookups(Row &row) const {
-    for (const Lookup &l : m_lookups) {
-        const int target = fieldIndex(l.field);
-        const int key = fieldIndex(l.keyField);
-        if (target >= 0 && key >= 0) row[target] = l.fn(row[key]);
-    }
+    for (const Lookup &l : m_lookups)
+        applyLookup(l, fieldIndex(l.field), fieldIndex(l.keyField), row);
+}
+
+void MemTable::applyLookup(const Lookup &l, int target, int key, Row &row) {
+    if (target >= 0 && key >= 0) row[target] = l.fn(row[key]);
 }
 
 void MemTable::setStoredValue(int row, const QString &field, const QVariant &value) {

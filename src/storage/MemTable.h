@@ -120,6 +120,7 @@ private:
         std::function<QVariant(const QVariant &)> fn;
     };
     QList<Lookup> m_lookups;
+    static void applyLookup(const Lookup &l, int target, int key, Row &row);
     QHash<QString, int> m_fieldIndex; // upper-case name → index
 
     QString m_connection;

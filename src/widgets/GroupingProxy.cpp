@@ -249,8 +249,17 @@ void GroupingProxy::buildLevel(const std::vector<int> &rows, int level, int pare
     std::vector<QVariant> values;
     std::vector<QString> keys;
     const int column = m_groupColumns[level];
+    // Rows of one group mostly come together: a value equal to the previous row's joins its
+    // bucket without being turned into text and looked up again.
+    QVariant previous;
+    int previousBucket = -1;
     for (int r : rows) {
         const QVariant v = sourceModel()->index(r, column).data(Qt::DisplayRole);
+        if (previousBucket >= 0 && v.isValid() == previous.isValid() && v.metaType() == previous.metaType() &&
+            v == previous) {
+            buckets[previousBucket].push_back(r);
+            continue;
+        }
         const QString k = v.isValid() ? v.toString() : QString();
         auto it = bucketOf.find(k);
         if (it == bucketOf.end()) {
@@ -260,6 +269,8 @@ void GroupingProxy::buildLevel(const std::vector<int> &rows, int level, int pare
             keys.push_back(k);
         }
         buckets[*it].push_back(r);
+        previous = v;
+        previousBucket = *it;
     }
     std::vector<int> order(buckets.size());
     std::iota(order.begin(), order.end(), 0);
