@@ -214,6 +214,8 @@ TEST(ReferenceBuild, LoadsATerritoryFileInsteadOfTheShippedList) {
                 "416\xC2\xA0"
                 "101\n"
                 "Вологодская обл, г Череповец\t19430000000\t19730000\n");
+        // Official names run past 255 characters.
+        f.write(QString(300, QChar(u'я')).toUtf8() + "\t30000000000\t30000000\n");
     }
     const QString path = t.file(QStringLiteral("territories.FDB"));
     buildReferenceDatabase(path, QStringLiteral(VALDOR_SOURCE_DIR "/data"), catalogue, territories);
@@ -229,7 +231,8 @@ TEST(ReferenceBuild, LoadsATerritoryFileInsteadOfTheShippedList) {
         EXPECT_EQ(rows,
                   QStringList({QStringLiteral("Вологодская обл, Шекснинский р-н, с Чуровское|19256816001|"
                                               "19656416101"),
-                               QStringLiteral("Вологодская обл, г Череповец|19430000000|19730000")}));
+                               QStringLiteral("Вологодская обл, г Череповец|19430000000|19730000"),
+                               QString(300, QChar(u'я')) + QStringLiteral("|30000000000|30000000")}));
     }
     QSqlDatabase::database(QStringLiteral("territories")).close();
     QSqlDatabase::removeDatabase(QStringLiteral("territories"));

@@ -26,15 +26,17 @@ CREATE TABLE FKKO_CHANGED (
   REASON    VARCHAR(255)
 );
 
+-- Official names of territories run past 255 characters (the inter-settlement territories of
+-- the Aleutian district have 256).
 CREATE TABLE OKTMO (
-  OKATO_NAME  VARCHAR(255),
+  OKATO_NAME  VARCHAR(1024),
   OKATO_CODE  VARCHAR(30),
   OKTMO_CODE  VARCHAR(30)
 );
 
 CREATE TABLE OKATO (
   OKATO_CODE  VARCHAR(30),
-  OKATO_NAME  VARCHAR(255)
+  OKATO_NAME  VARCHAR(1024)
 );
 
 CREATE TABLE OKOGU (

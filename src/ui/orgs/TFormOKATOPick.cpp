@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <QValidator>
 
 namespace {
@@ -43,8 +44,8 @@ TFormOKATOPick::TFormOKATOPick(Env &env, TDM &dm, QWidget *parent)
     : PickerDialog(parent), m_env(env), m_dm(dm) {
     setObjectName(QStringLiteral("FormOKATOPick"));
     setWindowTitle(QStringLiteral("Выбор ОКАТО"));
-    resize(640, 520);
-    setMinimumSize(480, 360);
+    resize(640, 600);
+    setMinimumSize(480, 440);
 
     auto *search = new QGroupBox(QStringLiteral("Поиск"));
     auto *fields = new QGridLayout(search);
@@ -68,6 +69,20 @@ TFormOKATOPick::TFormOKATOPick(Env &env, TDM &dm, QWidget *parent)
     fields->setColumnStretch(1, 1);
     fields->setColumnStretch(2, 2);
     addAboveGrid(search);
+
+    DBGridEh1 = new QTableView;
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setAccessibleName(QStringLiteral("Территории"));
+    m_columns = new FieldColumns({{QStringLiteral("OKATO_CODE"), QStringLiteral("ОКАТО")},
+                                  {QStringLiteral("OKTMO_CODE"), QStringLiteral("ОКТМО")},
+                                  {QStringLiteral("OKATO_NAME"), QStringLiteral("Наименование ОКАТО")}},
+                                 this);
+    m_columns->setSourceModel(m_dm.DataSetOKTMO());
+    setUpPickerGrid(DBGridEh1, m_columns);
+    // Eleven digits and a margin; the name takes the rest.
+    const int codeWidth = DBGridEh1->fontMetrics().horizontalAdvance(QStringLiteral("00000000000")) + 28;
+    DBGridEh1->setColumnWidth(0, codeWidth);
+    DBGridEh1->setColumnWidth(1, codeWidth);
 
     auto *typed = new QGroupBox(QStringLiteral("Территории нет в списке"));
     typed->setObjectName(QStringLiteral("GroupTypedCodes"));
@@ -101,22 +116,15 @@ TFormOKATOPick::TFormOKATOPick(Env &env, TDM &dm, QWidget *parent)
              QStringLiteral("Код ОКТМО (8 или 11 цифр)"), 11, 1);
     typedFields->setColumnStretch(0, 1);
     typedFields->setColumnStretch(1, 1);
-    addAboveGrid(typed);
 
-    DBGridEh1 = new QTableView;
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setAccessibleName(QStringLiteral("Территории"));
-    m_columns = new FieldColumns({{QStringLiteral("OKATO_CODE"), QStringLiteral("ОКАТО")},
-                                  {QStringLiteral("OKTMO_CODE"), QStringLiteral("ОКТМО")},
-                                  {QStringLiteral("OKATO_NAME"), QStringLiteral("Наименование ОКАТО")}},
-                                 this);
-    m_columns->setSourceModel(m_dm.DataSetOKTMO());
-    setUpPickerGrid(DBGridEh1, m_columns);
-    // Eleven digits and a margin; the name takes the rest.
-    const int codeWidth = DBGridEh1->fontMetrics().horizontalAdvance(QStringLiteral("00000000000")) + 28;
-    DBGridEh1->setColumnWidth(0, codeWidth);
-    DBGridEh1->setColumnWidth(1, codeWidth);
-    setGridArea(DBGridEh1);
+    // Under the list, where the user who did not find a territory looks next.
+    auto *area = new QWidget;
+    auto *listAndTyped = new QVBoxLayout(area);
+    listAndTyped->setContentsMargins(0, 0, 0, 0);
+    listAndTyped->setSpacing(10);
+    listAndTyped->addWidget(DBGridEh1, 1);
+    listAndTyped->addWidget(typed);
+    setGridArea(area);
 
     sb_apply = chooseButton();
     sb_apply->setObjectName(QStringLiteral("sb_apply"));
