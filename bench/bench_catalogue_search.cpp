@@ -1,6 +1,6 @@
-// One keystroke in the waste picker's name search over the full waste catalogue (some 9 000 rows
-// of /work/shared/data/fkko.tsv), next to the raw cost of the same "containing" statement read
-// with a plain query in the same run.
+// One keystroke in the waste picker's name search over the whole waste catalogue the program ships
+// (data/fkko.tsv, 9 083 rows once the damaged ones are skipped), next to the raw cost of the same
+// "containing" statement read with a plain query in the same run.
 #include "Db.h"
 #include "DbBuild.h"
 #include "TDM.h"
@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString kCatalogueFile = QStringLiteral(VALDOR_SHARED_DATA_DIR "/fkko.tsv");
+const QString kCatalogueFile = QStringLiteral(VALDOR_SOURCE_DATA_DIR "/fkko.tsv");
 
 // Typical beginnings of a name; each keystroke changes the text, so each one searches.
 const QStringList kTexts = {QStringLiteral("отх"), QStringLiteral("лампы"), QStringLiteral("масл"),
@@ -126,7 +126,7 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (!QFileInfo::exists(kCatalogueFile)) {
-        std::printf("skipped: no full catalogue at %s\n", qPrintable(kCatalogueFile));
+        std::printf("skipped: no catalogue at %s\n", qPrintable(kCatalogueFile));
         return 0;
     }
     RatioReporter reporter;

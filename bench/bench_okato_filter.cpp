@@ -1,13 +1,11 @@
-// One keystroke in the territory picker's name filter over a territory table of some 5 700 rows,
-// next to the raw cost of the same "containing" statement read with a plain query.
+// One keystroke in the territory picker's name filter over a territory table of real size, next
+// to the raw cost of the same "containing" statement read with a plain query in the same run.
 //
-// The table: every federal subject of region.csv (name_with_type, okato, oktmo) and every city of
-// city.csv (its address, e.g. "Респ Адыгея, г Адыгейск", okato, oktmo), about 1 200 rows. Each
-// city then also gives four derived municipalities, so the table has the size of a real one:
-//   "<city> (городской округ)"            OKATO as is,            OKTMO in 11 digits;
-//   "<city> (городское поселение)"        OKATO ...500,           OKTMO ...051;
-//   "<address> (муниципальный район)"     OKATO of its district,  OKTMO of its district;
-//   "<address> (внутригородская территория)" OKATO ...700,        OKTMO ...071.
+// The table: every row of ../shared/data/oktmo_mo.tsv (73 644 OKTMO positions: subjects, their
+// groups, municipal formations and settlements), named as the classifier names them. That list
+// has no OKATO codes; each row gets its OKTMO code widened to 11 digits in their place, which has
+// the length and the spread of a real OKATO column (the statement orders by it). Without the file
+// the benchmark says so and measures nothing.
 #include "Db.h"
 #include "SqlText.h"
 #include "TDM.h"
@@ -16,78 +14,36 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 
 namespace {
 
-// Typical first letters of a name; each keystroke changes the text, so each one filters.
-const QStringList kTexts = {QStringLiteral("ново"), QStringLiteral("мур"), QStringLiteral("горс"),
-                            QStringLiteral("край")};
+const QString kTerritoryFile = QStringLiteral(VALDOR_SHARED_DATA_DIR "/oktmo_mo.tsv");
 
-QStringList splitCsv(const QString &line) {
-    QStringList fields(1);
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (quoted && c == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
-            fields.last() += c;
-            ++i;
-        } else if (c == u'"') {
-            quoted = !quoted;
-        } else if (c == u',' && !quoted) {
-            fields << QString();
-        } else {
-            fields.last() += c;
-        }
-    }
-    return fields;
-}
-
-// Rows of a CSV file with a header line, each as column name -> text.
-QList<std::map<QString, QString>> readCsv(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(path));
-    QTextStream in(&file);
-    const QStringList header = splitCsv(in.readLine());
-    QList<std::map<QString, QString>> rows;
-    while (!in.atEnd()) {
-        const QStringList f = splitCsv(in.readLine());
-        std::map<QString, QString> row;
-        for (qsizetype i = 0; i < header.size(); ++i)
-            row[header[i]] = f.value(i);
-        rows << row;
-    }
-    return rows;
-}
+// Typical beginnings of a place name, from a few hundred to several thousand rows found; each
+// keystroke changes the text, so each one filters.
+const QStringList kTexts = {QStringLiteral("ново"), QStringLiteral("мур"), QStringLiteral("красн"),
+                            QStringLiteral("берез"), QStringLiteral("сельсовет")};
 
 QList<QVariantList> territories() {
-    const QString dir = QStringLiteral(VALDOR_SHARED_DATA_DIR "/");
+    QFile file(kTerritoryFile);
+    if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(kTerritoryFile));
     QList<QVariantList> rows;
-    for (const auto &r : readCsv(dir + QStringLiteral("region.csv")))
-        rows << QVariantList{r.at(QStringLiteral("name_with_type")), r.at(QStringLiteral("okato")),
-                             r.at(QStringLiteral("oktmo"))};
-    for (const auto &c : readCsv(dir + QStringLiteral("city.csv"))) {
-        const QString address = c.at(QStringLiteral("address"));
-        const QString okato = c.at(QStringLiteral("okato"));
-        const QString oktmo = c.at(QStringLiteral("oktmo"));
-        const QString oktmo11 = oktmo.size() == 8 ? oktmo + QStringLiteral("000") : oktmo;
-        const QString city = address.section(QStringLiteral(", "), -1);
-        rows << QVariantList{address, okato, oktmo};
-        rows << QVariantList{city + QStringLiteral(" (городской округ)"), okato, oktmo11};
-        rows << QVariantList{city + QStringLiteral(" (городское поселение)"),
-                             okato.left(8) + QStringLiteral("500"), oktmo11.left(8) + QStringLiteral("051")};
-        rows << QVariantList{address + QStringLiteral(" (муниципальный район)"),
-                             okato.left(5) + QStringLiteral("000000"),
-                             oktmo11.left(5) + QStringLiteral("000")};
-        rows << QVariantList{address + QStringLiteral(" (внутригородская территория)"),
-                             okato.left(8) + QStringLiteral("700"), oktmo11.left(8) + QStringLiteral("071")};
+    file.readLine(); // header: code, name, section, kind, parent, center
+    while (!file.atEnd()) {
+        const QStringList f = QString::fromUtf8(file.readLine()).chopped(1).split(QLatin1Char('\t'));
+        if (f.size() < 2) continue;
+        const QString oktmo = f[0];
+        const QString okato = oktmo.size() == 8 ? oktmo + QStringLiteral("000") : oktmo;
+        rows << QVariantList{f[1], okato, oktmo};
     }
     return rows;
 }
@@ -103,7 +59,7 @@ struct Reference {
         QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         const QList<QVariantList> all = territories();
         rows = int(all.size());
-        if (rows < 5000) qFatal("only %d territories", rows);
+        if (rows < 70000) qFatal("only %d territories", rows);
         {
             openFirebird(QStringLiteral("seed"), path);
             QSqlDatabase db = QSqlDatabase::database(QStringLiteral("seed"));
@@ -161,7 +117,7 @@ void PickerKeystroke(benchmark::State &state) {
     state.counters["rows"] = double(shown) / double(state.iterations());
     state.counters["table"] = ref.rows;
 }
-BENCHMARK(PickerKeystroke)->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(PickerKeystroke)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 // The same statements with a plain forward-only query, every value read.
 void RawContaining(benchmark::State &state) {
@@ -187,7 +143,7 @@ void RawContaining(benchmark::State &state) {
     state.counters["rows"] = double(shown) / double(state.iterations());
     state.counters["table"] = ref.rows;
 }
-BENCHMARK(RawContaining)->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(RawContaining)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 // Prints the picker's cost as a multiple of the raw cost after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -206,10 +162,14 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    if (!QFileInfo::exists(kTerritoryFile)) {
+        std::printf("skipped: no territory list at %s\n", qPrintable(kTerritoryFile));
+        return 0;
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto picker = reporter.perIteration.find("PickerKeystroke/iterations:400");
-    const auto raw = reporter.perIteration.find("RawContaining/iterations:400");
+    const auto picker = reporter.perIteration.find("PickerKeystroke/iterations:100");
+    const auto raw = reporter.perIteration.find("RawContaining/iterations:100");
     if (picker != reporter.perIteration.end() && raw != reporter.perIteration.end() && raw->second > 0)
         std::printf("picker keystroke / raw containing: %.2f\n", picker->second / raw->second);
     return 0;

@@ -1,5 +1,6 @@
 #include "DbBuild.h"
 
+#include "ClassifierCodes.h"
 #include "Db.h"
 
 #include <QFile>
@@ -90,9 +91,7 @@ CatalogueFile readCatalogueFile(const QString &path) {
     int line = 1;
     for (const QStringList &f : readTsv(path, 2)) {
         ++line;
-        QString code;
-        for (const QChar c : f[0])
-            if (!c.isSpace()) code += c;
+        const QString code = withoutBlanks(f[0]);
         if (!digits11.match(code).hasMatch()) {
             file.skipped << QStringLiteral("строка %1: %2").arg(line).arg(f[0]);
             continue;
@@ -105,7 +104,8 @@ CatalogueFile readCatalogueFile(const QString &path) {
     return file;
 }
 
-QStringList buildReferenceDatabase(const QString &path, const QString &dataDir, const QString &fkkoFile) {
+QStringList buildReferenceDatabase(const QString &path, const QString &dataDir, const QString &fkkoFile,
+                                   const QString &oktmoFile) {
     const CatalogueFile file = readCatalogueFile(fkkoFile);
     const QList<CatalogueRow> &catalogue = file.rows;
     QSqlDatabase db = openNew(path, referenceSchemaScript());
@@ -120,8 +120,10 @@ QStringList buildReferenceDatabase(const QString &path, const QString &dataDir, 
                    rows);
 
         rows.clear();
-        for (const QStringList &f : readTsv(dataDir + QStringLiteral("/oktmo.tsv"), 3))
-            rows << QVariantList{f[0], f[1], f[2]};
+        const QString territories = oktmoFile.isEmpty() ? dataDir + QStringLiteral("/oktmo.tsv") : oktmoFile;
+        // Codes are kept as digits only; a fuller list may print them in groups.
+        for (const QStringList &f : readTsv(territories, 3))
+            rows << QVariantList{f[0].trimmed(), withoutBlanks(f[1]), withoutBlanks(f[2])};
         insertRows(db,
                    QStringLiteral("insert into OKTMO (OKATO_NAME, OKATO_CODE, OKTMO_CODE) values (?, ?, ?)"),
                    rows);

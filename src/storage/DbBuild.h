@@ -12,9 +12,11 @@ QString referenceSchemaScript();
 void buildWorkingDatabase(const QString &path);
 // Creates `path` with the reference schema and fills it from `dataDir` (oktmo.tsv, okogu.tsv,
 // danger_group.tsv, service_version.txt) and the catalogue file `fkkoFile` (layout of
-// data/fkko.tsv: code with blanks, name, link; header line). Throws DbError. Returns the
-// catalogue rows skipped as damaged.
-QStringList buildReferenceDatabase(const QString &path, const QString &dataDir, const QString &fkkoFile);
+// data/fkko.tsv: code with blanks, name, link; header line). A territory file `oktmoFile` in the
+// layout of data/oktmo.tsv (name, OKATO, OKTMO; header line) replaces dataDir's oktmo.tsv when
+// given. Throws DbError. Returns the catalogue rows skipped as damaged.
+QStringList buildReferenceDatabase(const QString &path, const QString &dataDir, const QString &fkkoFile,
+                                   const QString &oktmoFile = {});
 
 // A catalogue row as the reference tables keep it.
 struct CatalogueRow {

@@ -135,7 +135,7 @@ TEST_F(Databases, QuotedTextIsStoredExactlyAsTyped) {
 TEST_F(Databases, ReferenceDatabaseIsFilledFromTheShippedData) {
     QSqlDatabase service = dm.ConnectionService();
     EXPECT_TRUE(startup::firstMissingTable(service, startup::requiredServiceTables()).isEmpty());
-    EXPECT_GE(selectValue(service, QStringLiteral("select count(*) from FKKO_2014")).toInt(), 100);
+    EXPECT_GE(selectValue(service, QStringLiteral("select count(*) from FKKO_2014")).toInt(), 9000);
     EXPECT_EQ(
         selectValue(service, QStringLiteral("select count(distinct CLASS_DANGER) from FKKO_2014")).toInt(),
         6);
@@ -150,14 +150,42 @@ TEST_F(Databases, ReferenceDatabaseIsFilledFromTheShippedData) {
         selectValue(service, QStringLiteral("select CLASS_DANGER from FKKO_2014 where FKKO = '47110101521'"))
             .toString(),
         QStringLiteral("1"));
+
+    // OKOGU positions as the picker shows them: section, code, name, short name, caption.
+    const struct {
+        int section;
+        const char *code, *name, *shortName;
+    } okogu[] = {
+        {1, "1323020", "Федеральная служба по надзору в сфере природопользования", "Росприроднадзор"},
+        {1, "4210014",
+         "Организации, учрежденные юридическими лицами или гражданами, или юридическими лицами и гражданами "
+         "совместно",
+         ""},
+        {2, "5100018", "Организация Договора о коллективной безопасности", "ОДКБ"},
+    };
+    for (const auto &o : okogu) {
+        SCOPED_TRACE(o.code);
+        QSqlQuery q = selectSql(
+            service,
+            QStringLiteral("select SECTION, NAME, SHORTNAME, CAPTION from OKOGU where POSITIONCODE = ?"),
+            {QString::fromUtf8(o.code)});
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), o.section);
+        EXPECT_EQ(q.value(1).toString(), QString::fromUtf8(o.name));
+        EXPECT_EQ(q.value(2).toString(), QString::fromUtf8(o.shortName));
+        EXPECT_EQ(q.value(3).toString(), QString());
+        EXPECT_FALSE(q.next()) << "one position per code";
+    }
 }
 
-TEST(ReferenceBuild, LoadsAFullCatalogueFileSkippingDamagedCodes) {
-    const QString full = QStringLiteral(VALDOR_SOURCE_DIR "/../shared/data/fkko.tsv");
-    if (!QFile::exists(full)) GTEST_SKIP() << "the full catalogue is not beside the repository";
-    const CatalogueFile file = readCatalogueFile(full);
+TEST(ReferenceBuild, LoadsTheCatalogueSkippingAndListingDamagedCodes) {
+    const QString shipped = QStringLiteral(VALDOR_SOURCE_DIR "/data/fkko.tsv");
+    const CatalogueFile file = readCatalogueFile(shipped);
     EXPECT_EQ(file.rows.size() + file.skipped.size(), 9100);
+    // The publisher's file has a no-break space in place of a digit in a few codes.
+    ASSERT_FALSE(file.skipped.isEmpty());
     EXPECT_LT(file.skipped.size(), 50);
+    EXPECT_EQ(file.skipped.first(), QStringLiteral("строка 271: 2 21 \u00A02 11 20 5"));
     bool unquoted = false;
     for (const CatalogueRow &r : file.rows) {
         ASSERT_EQ(r.code.size(), 11);
@@ -166,17 +194,48 @@ TEST(ReferenceBuild, LoadsAFullCatalogueFileSkippingDamagedCodes) {
             unquoted = r.name.contains(QStringLiteral("\"солевым\"")) && !r.name.startsWith(QLatin1Char('"'));
     }
     EXPECT_TRUE(unquoted);
+}
 
+// A fuller territory list given to the build replaces the shipped one; codes printed in groups
+// are stored as digits.
+TEST(ReferenceBuild, LoadsATerritoryFileInsteadOfTheShippedList) {
     TestEnv t(false);
-    const QString path = t.file(QStringLiteral("full.FDB"));
-    buildReferenceDatabase(path, QStringLiteral(VALDOR_SOURCE_DIR "/data"), full);
-    ASSERT_TRUE(openFirebird(QStringLiteral("full"), path));
-    EXPECT_EQ(selectValue(QSqlDatabase::database(QStringLiteral("full")),
-                          QStringLiteral("select count(*) from FKKO_2014"))
-                  .toInt(),
-              file.rows.size());
-    QSqlDatabase::database(QStringLiteral("full")).close();
-    QSqlDatabase::removeDatabase(QStringLiteral("full"));
+    const QString territories = t.file(QStringLiteral("oktmo.tsv"));
+    const QString catalogue = t.file(QStringLiteral("fkko.tsv")); // a small one: the territories matter
+    {
+        QFile c(catalogue);
+        ASSERT_TRUE(c.open(QIODevice::WriteOnly));
+        c.write("code\tname\tlink\n4 71 101 01 52 1\tЛампы\t/fkko/47110101521/\n");
+        QFile f(territories);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("okato_name\tokato_code\toktmo_code\n"
+                "Вологодская обл, Шекснинский р-н, с Чуровское\t19 256 816 001\t19\xC2\xA0"
+                "656\xC2\xA0"
+                "416\xC2\xA0"
+                "101\n"
+                "Вологодская обл, г Череповец\t19430000000\t19730000\n");
+        // Official names run past 255 characters.
+        f.write(QString(300, QChar(u'я')).toUtf8() + "\t30000000000\t30000000\n");
+    }
+    const QString path = t.file(QStringLiteral("territories.FDB"));
+    buildReferenceDatabase(path, QStringLiteral(VALDOR_SOURCE_DIR "/data"), catalogue, territories);
+    ASSERT_TRUE(openFirebird(QStringLiteral("territories"), path));
+    {
+        QSqlQuery q = selectSql(QSqlDatabase::database(QStringLiteral("territories")),
+                                QStringLiteral("select OKATO_NAME, OKATO_CODE, OKTMO_CODE from OKTMO "
+                                               "order by OKATO_CODE"));
+        QStringList rows;
+        while (q.next())
+            rows << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|') +
+                        q.value(2).toString();
+        EXPECT_EQ(rows,
+                  QStringList({QStringLiteral("Вологодская обл, Шекснинский р-н, с Чуровское|19256816001|"
+                                              "19656416101"),
+                               QStringLiteral("Вологодская обл, г Череповец|19430000000|19730000"),
+                               QString(300, QChar(u'я')) + QStringLiteral("|30000000000|30000000")}));
+    }
+    QSqlDatabase::database(QStringLiteral("territories")).close();
+    QSqlDatabase::removeDatabase(QStringLiteral("territories"));
 }
 
 TEST(ReferenceBuild, NeverOverwritesAnExistingFile) {

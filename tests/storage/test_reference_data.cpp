@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -130,46 +131,67 @@ TEST(ReferenceData, FilesHaveTheirHeaderAndFieldCount) {
     EXPECT_EQ(line, "2026.03.25");
 }
 
-TEST(ReferenceData, CatalogueRowsAreCopiedUnchangedFromTheFullCatalogue) {
-    const fs::path full = kSharedDir / "fkko.tsv";
-    if (!fs::exists(full)) GTEST_SKIP() << "full catalogue " << full << " is absent";
-
-    std::map<std::string, Row> byCode;
-    for (Row &row : readTsv(full).rows)
-        if (!row.empty()) byCode.emplace(row.front(), std::move(row));
-
-    for (const Row &row : readTsv(kDataDir / "fkko.tsv").rows) {
-        ASSERT_EQ(row.size(), 3u);
-        SCOPED_TRACE(row[0]);
-        const auto found = byCode.find(row[0]);
-        ASSERT_NE(found, byCode.end()) << "code not in the full catalogue";
-        EXPECT_EQ(row, found->second);
-    }
+std::string contents(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-TEST(ReferenceData, ShippedCatalogueCoversClassesAndBlocksWithWellFormedCodes) {
+// The program ships the public catalogue as it is published, with its licence beside it.
+TEST(ReferenceData, CatalogueIsThePublicCatalogueUnchangedWithItsLicence) {
+    ASSERT_TRUE(fs::exists(kDataDir / "fkko.LICENSE.md"));
+    EXPECT_NE(contents(kDataDir / "fkko.LICENSE.md").find("MIT License"), std::string::npos);
+    const fs::path full = kSharedDir / "fkko.tsv";
+    if (!fs::exists(full)) GTEST_SKIP() << "public catalogue " << full << " is absent";
+    EXPECT_TRUE(contents(kDataDir / "fkko.tsv") == contents(full)) << "data/fkko.tsv differs from " << full;
+    EXPECT_TRUE(contents(kDataDir / "fkko.LICENSE.md") == contents(kSharedDir / "fkko.LICENSE.md"));
+}
+
+// Every row whose code has its eleven digits is well formed; the few the publisher damaged (a
+// digit replaced by a no-break space) are the ones the build skips and lists.
+TEST(ReferenceData, ShippedCatalogueHasTheKindsPeopleReportWithWellFormedCodes) {
     const Table table = readTsv(kDataDir / "fkko.tsv");
     std::set<std::string> codes;
+    std::map<std::string, std::string> names;
     std::set<char> classes;
     std::set<char> blocks;
-    std::size_t kinds = 0;
+    std::size_t kinds = 0, damaged = 0;
     for (const Row &row : table.rows) {
         ASSERT_EQ(row.size(), 3u);
         const std::string &code = row[0];
         SCOPED_TRACE(code);
-        EXPECT_TRUE(isCatalogueCode(code));
         const std::string digits = withoutBlanks(code);
-        ASSERT_TRUE(allDigits(digits, 11));
+        if (!allDigits(digits, 11)) {
+            ++damaged;
+            continue;
+        }
+        EXPECT_TRUE(isCatalogueCode(code));
         EXPECT_TRUE(codes.insert(digits).second) << "duplicate code";
         EXPECT_FALSE(row[1].empty());
         EXPECT_EQ(row[2], "/fkko/" + digits + "/");
+        names[digits] = row[1];
         classes.insert(digits.back());
         blocks.insert(digits.front());
         if (digits.back() != '0') ++kinds;
     }
-    EXPECT_GE(kinds, 100u);
+    EXPECT_GE(kinds, 6000u) << "the whole catalogue, not a part";
+    EXPECT_LT(damaged, 50u);
     EXPECT_EQ(classes, (std::set<char>{'0', '1', '2', '3', '4', '5'}));
-    EXPECT_GE(blocks.size(), 8u);
+    EXPECT_EQ(blocks, (std::set<char>{'1', '2', '3', '4', '6', '7', '8', '9'}));
+
+    // Kinds an office, a plant, a utility and a workshop report.
+    const std::pair<const char *, const char *> known[] = {
+        {"47110101521",
+         "Лампы ртутные, ртутно-кварцевые, люминесцентные, утратившие потребительские свойства"},
+        {"73310001724", "Мусор от офисных и бытовых помещений организаций несортированный (исключая "
+                        "крупногабаритный)"},
+        {"72220001394", "Ил избыточный биологических очистных сооружений хозяйственно-бытовых и смешанных "
+                        "сточных вод"},
+        {"91920401603", "Обтирочный материал, загрязненный нефтью или нефтепродуктами (содержание нефти или "
+                        "нефтепродуктов 15% и более)"},
+        {"48812111523", "Аквадистиллятор медицинский электрический, утративший потребительские свойства"},
+    };
+    for (const auto &[code, name] : known)
+        EXPECT_EQ(names[code], name) << code;
 }
 
 TEST(ReferenceData, OktmoHasEveryFederalSubjectOnceAndWellFormedCodes) {
@@ -217,14 +239,48 @@ TEST(ReferenceData, OktmoHasEveryFederalSubjectOnceAndWellFormedCodes) {
 }
 
 TEST(ReferenceData, SmallClassifiersHaveWellFormedUniqueCodes) {
-    std::set<std::string> okogu;
+    std::map<std::string, Row> okogu;
     for (const Row &row : readTsv(kDataDir / "okogu.tsv").rows) {
         ASSERT_EQ(row.size(), 5u);
         SCOPED_TRACE(row[1]);
         EXPECT_TRUE(row[0] == "1" || row[0] == "2") << "section " << row[0];
         EXPECT_TRUE(allDigits(row[1], 7));
         EXPECT_FALSE(row[2].empty());
-        EXPECT_TRUE(okogu.insert(row[1]).second) << "duplicate code";
+        EXPECT_TRUE(okogu.emplace(row[1], row).second) << "duplicate code";
+    }
+    // Positions of both sections: state bodies (with the short name the list gives them), an
+    // economic grouping, a public association and an interstate body.
+    const Row known[] = {
+        {"1", "1323020", "Федеральная служба по надзору в сфере природопользования", "Росприроднадзор", ""},
+        {"1", "1100000", "Президент Российской Федерации", "", ""},
+        {"1", "4210014",
+         "Организации, учрежденные юридическими лицами или гражданами, или юридическими лицами и гражданами "
+         "совместно",
+         "", ""},
+        {"2", "4220001", "Общероссийские общественные объединения", "", ""},
+        {"2", "5100018", "Организация Договора о коллективной безопасности", "ОДКБ", ""},
+    };
+    for (const Row &row : known) {
+        SCOPED_TRACE(row[1]);
+        ASSERT_EQ(okogu.count(row[1]), 1u);
+        EXPECT_EQ(okogu[row[1]], row);
+    }
+
+    // The shipped list is the public one, position for position.
+    const fs::path shared = kSharedDir / "okogu.tsv";
+    if (fs::exists(shared)) {
+        const Table source = readTsv(shared);
+        EXPECT_EQ(source.header, "code\tname\tnote");
+        std::size_t positions = 0;
+        for (const Row &row : source.rows) {
+            if (row.size() < 2) continue;
+            ++positions;
+            SCOPED_TRACE(row[0]);
+            ASSERT_EQ(okogu.count(row[0]), 1u);
+            EXPECT_EQ(okogu[row[0]][2], row[1]);
+            EXPECT_EQ(okogu[row[0]][3], row.size() > 2 ? row[2] : "");
+        }
+        EXPECT_EQ(positions, okogu.size());
     }
 
     // A division belongs to the class written before its dot; all nine classes are present.

@@ -1,6 +1,6 @@
 // Build step: makes the template database files from the scripts and the data files.
 //   valdor_makedb data OUT.FDB
-//   valdor_makedb service OUT.FDB DATA_DIR FKKO_FILE
+//   valdor_makedb service OUT.FDB DATA_DIR FKKO_FILE [OKTMO_FILE]
 // Alongside OUT.FDB it writes OUT.FDB.sha1, a digest of the inputs, so that the run script can
 // tell whether a rebuilt reference database differs from the installed one.
 #include "Db.h"
@@ -27,18 +27,23 @@ int main(int argc, char **argv) {
         if (args.size() == 3 && args[1] == QLatin1String("data")) {
             buildWorkingDatabase(args[2]);
             hash.addData(workingSchemaScript().toUtf8());
-        } else if (args.size() == 5 && args[1] == QLatin1String("service")) {
-            const QStringList skipped = buildReferenceDatabase(args[2], args[3], args[4]);
+        } else if ((args.size() == 5 || args.size() == 6) && args[1] == QLatin1String("service")) {
+            const QString oktmoFile = args.value(5);
+            const QStringList skipped = buildReferenceDatabase(args[2], args[3], args[4], oktmoFile);
             for (const QString &row : skipped)
                 std::fprintf(stderr, "valdor_makedb: skipped a catalogue row with a damaged code, %s\n",
                              row.toLocal8Bit().constData());
             hash.addData(referenceSchemaScript().toUtf8());
             const QDir dataDir(args[3]);
             for (const QString &name : dataDir.entryList(QDir::Files, QDir::Name))
-                if (name != QLatin1String("fkko.tsv")) addFile(hash, dataDir.filePath(name));
+                if (name != QLatin1String("fkko.tsv") &&
+                    (oktmoFile.isEmpty() || name != QLatin1String("oktmo.tsv")))
+                    addFile(hash, dataDir.filePath(name));
             addFile(hash, args[4]);
+            if (!oktmoFile.isEmpty()) addFile(hash, oktmoFile);
         } else {
-            std::fprintf(stderr, "usage: valdor_makedb data OUT | service OUT DATA_DIR FKKO_FILE\n");
+            std::fprintf(stderr,
+                         "usage: valdor_makedb data OUT | service OUT DATA_DIR FKKO_FILE [OKTMO_FILE]\n");
             return 2;
         }
         QFile stamp(args[2] + QStringLiteral(".sha1"));

@@ -1,11 +1,14 @@
 #pragma once
 // "Выбор ОКАТО": picks a territory from the reference OKTMO table by its OKATO code, OKTMO code
-// or name, and hands back both codes.
+// or name, and hands back both codes. A territory the list lacks (a village, a rural settlement)
+// is given by typing both codes; while either typed field holds text, "Выбрать" takes the typed
+// codes instead of the grid's row.
 #include "FieldColumns.h"
 #include "PickerDialog.h"
 #include "common/Env.h"
 
 class TDM;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -24,6 +27,9 @@ public:
     void openAll();
 
     QLineEdit *filterOKATOCode = nullptr, *filterOKTMOCode = nullptr, *filterOKATOName = nullptr;
+    // Codes typed by hand (digits only) and, under each, the name the list gives the code.
+    QLineEdit *EditTypedOKATO = nullptr, *EditTypedOKTMO = nullptr;
+    QLabel *LabelTypedOKATOName = nullptr, *LabelTypedOKTMOName = nullptr;
     QTableView *DBGridEh1 = nullptr;
     QPushButton *sb_apply = nullptr, *sb_cancel = nullptr;
 
@@ -40,6 +46,7 @@ protected:
 
 private:
     void filterBy(const QString &column, const QString &text);
+    void showTypedName(QLineEdit *edit, QLabel *label, bool okato);
     void reopen(const QString &sql);
 
     Env &m_env;

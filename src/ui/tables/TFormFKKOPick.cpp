@@ -1,6 +1,7 @@
 #include "tables/TFormFKKOPick.h"
 
 #include "BalanceRules.h"
+#include "ClassifierCodes.h"
 #include "FieldColumns.h"
 #include "SqlText.h"
 #include "TDM.h"
@@ -18,8 +19,9 @@
 #include <QToolButton>
 
 QString catalogueSearchSql(const QString &code, const QString &name) {
+    // Codes are stored without blanks; a code typed or pasted as papers print it has them.
     return QStringLiteral("select * from ") + TDM::CatalogueTableName() +
-           QStringLiteral(" where FKKO containing ") + QuoteSqlText(code) +
+           QStringLiteral(" where FKKO containing ") + QuoteSqlText(withoutBlanks(code)) +
            QStringLiteral(" and Name containing ") + QuoteSqlText(name);
 }
 

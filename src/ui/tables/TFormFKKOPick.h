@@ -17,7 +17,8 @@ class QPushButton;
 class QTableView;
 class QToolButton;
 
-// The search statement over the catalogue: both boxes apply, letter case ignored, '' matches all.
+// The search statement over the catalogue: both boxes apply, letter case ignored, '' matches all;
+// blanks of any kind in the code are ignored.
 QString catalogueSearchSql(const QString &code, const QString &name);
 
 // Sets a field whatever its read-only mark, which keeps out the user, not the program.

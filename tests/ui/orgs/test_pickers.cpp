@@ -5,6 +5,7 @@
 #include "support/AppFixture.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -208,8 +209,114 @@ TEST_F(TerritoryPicker, ClosingChoosesNothingAndShowingAgainStartsOver) {
     picker.hide();
 }
 
-// OKOGU rows of both sections beside the one the program ships (section 1, 4210014).
+// The typed codes: what reaches the caller, the name shown under each field, the box for a wrong
+// length (the window then stays open).
+TEST_F(TerritoryPicker, TypedCodesAreChosenInsteadOfTheRowAndNamedWhenTheListKnowsThem) {
+    const QString unknown = QStringLiteral("Кода нет в списке; он будет записан, как введен.");
+    const QString okatoWrong = QStringLiteral("Код ОКАТО должен состоять из 11 цифр.");
+    const QString oktmoWrong = QStringLiteral("Код ОКТМО должен состоять из 8 или 11 цифр.");
+    const struct {
+        const char *what;
+        QString okato, oktmo;
+        QString okatoName, oktmoName; // under the fields
+        QString box;                  // empty: chosen without a box
+    } cases[] = {
+        {"a city the list knows", "79401000000", "79701000001", "г Майкоп", "г Майкоп", {}},
+        {"a subject with an 8-digit OKTMO", "79000000000", "79000000", "Респ Адыгея", "Респ Адыгея", {}},
+        {"a village the list lacks", "19256816001", "19616416101", unknown, unknown, {}},
+        {"a known OKATO with an unknown OKTMO", "79401000000", "79701000", "г Майкоп", unknown, {}},
+        {"OKATO of 10 digits", "7940100000", "79701000001", {}, "г Майкоп", okatoWrong},
+        {"OKTMO of 9 digits", "79401000000", "797010000", "г Майкоп", {}, oktmoWrong},
+        {"OKTMO of 10 digits", "79401000000", "7970100000", "г Майкоп", {}, oktmoWrong},
+        {"OKTMO left empty", "79401000000", {}, "г Майкоп", {}, oktmoWrong},
+        {"OKATO left empty", {}, "79701000001", {}, "г Майкоп", okatoWrong},
+        {"both short", "794", "797", {}, {}, okatoWrong + QStringLiteral("\n") + oktmoWrong},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TFormOKATOPick picker(t.env, dm());
+        bool finished = false;
+        QObject::connect(&picker, &QDialog::finished, [&finished] { finished = true; });
+        pick(picker.DBGridEh1, Name, QStringLiteral("Респ Адыгея, г Адыгейск")); // a row the codes win over
+        picker.EditTypedOKATO->setText(c.okato);
+        picker.EditTypedOKTMO->setText(c.oktmo);
+        EXPECT_EQ(picker.LabelTypedOKATOName->text(), c.okatoName);
+        EXPECT_EQ(picker.LabelTypedOKTMOName->text(), c.oktmoName);
+        if (!c.box.isEmpty()) t.boxes.answers = {QMessageBox::Ok};
+        picker.sb_applyClick();
+        if (c.box.isEmpty()) {
+            EXPECT_TRUE(t.boxes.shown.isEmpty());
+            EXPECT_TRUE(finished);
+            EXPECT_EQ(picker.result(), QDialog::Accepted);
+            EXPECT_EQ(picker.okato(), c.okato);
+            EXPECT_EQ(picker.oktmo(), c.oktmo);
+        } else {
+            ASSERT_EQ(t.boxes.shown.size(), 1);
+            EXPECT_EQ(t.boxes.shown[0].text, c.box);
+            EXPECT_EQ(t.boxes.shown[0].caption, QStringLiteral("Ошибка"));
+            EXPECT_FALSE(finished) << "the window stays open";
+            EXPECT_EQ(picker.okato(), QString());
+            EXPECT_EQ(picker.oktmo(), QString());
+        }
+        t.boxes.shown.clear();
+    }
+}
+
+// Typed or pasted into the code fields: digits stay, blanks of any kind are dropped, anything else
+// and a twelfth digit are refused.
+TEST_F(TerritoryPicker, TypedCodeFieldsTakeDigitsOnly) {
+    TFormOKATOPick picker(t.env, dm());
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    const struct {
+        const char *what;
+        QString typed, pasted; // typed key by key, then pasted at the end
+        QString field;
+    } cases[] = {
+        {"digits", QStringLiteral("79401000000"), {}, QStringLiteral("79401000000")},
+        {"letters and signs", QStringLiteral("7a9Z4-0.1,"), {}, QStringLiteral("79401")},
+        {"a twelfth digit", QStringLiteral("794010000001"), {}, QStringLiteral("79401000000")},
+        {"pasted with no-break spaces",
+         {},
+         QStringLiteral("79\u00A0401\u202F000 000"),
+         QStringLiteral("79401000000")},
+        {"pasted with a letter", QStringLiteral("79"), QStringLiteral("401б"), QStringLiteral("79")},
+        {"pasted too long", {}, QStringLiteral("79 401 000 000 1"), QString()},
+    };
+    for (QLineEdit *field : {picker.EditTypedOKATO, picker.EditTypedOKTMO}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.what);
+            field->clear();
+            QTest::keyClicks(field, c.typed);
+            if (!c.pasted.isEmpty()) field->insert(c.pasted);
+            EXPECT_EQ(field->text(), c.field);
+        }
+    }
+    picker.hide();
+}
+
+TEST_F(TerritoryPicker, EmptiedTypedFieldsLeaveTheChoiceToTheGridAndShowingAgainEmptiesThem) {
+    TFormOKATOPick picker(t.env, dm());
+    picker.EditTypedOKATO->setText(QStringLiteral("7940100000"));
+    picker.EditTypedOKATO->clear();
+    EXPECT_EQ(picker.LabelTypedOKATOName->text(), QString());
+    pick(picker.DBGridEh1, Name, QStringLiteral("г Майкоп"));
+    picker.sb_applyClick();
+    EXPECT_EQ(picker.result(), QDialog::Accepted);
+    EXPECT_EQ(picker.okato(), QStringLiteral("79401000000"));
+    EXPECT_EQ(picker.oktmo(), QStringLiteral("79701000001"));
+
+    picker.EditTypedOKTMO->setText(QStringLiteral("79000000"));
+    picker.show();
+    EXPECT_EQ(picker.EditTypedOKTMO->text(), QString());
+    EXPECT_EQ(picker.LabelTypedOKTMOName->text(), QString());
+    picker.hide();
+}
+
+// OKOGU rows of both sections in place of the shipped ones.
 const QStringList kOkogu = {
+    "delete from OKOGU",
     "insert into OKOGU (\"_ID_OKOGU\", SECTION, POSITIONCODE, NAME) values (101, 1, '1100001', 'Один-один')",
     "insert into OKOGU (\"_ID_OKOGU\", SECTION, POSITIONCODE, NAME) values (102, 1, '1200002', 'Один-два')",
     "insert into OKOGU (\"_ID_OKOGU\", SECTION, POSITIONCODE, NAME) values (103, 2, '1100003', 'Два-один')",
@@ -233,7 +340,7 @@ TEST_F(OkoguPicker, SectionAndCodeNarrowTogetherAndAllSectionsLiftsTheSection) {
               QStringList({"Раздел", "Код позиции", "Наименование", "Сокр. наименование", "Описание"}));
     EXPECT_EQ(picker.StringGrid->currentRow(), 0);
     EXPECT_EQ(sortedCodes(picker.DBGridEh1),
-              QStringList({"1100001", "1100003", "1200002", "2100004", "3'100", "4210014"}));
+              QStringList({"1100001", "1100003", "1200002", "2100004", "3'100"}));
 
     const struct {
         int section; // -1: the code changes instead
@@ -244,8 +351,8 @@ TEST_F(OkoguPicker, SectionAndCodeNarrowTogetherAndAllSectionsLiftsTheSection) {
         {-1, "11", {"1100003"}},
         {0, "11", {"1100001", "1100003"}},
         {1, "11", {"1100001"}},
-        {-1, "", {"1100001", "1200002", "4210014"}},
-        {0, "", {"1100001", "1100003", "1200002", "2100004", "3'100", "4210014"}},
+        {-1, "", {"1100001", "1200002"}},
+        {0, "", {"1100001", "1100003", "1200002", "2100004", "3'100"}},
         {-1, "3'1", {"3'100"}},
         {1, "3'1", {}},
     };

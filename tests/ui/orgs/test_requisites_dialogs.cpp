@@ -2,6 +2,7 @@
 #include "DateField.h"
 #include "RpnTable.h"
 #include "orgs/TFormChooseRpn.h"
+#include "orgs/TFormOKATOPick.h"
 #include "orgs/TFormOrg.h"
 #include "orgs/TFormOrgYear.h"
 #include "support/AppFixture.h"
@@ -11,9 +12,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+
+#include <functional>
 
 namespace {
 const QStringList kOrganization = {
@@ -191,6 +195,60 @@ TEST_F(Requisites, FillingFromTheOrganizationAsksFirst) {
     EXPECT_EQ(d.EditYearOKTMO->text(), QStringLiteral("19730000001"));
     EXPECT_EQ(d.EditYearOKOGU->text(), QStringLiteral("4210014"));
     EXPECT_EQ(d.OrgYearDocIdEdit->text(), QStringLiteral("ID1")); // not the organization's to give
+}
+
+// Both dialogs take the territory picker's two codes into their OKATO and OKTMO fields, whether
+// a row of the list was chosen or the codes were typed.
+TEST_F(Requisites, TheTerritoryPickerFillsBothCodeFields) {
+    TFormOrg org(t.env, dm(), sel());
+    TFormOrgYear year(t.env, dm(), sel(), authorities);
+    const struct {
+        const char *dialog;
+        QLineEdit *okato, *oktmo;
+        std::function<void()> openPicker;
+    } dialogs[] = {
+        {"organization", org.EditOKATO, org.EditOKTMO, [&org] { org.EditOKATOButtonClick(); }},
+        {"year", year.EditYearOKATO, year.EditYearOKTMO, [&year] { year.EditYearOKATOButtonClick(); }},
+    };
+    const struct {
+        const char *way;
+        std::function<void(TFormOKATOPick &)> choose;
+        const char *okato, *oktmo;
+    } ways[] = {
+        {"a row of the list",
+         [](TFormOKATOPick &p) {
+             p.filterOKATOName->setText(QStringLiteral("г майкоп"));
+             ASSERT_EQ(p.DBGridEh1->model()->rowCount(), 1);
+             p.sb_applyClick();
+         },
+         "79401000000", "79701000001"},
+        {"typed codes",
+         [](TFormOKATOPick &p) {
+             p.EditTypedOKATO->setText(QStringLiteral("19256816001"));
+             p.EditTypedOKTMO->setText(QStringLiteral("19616416101"));
+             p.sb_applyClick();
+         },
+         "19256816001", "19616416101"},
+    };
+    for (const auto &d : dialogs) {
+        for (const auto &w : ways) {
+            SCOPED_TRACE(std::string(d.dialog) + ", " + w.way);
+            d.okato->setText(QStringLiteral("19430000000"));
+            d.oktmo->setText(QStringLiteral("19730000001"));
+            bool picked = false;
+            QTimer::singleShot(0, [&w, &picked] {
+                auto *p = qobject_cast<TFormOKATOPick *>(QApplication::activeModalWidget());
+                ASSERT_NE(p, nullptr);
+                w.choose(*p);
+                picked = p->result() == QDialog::Accepted;
+                if (!picked) p->reject();
+            });
+            d.openPicker();
+            EXPECT_TRUE(picked);
+            EXPECT_EQ(d.okato->text(), QString::fromUtf8(w.okato));
+            EXPECT_EQ(d.oktmo->text(), QString::fromUtf8(w.oktmo));
+        }
+    }
 }
 
 TEST_F(Requisites, AuthorityIsPickedByShortName) {

@@ -223,6 +223,50 @@ TEST_F(CatalogueSearchTest, BothBoxesNarrowTogetherWhateverTheLetterCaseAndClear
     }
 }
 
+TEST_F(CatalogueSearchTest, BlanksInTheCodeAreIgnoredHoweverTheyWereTyped) {
+    TFormFKKO form(t.env, dm(), selection());
+    form.prepare();
+    TFormFKKOPick picker(t.env, dm());
+    picker.openAll();
+    const auto all = catalogue();
+    QStringList lampKinds; // codes containing 4711
+    for (const auto &row : all)
+        if (row.first.contains(QStringLiteral("4711"))) lampKinds << row.first;
+    lampKinds.sort();
+    ASSERT_GT(lampKinds.size(), 1);
+    const SearchUi dialogs[] = {
+        {"waste picker", form.sEdit1, form.sEdit2, form.sSpeedButton1, form.DBGridEh1, dm().DataSetGarbSpr()},
+        {"base-code picker", picker.sEdit1, picker.sEdit2, picker.sSpeedButton1, picker.DBGridEh1,
+         dm().DataSetGarbPick()},
+    };
+    const struct {
+        const char *what;
+        QString code;
+        QStringList found; // empty: the whole catalogue
+    } cases[] = {
+        {"digits only", QStringLiteral("47110101521"), {kLamps}},
+        {"grouped as printed", QStringLiteral("4 71 101 01 52 1"), {kLamps}},
+        {"no-break spaces", QStringLiteral("4\u00A071\u00A0101\u00A001\u00A052\u00A01"), {kLamps}},
+        {"narrow no-break spaces", QStringLiteral("4\u202F71\u202F101\u202F01\u202F52\u202F1"), {kLamps}},
+        {"blanks around and doubled", QStringLiteral("  4  71 101\t01 52 1 "), {kLamps}},
+        {"the start of a grouped code", QStringLiteral("4 71 1"), lampKinds},
+        {"blanks only", QStringLiteral(" \u00A0 "), {}},
+    };
+    for (const SearchUi &ui : dialogs) {
+        SCOPED_TRACE(ui.dialog);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.what);
+            ui.code->setText(c.code);
+            QStringList codes = shown(ui.grid, 0);
+            codes.sort();
+            if (c.found.isEmpty())
+                EXPECT_EQ(codes.size(), all.size());
+            else
+                EXPECT_EQ(codes, c.found);
+        }
+    }
+}
+
 TEST_F(CatalogueSearchTest, AnApostropheIsSearchedLiterally) {
     execSql(reference(), QStringLiteral("insert into FKKO_2014 (FKKO, NAME, CLASS_DANGER) values (?, ?, ?)"),
             {QStringLiteral("99'0100000"), QStringLiteral("Остатки д'Артаньяна"), QStringLiteral("0")});
