@@ -38,9 +38,13 @@ ExitSignals::ExitSignals(std::function<void()> onSignal, QObject *parent)
     install();
 }
 
-ExitSignals::~ExitSignals() {
+void restoreDefaultExitSignals() {
     setAction(SIGTERM, SIG_DFL);
     setAction(SIGINT, SIG_DFL);
+}
+
+ExitSignals::~ExitSignals() {
+    restoreDefaultExitSignals();
 }
 
 void ExitSignals::install() {

@@ -26,3 +26,7 @@ private:
     std::function<void()> m_onSignal;
     QSocketNotifier *m_notifier = nullptr;
 };
+
+// Gives SIGTERM and SIGINT their default action again (the process ends at once), replacing the
+// database client's handler; for the terminal commands, which hold no window and only read.
+void restoreDefaultExitSignals();
