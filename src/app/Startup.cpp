@@ -81,15 +81,6 @@ bool eventLogSwitchedOn(const Env &env) {
                .value(QStringLiteral("Diagnostics"), QStringLiteral("EventLog")) == QLatin1String("1");
 }
 
-void waitOutSplash(const Env &env) {
-    QElapsedTimer started;
-    started.start();
-    while (started.elapsed() < env.splashMinMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(5);
-    }
-}
-
 void prepareApplication(QApplication &app) {
     // The application title is not given to Qt as its display name: Qt would append it to every
     // window's caption, and the captions must read exactly as they are set.
@@ -98,27 +89,41 @@ void prepareApplication(QApplication &app) {
     applyLook(app);
 }
 
+namespace {
+// Waits out the splash's minimum time, keeping its fade running; a signal ends the wait.
+void waitOutSplash(const Env &env, const bool &ended) {
+    QElapsedTimer started;
+    started.start();
+    while (started.elapsed() < env.splashMinMs && !ended) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(5);
+    }
+}
+} // namespace
+
 int runApplication(QApplication &app, Env &env) {
     try {
+        AppWindows w;
+        // A signal ends the run as "Выход" does, without its question, from whichever loop runs.
+        bool ended = false;
+        ExitSignals exitSignals([&] {
+            ended = true;
+            // Every event loop ends first, so a box the closing might still show cannot hold it.
+            QCoreApplication::exit(0);
+            if (w.MF) w.MF->closeWithoutQuestion();
+        });
+
         SplashWindow splash;
         splash.setObjectName(QStringLiteral("FormSplash"));
         splash.start();
-        waitOutSplash(env);
-        AppWindows w;
+        waitOutSplash(env, ended);
+        if (ended) return 0;
         createWindows(env, w);
         if (eventLogSwitchedOn(env)) {
             w.MF->eventLog().enabled = true;
             w.DM->log.enabled = true;
         }
         splash.close();
-
-        // A signal ends the run as "Выход" does, without its question, from whichever loop runs.
-        bool ended = false;
-        ExitSignals exitSignals([&] {
-            ended = true;
-            w.MF->closeWithoutQuestion();
-            QCoreApplication::exit(0);
-        });
         QObject::connect(w.FormChooseOrg.get(), &TFormChooseOrg::databasesOpened, &exitSignals,
                          &ExitSignals::install);
 

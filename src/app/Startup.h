@@ -48,8 +48,6 @@ void installRussian(QApplication &app);
 void applyLook(QApplication &app);
 // The event log is off unless settings.ini has "[Diagnostics] EventLog=1".
 bool eventLogSwitchedOn(const Env &env);
-// Waits out the splash's minimum time (env.splashMinMs), keeping its fade running.
-void waitOutSplash(const Env &env);
 // The application's name, language and look, before any window exists.
 void prepareApplication(QApplication &app);
 // The whole run; returns the exit code. A failure that escapes it is shown in the standard

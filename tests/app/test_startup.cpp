@@ -108,17 +108,33 @@ TEST(Startup, AFailureThatEscapesStartUpIsShownInTheErrorBoxAndEndsTheRun) {
 }
 
 // The signals that end a session or a terminal's program: the run ends as "Выход" ends it,
-// without its question, and gives the database back.
+// without its question, and gives the database back; during the splash it ends at once.
 TEST(Startup, TermAndIntEndTheRunWithoutAQuestion) {
-    for (int signal : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(signal);
+    const struct {
+        int signal;
+        bool duringSplash; // otherwise while the organization manager waits
+    } cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGTERM, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.duringSplash ? "during the splash" : "in the manager");
+        SCOPED_TRACE(c.signal);
         TestEnv t;
         bool raised = false;
-        whenModal([&](QWidget *) {
-            raised = true;
-            std::raise(signal);
-        });
+        if (c.duringSplash) {
+            t.env.splashMinMs = 60000;
+            QTimer::singleShot(0, qApp, [&] {
+                raised = true;
+                std::raise(c.signal);
+            });
+        } else {
+            whenModal([&](QWidget *) {
+                raised = true;
+                std::raise(c.signal);
+            });
+        }
+        QElapsedTimer run;
+        run.start();
         EXPECT_EQ(runApplication(*qApp, t.env), 0);
+        EXPECT_LT(run.elapsed(), 30000);
         restoreEventLoops();
         EXPECT_TRUE(raised);
         EXPECT_TRUE(t.boxes.shown.isEmpty());
