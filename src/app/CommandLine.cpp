@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "Db.h"
+#include "ExitSignals.h"
 #include "ReportStore.h"
 #include "RpnTable.h"
 #include "StartupChecks.h"
@@ -53,7 +54,11 @@ public:
     bool open(const QString &programDir, QTextStream &err) {
         const QString path = QDir(programDir).filePath(QLatin1String(startup::kDataFile));
         QString error;
-        if (!openFirebird(kConnection, path, &error)) {
+        const bool opened = openFirebird(kConnection, path, &error);
+        // Ctrl+C ends a command at once, as in any terminal program, instead of running the
+        // database client's handler, which may wait for the engine forever.
+        restoreDefaultExitSignals();
+        if (!opened) {
             err << QStringLiteral("Не удалось открыть рабочую базу данных %1.\n%2\n"
                                   "Если программа Valdor 2-ТП (отходы) запущена, закройте ее: рабочую "
                                   "базу данных может открыть только одна программа.\n")

@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "Db.h"
+#include "ExitSignals.h"
 #include "IniFile.h"
 #include "Selection.h"
 #include "SplashWindow.h"
@@ -80,29 +81,57 @@ bool eventLogSwitchedOn(const Env &env) {
                .value(QStringLiteral("Diagnostics"), QStringLiteral("EventLog")) == QLatin1String("1");
 }
 
-void showSplash(const Env &env) {
-    SplashWindow splash;
-    splash.start();
+void prepareApplication(QApplication &app) {
+    // The application title is not given to Qt as its display name: Qt would append it to every
+    // window's caption, and the captions must read exactly as they are set.
+    app.setApplicationName(QStringLiteral("Valdor2TP"));
+    installRussian(app);
+    applyLook(app);
+}
+
+namespace {
+// Waits out the splash's minimum time, keeping its fade running; a signal ends the wait.
+void waitOutSplash(const Env &env, const bool &ended) {
     QElapsedTimer started;
     started.start();
-    while (started.elapsed() < env.splashMinMs) {
+    while (started.elapsed() < env.splashMinMs && !ended) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(5);
     }
-    splash.close();
 }
+} // namespace
 
-int runApplication(ValdorApplication &app, Env &env) {
-    app.setEnv(&env);
-    showSplash(env);
-    app.setApplicationDisplayName(QStringLiteral("Valdor. 2-ТП (отходы)"));
-    AppWindows w;
-    createWindows(env, w);
-    if (eventLogSwitchedOn(env)) {
-        w.MF->eventLog().enabled = true;
-        w.DM->log.enabled = true;
+int runApplication(QApplication &app, Env &env) {
+    try {
+        AppWindows w;
+        // A signal ends the run as "Выход" does, without its question, from whichever loop runs.
+        bool ended = false;
+        ExitSignals exitSignals([&] {
+            ended = true;
+            // Every event loop ends first, so a box the closing might still show cannot hold it.
+            QCoreApplication::exit(0);
+            if (w.MF) w.MF->closeWithoutQuestion();
+        });
+
+        SplashWindow splash;
+        splash.setObjectName(QStringLiteral("FormSplash"));
+        splash.start();
+        waitOutSplash(env, ended);
+        if (ended) return 0;
+        createWindows(env, w);
+        if (eventLogSwitchedOn(env)) {
+            w.MF->eventLog().enabled = true;
+            w.DM->log.enabled = true;
+        }
+        splash.close();
+        QObject::connect(w.FormChooseOrg.get(), &TFormChooseOrg::databasesOpened, &exitSignals,
+                         &ExitSignals::install);
+
+        w.MF->doFirstShow();
+        if (ended || w.FormChooseOrg->terminateRequested() || w.MF->isInvisible()) return 0;
+        return app.exec();
+    } catch (const std::exception &e) {
+        showFailure(env, nullptr, e);
+        return 1;
     }
-    w.MF->doFirstShow();
-    if (w.FormChooseOrg->terminateRequested() || w.MF->isInvisible()) return 0;
-    return app.exec();
 }

@@ -48,7 +48,8 @@ void installRussian(QApplication &app);
 void applyLook(QApplication &app);
 // The event log is off unless settings.ini has "[Diagnostics] EventLog=1".
 bool eventLogSwitchedOn(const Env &env);
-// Waits out the splash (at least env.splashMinMs), keeping the fade running.
-void showSplash(const Env &env);
-// The whole run; returns the exit code.
-int runApplication(ValdorApplication &app, Env &env);
+// The application's name, language and look, before any window exists.
+void prepareApplication(QApplication &app);
+// The whole run; returns the exit code. A failure that escapes it is shown in the standard
+// error box and ends the run with 1.
+int runApplication(QApplication &app, Env &env);

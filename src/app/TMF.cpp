@@ -1,6 +1,7 @@
 #include "TMF.h"
 
 #include "DataGrid.h"
+#include "MemTable.h"
 #include "Ribbon.h"
 #include "Selection.h"
 #include "TDM.h"
@@ -17,6 +18,7 @@
 #include "tables/TableCommands.h"
 #include "tables/YearGrid.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -211,12 +213,45 @@ void TMF::doFirstShow() {
     m_log.Write(QStringLiteral("<TMF::doFirstShow"));
 }
 
+void TMF::storePendingEdits() {
+    // A cell still being edited is handed to its table as leaving the cell would hand it.
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        QWidget *editor = window->focusWidget();
+        if (!editor) continue;
+        for (QWidget *up = editor->parentWidget(); up; up = up->parentWidget()) {
+            auto *view = qobject_cast<QAbstractItemView *>(up);
+            if (!view || !view->viewport()->isAncestorOf(editor)) continue;
+            const QModelIndex index = view->currentIndex();
+            // The view's editor of its current cell (what indexWidget gives for an open editor).
+            if (index.isValid() && view->indexWidget(index) == editor) {
+                QAbstractItemDelegate *delegate = view->itemDelegateForIndex(index);
+                emit delegate->commitData(editor);
+                emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+            }
+            break;
+        }
+    }
+    // Rows in edit are stored as moving to another row stores them.
+    for (MemTable *table : m_dm.findChildren<MemTable *>())
+        if (table->state() == MemTable::State::Edit || table->state() == MemTable::State::Insert)
+            guarded(m_env, this, [table] { table->post(); });
+}
+
+void TMF::closeWithoutQuestion() {
+    m_closeAsked = true;
+    close();
+}
+
 void TMF::closeEvent(QCloseEvent *event) {
-    if (m_env.message(this, QStringLiteral("Завершить работу программы?"), QStringLiteral("Сообщение"),
-                      QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+    if (!m_closeAsked &&
+        m_env.message(this, QStringLiteral("Завершить работу программы?"), QStringLiteral("Сообщение"),
+                      QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok &&
+        !m_closeAsked) { // a signal may end the program while the question waits
         event->ignore();
         return;
     }
+    // The data module closes its tables when the program ends, which would drop what is not stored.
+    storePendingEdits();
     if (m_manager) m_manager->close();
     event->accept();
 }

@@ -44,6 +44,8 @@ public:
     QString statusText() const;
 
     void doFirstShow();
+    // Closes as "Выход" does after its question was answered OK.
+    void closeWithoutQuestion();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -57,6 +59,8 @@ private:
     void buildRibbon();
     void updateCommandStates();
     void setOrgCaption(const QString &name);
+    // Stores what the user is still editing: the open cell editor, and rows in edit.
+    void storePendingEdits();
 
     Env &m_env;
     TDM &m_dm;
@@ -75,4 +79,5 @@ private:
     QHash<QString, QToolButton *> m_buttons;
     QHash<QString, QAction *> m_actions;
     bool m_invisible = true;
+    bool m_closeAsked = false;
 };

@@ -13,9 +13,8 @@ int main(int argc, char **argv) {
             [] { return QDateTime::currentDateTime(); }, out, err);
     }
     ValdorApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Valdor2TP"));
-    installRussian(app);
-    applyLook(app);
+    prepareApplication(app);
     Env env = Env::system();
+    app.setEnv(&env);
     return runApplication(app, env);
 }

@@ -2,10 +2,18 @@
 
 #include "SqlText.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <ibase.h>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 DbError::DbError(const QString &message, const QString &statement)
     : std::runtime_error(
@@ -84,6 +92,20 @@ bool openFirebird(const QString &connectionName, const QString &path, QString *e
         return false;
     }
     return true;
+}
+
+bool databaseHeldElsewhere(const QString &path) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // The engine holds an exclusive lock; a shared one is refused while it does.
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd); // also gives back a lock that was granted
+    return held;
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
 }
 
 void createFirebirdDatabase(const QString &path) {

@@ -47,6 +47,9 @@ QVariant selectValue(QSqlDatabase db, const QString &statement, const QVariantLi
 // `connectionName`, replacing an earlier connection of that name. Returns false on failure and
 // puts the driver's text into *error.
 bool openFirebird(const QString &connectionName, const QString &path, QString *error = nullptr);
+// True when another process holds the database file open: the engine that opens a file locks it
+// for its process.
+bool databaseHeldElsewhere(const QString &path);
 // Creates an empty database file (dialect 3, UTF8). Throws DbError on failure.
 void createFirebirdDatabase(const QString &path);
 // Runs every statement of a script (see splitSqlScript). Throws DbError on the first failure.

@@ -59,6 +59,16 @@ bool isUsableReferenceDatabase(const QString &path) {
 }
 } // namespace
 
+QString openFailureCause(const QString &path, const QString &engineMessage) {
+    QString cause = QDir::toNativeSeparators(path) + QStringLiteral("\n");
+    if (databaseHeldElsewhere(path))
+        cause +=
+            QStringLiteral("Файл базы данных открыт другой запущенной программой, вероятно, другой копией "
+                           "Valdor 2-ТП (отходы). Базу данных может открыть только одна программа: "
+                           "закройте другую копию и запустите программу снова.\n\n");
+    return cause + engineMessage;
+}
+
 DeliveryResult installDeliveredFiles(const QString &dir, QSqlDatabase data) {
     const QDir d(dir);
     DeliveryResult result = DeliveryResult::NothingDelivered;

@@ -21,6 +21,10 @@ QString firstMissingTable(const QStringList &required, const QStringList &report
 // The database's user tables missing from `required`; empty when the database has them all.
 QString firstMissingTable(QSqlDatabase db, const QStringList &required);
 
+// Why `path` did not open, for the details of the connection message: another running copy of the
+// program holds the file, or the engine's own message.
+QString openFailureCause(const QString &path, const QString &engineMessage);
+
 enum class DeliveryResult { NothingDelivered, Installed, Rejected };
 // Installs "2TP_SERVICE.FDB.new" from `dir` if present. It is installed only when it opens as
 // a database with every required table; otherwise it is renamed "2TP_SERVICE.FDB.new.damaged"

@@ -70,24 +70,6 @@ QString wrapCaption(const QString &caption) {
     return caption.left(best) + QLatin1Char('\n') + caption.mid(best + 1);
 }
 
-QAccessibleInterface *ribbonAccessibleFactory(const QString &className, QObject *object) {
-    if (!object || !object->isWidgetType()) return nullptr;
-    auto *w = static_cast<QWidget *>(object);
-    // Plain QWidget/QFrame would be reported as anonymous "client" areas.
-    if (className == QLatin1String("RibbonGroup")) return new QAccessibleWidget(w, QAccessible::Grouping);
-    if (className == QLatin1String("RibbonPage")) return new QAccessibleWidget(w, QAccessible::PropertyPage);
-    if (className == QLatin1String("Ribbon")) return new QAccessibleWidget(w, QAccessible::Pane);
-    return nullptr;
-}
-
-void installAccessibleFactory() {
-    static const bool installed = [] {
-        QAccessible::installFactory(ribbonAccessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
-
 } // namespace
 
 // The page shown under a tab; its own class so assistive tools see a named page.
@@ -323,6 +305,67 @@ protected:
                               isEnabled(), text, QPalette::ButtonText);
     }
 };
+
+namespace {
+
+// A ribbon button as assistive tools see it. Its press action clicks later, from the event loop,
+// as Qt's push buttons do: many commands open a modal dialog, and a click run inside the action
+// would hold the screen reader's or voice control's call until that dialog closed.
+class RibbonButtonAccessible : public QAccessibleWidget {
+public:
+    explicit RibbonButtonAccessible(QToolButton *button)
+        : QAccessibleWidget(button, QAccessible::Button), m_button(button) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.pressed = m_button->isDown();
+        s.checkable = m_button->isCheckable();
+        s.checked = m_button->isChecked();
+        return s;
+    }
+    QString text(QAccessible::Text t) const override {
+        QString text = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && text.isEmpty()) text = oneLine(m_button->text());
+        return text;
+    }
+    QStringList actionNames() const override {
+        QStringList names;
+        if (m_button->isEnabled()) names << pressAction();
+        return names + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &action) override {
+        if (action != pressAction()) return QAccessibleWidget::doAction(action);
+        if (m_button->isEnabled()) m_button->animateClick();
+    }
+    QStringList keyBindingsForAction(const QString &action) const override {
+        if (action == pressAction()) return {QStringLiteral("Space")};
+        return QAccessibleWidget::keyBindingsForAction(action);
+    }
+
+private:
+    QToolButton *m_button;
+};
+
+QAccessibleInterface *ribbonAccessibleFactory(const QString &className, QObject *object) {
+    if (!object || !object->isWidgetType()) return nullptr;
+    auto *w = static_cast<QWidget *>(object);
+    // Plain QWidget/QFrame would be reported as anonymous "client" areas.
+    if (className == QLatin1String("RibbonGroup")) return new QAccessibleWidget(w, QAccessible::Grouping);
+    if (className == QLatin1String("RibbonPage")) return new QAccessibleWidget(w, QAccessible::PropertyPage);
+    if (className == QLatin1String("Ribbon")) return new QAccessibleWidget(w, QAccessible::Pane);
+    if (auto *button = dynamic_cast<RibbonButton *>(w)) return new RibbonButtonAccessible(button);
+    return nullptr;
+}
+
+void installAccessibleFactory() {
+    static const bool installed = [] {
+        QAccessible::installFactory(ribbonAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------
 

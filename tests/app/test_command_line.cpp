@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -170,6 +171,18 @@ TEST_F(CommandLine, UsageErrorsAndUnknownKeysAreRefused) {
         EXPECT_TRUE(err.startsWith(QString::fromUtf8(c.message) + u'\n')) << err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(t.file(QStringLiteral("Отчеты"))));
+}
+
+// Ctrl+C ends a terminal command at once: it holds no window and only reads the database, and the
+// database client's own handler (put in place when it opens a database) can wait on the engine
+// forever.
+TEST_F(CommandLine, InterruptAndTerminateKeepTheirDefaultAction) {
+    ASSERT_EQ(run({QStringLiteral("list")}), cli::Written) << err.toStdString();
+    for (int signal : {SIGINT, SIGTERM}) {
+        struct sigaction current = {};
+        sigaction(signal, nullptr, &current);
+        EXPECT_EQ(current.sa_handler, SIG_DFL) << signal;
+    }
 }
 
 TEST(CommandLineDatabase, AMissingDatabaseIsRefused) {

@@ -1,4 +1,6 @@
 // The main window's commands, panels and exit rules.
+#include "DataGrid.h"
+#include "MemTable.h"
 #include "Ribbon.h"
 #include "common/WebAddresses.h"
 #include "maintenance/FormGetReader.h"
@@ -8,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -176,6 +180,58 @@ TEST_F(MainWindow, ExitAsksFirstAndCancelKeepsEverything) {
     EXPECT_EQ(t.boxes.shown[0].caption, QStringLiteral("Сообщение"));
     EXPECT_EQ(t.boxes.shown[0].icon, QMessageBox::Question);
     EXPECT_TRUE(mf().close());
+}
+
+// What the user is still typing when the program ends is stored first, whether "Выход" ends it or
+// a signal (logout) does: a quantity still in its cell's editor, and one handed to the row but not
+// stored yet. The data module drops both when it closes its tables.
+TEST_F(MainWindow, PendingEditsAreStoredWhenTheProgramEnds) {
+    connectDatabases({"insert into Organizations (\"_ID_ORG\", Name) values (1, 'A')",
+                      "insert into Years (\"_ID_YEAR\", ID_ORG, \"YEAR\") values (7, 1, 2025)",
+                      "insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME) values (3, 7, 'Цех 1')",
+                      "insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS) values "
+                      "(1, 7, 3, 'Мусор', '73310001724', 4)"});
+    manager().chooseOrg();
+    sel().setObject(3);
+    auto *grid = child<DataGrid>("DBGridEh2TP");
+    const QString stored = QStringLiteral("select GARBAGEONSTARTPERIOD from \"2TP\" where NAME = 'Мусор'");
+    const struct {
+        const char *what;
+        bool byExit; // "Выход" answered OK; otherwise as a signal ends the program
+        bool leftTheEditor;
+        const char *typed;
+        double value;
+    } cases[] = {
+        {"exit, still in the editor", true, false, "12,5", 12.5},
+        {"exit, handed to the row", true, true, "3,75", 3.75},
+        {"signal, still in the editor", false, false, "1,25", 1.25},
+        {"signal, handed to the row", false, true, "7", 7.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        mf().show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&mf()));
+        grid->setFocus();
+        grid->setCurrentCell(0, 7); // graph 1
+        QTest::keyClick(grid->tableView(), Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::fromUtf8(c.typed));
+        if (c.leftTheEditor) QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_NE(selectValue(data(), stored).toDouble(), c.value);
+        if (c.byExit) {
+            t.boxes.answers = {QMessageBox::Ok};
+            EXPECT_TRUE(mf().close());
+        } else {
+            mf().closeWithoutQuestion();
+            EXPECT_TRUE(t.boxes.shown.isEmpty());
+        }
+        EXPECT_FALSE(mf().isVisible());
+        EXPECT_DOUBLE_EQ(selectValue(data(), stored).toDouble(), c.value);
+        EXPECT_EQ(dm().MemTableEh2TP()->state(), MemTable::State::Browse);
+        t.boxes.shown.clear();
+    }
 }
 
 TEST_F(MainWindow, AboutShowsTheProgramsVersionOnceTheDatabasesAreOpen) {

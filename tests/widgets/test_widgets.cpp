@@ -329,6 +329,30 @@ TEST(RibbonGroup, ButtonsBreakCaptionsIntoLinesAndReadAsOneLine) {
     EXPECT_GT(buttons[0]->sizeHint().height(), buttons[1]->sizeHint().height());
 }
 
+// A screen reader or voice control presses a button through its accessible action and waits for
+// the call to return: the command (often a modal dialog) must run after it, from the event loop.
+TEST(RibbonGroup, AssistiveToolsPressButtonsWithoutWaitingForTheCommand) {
+    RibbonGroup group(QStringLiteral("Сервис"));
+    QToolButton *b = group.addButton(QStringLiteral("sB_About"), QStringLiteral("О программе"),
+                                     QStringLiteral("Сведения о программе"));
+    int clicks = 0;
+    QObject::connect(b, &QToolButton::clicked, [&] { ++clicks; });
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(b);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Button);
+    QAccessibleActionInterface *actions = iface->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    const QString press = QAccessibleActionInterface::pressAction();
+    EXPECT_TRUE(actions->actionNames().contains(press));
+    actions->doAction(press);
+    EXPECT_EQ(clicks, 0) << "the command ran inside the assistive tool's call";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == 1; }, 2000));
+    EXPECT_EQ(clicks, 1);
+
+    b->setEnabled(false);
+    EXPECT_FALSE(actions->actionNames().contains(press));
+}
+
 // ---------------------------------------------------------------------------
 
 class DateFieldTest : public ::testing::Test {

@@ -125,10 +125,14 @@ void TFormChooseOrg::showEvent(QShowEvent *event) {
 void TFormChooseOrg::connectToBase() {
     m_dm.closeConnections();
     QString error;
-    bool connected = m_dm.openData(m_env.path(QLatin1String(startup::kDataFile)), &error);
+    QString failed = m_env.path(QLatin1String(startup::kDataFile));
+    bool connected = m_dm.openData(failed, &error);
+    emit databasesOpened();
     if (connected) {
         startup::installDeliveredFiles(m_env.programDir, m_dm.ConnectionData());
-        connected = m_dm.openService(m_env.path(QLatin1String(startup::kServiceFile)), &error);
+        failed = m_env.path(QLatin1String(startup::kServiceFile));
+        connected = m_dm.openService(failed, &error);
+        emit databasesOpened();
     }
     if (!connected) {
         // Nothing has been written to a database that failed to open; leave both closed.
@@ -137,7 +141,7 @@ void TFormChooseOrg::connectToBase() {
             this,
             QStringLiteral("Не удалось установить соединение с базой данных. Проверьте правильность имени "
                            "и типа файла."),
-            kError, QMessageBox::Critical);
+            kError, QMessageBox::Critical, QMessageBox::Ok, startup::openFailureCause(failed, error));
         return;
     }
     // The tables come first: versions are recorded only in databases that have what they need.

@@ -43,6 +43,8 @@ public slots:
 signals:
     // An organization was made current: the main window shows itself.
     void orgChosen();
+    // The databases were opened (or an open was tried): the database client is initialised now.
+    void databasesOpened();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -105,6 +105,11 @@ TEST_F(OrgManager, UnopenableWorkingDatabaseGivesTheConnectionMessageAndIsLeftAl
         env.boxes.answers = {QMessageBox::Ok};
         app.FormChooseOrg->connectToBase();
         EXPECT_EQ(env.boxes.texts(), QStringList{kConnect}) << c.what;
+        // The details name the file and the engine's reason; nobody else holds it.
+        const QString details = env.boxes.shown.value(0).details;
+        EXPECT_TRUE(details.startsWith(path + u'\n')) << details.toStdString();
+        EXPECT_GT(details.size(), path.size() + 1) << c.what;
+        EXPECT_FALSE(details.contains(QStringLiteral("другой"))) << details.toStdString();
         EXPECT_EQ(QFile::exists(path), !c.content.isNull()) << c.what;
         if (!c.content.isNull()) {
             QFile f(path);
@@ -125,6 +130,13 @@ TEST_F(OrgManager, DatabaseOpenInAnotherCopyOfTheProgramIsNotShared) {
     holder.closeWriteChannel();
     holder.waitForFinished(10000);
     EXPECT_EQ(t.boxes.texts(), QStringList{kConnect});
+    const QString details = t.boxes.shown.value(0).details;
+    EXPECT_TRUE(details.startsWith(
+        t.file(QStringLiteral("2TP_DATA.FDB")) +
+        QStringLiteral("\nФайл базы данных открыт другой запущенной программой, вероятно, другой копией "
+                       "Valdor 2-ТП (отходы). Базу данных может открыть только одна программа: закройте "
+                       "другую копию и запустите программу снова.\n\n")))
+        << details.toStdString();
     EXPECT_FALSE(dm().dataConnected());
 }
 
