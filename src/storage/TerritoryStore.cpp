@@ -4,20 +4,23 @@
 
 namespace territories {
 
-QString nameOfOkato(QSqlDatabase reference, const QString &code) {
+namespace {
+// The first name the list gives a code in one of its two code columns.
+QString nameBy(QSqlDatabase reference, QLatin1String codeColumn, const QString &code) {
     return selectValue(reference,
-                       QStringLiteral("select first 1 OKATO_NAME from OKTMO where OKATO_CODE = ? "
-                                      "order by OKATO_NAME"),
+                       QStringLiteral("select first 1 OKATO_NAME from OKTMO where %1 = ? order by OKATO_NAME")
+                           .arg(codeColumn),
                        {code})
         .toString();
 }
+} // namespace
+
+QString nameOfOkato(QSqlDatabase reference, const QString &code) {
+    return nameBy(reference, QLatin1String("OKATO_CODE"), code);
+}
 
 QString nameOfOktmo(QSqlDatabase reference, const QString &code) {
-    return selectValue(reference,
-                       QStringLiteral("select first 1 OKATO_NAME from OKTMO where OKTMO_CODE = ? "
-                                      "order by OKATO_NAME"),
-                       {code})
-        .toString();
+    return nameBy(reference, QLatin1String("OKTMO_CODE"), code);
 }
 
 } // namespace territories
