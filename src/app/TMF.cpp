@@ -15,6 +15,7 @@
 #include "orgs/TFormChooseOrg.h"
 #include "orgs/YearPage.h"
 #include "report/ReportCommands.h"
+#include "tables/QuarterGrid.h"
 #include "tables/TableCommands.h"
 #include "tables/YearGrid.h"
 
@@ -90,13 +91,11 @@ void TMF::buildPages() {
     });
 
     // Pages 2 and 3: the quarterly and yearly tables.
-    auto *quarters = new QTableView;
+    auto *quarters = new DataGrid;
     quarters->setObjectName(QStringLiteral("DBGridEh2TPQuarters"));
     quarters->setAccessibleName(QStringLiteral("Квартальные отчеты"));
-    quarters->setModel(m_dm.MemTableEh2TPQ());
-    quarters->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    quarters->verticalHeader()->setDefaultSectionSize(22);
     m_pages->addWidget(quarters);
+    m_quarterGrid = new QuarterGrid(m_env, m_dm, m_sel, quarters, this);
     auto *grid = new DataGrid;
     grid->setObjectName(QStringLiteral("DBGridEh2TP"));
     grid->setAccessibleName(QStringLiteral("Форма 2-ТП"));
@@ -133,7 +132,7 @@ void TMF::installCommands(const OrgWindows &windows) {
     if (m_manager) connect(m_manager, &TFormChooseOrg::orgChosen, this, &TMF::revealMaximized);
     // Registration order is the ribbon's order: tabs and groups appear as they are first named.
     registerOrgCommands(*m_commands, windows, m_authorities);
-    registerTableCommands(*m_commands, *m_yearGrid);
+    registerTableCommands(*m_commands, *m_yearGrid, *m_quarterGrid);
     registerReportCommands(*m_commands, m_authorities);
     registerObjectCommands(*m_commands);
     registerMaintenanceCommands(*m_commands);

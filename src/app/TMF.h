@@ -13,6 +13,7 @@ class CommandTable;
 class Selection;
 class TDM;
 class YearGrid;
+class QuarterGrid;
 class Ribbon;
 struct Env;
 struct OrgWindows;
@@ -35,6 +36,7 @@ public:
     Selection &selection() const { return m_sel; }
     const CommandTable &commands() const { return *m_commands; }
     YearGrid &yearGrid() const { return *m_yearGrid; }
+    QuarterGrid &quarterGrid() const { return *m_quarterGrid; }
     EventLog &eventLog() { return m_log; }
 
     // Invisible until an organization is chosen for the first time.
@@ -74,6 +76,7 @@ private:
     QMenu *m_menu = nullptr;
     QStackedWidget *m_pages = nullptr;
     YearGrid *m_yearGrid = nullptr;
+    QuarterGrid *m_quarterGrid = nullptr;
     QLabel *m_currentYear = nullptr;
     QLabel *m_notice = nullptr;
     QHash<QString, QToolButton *> m_buttons;

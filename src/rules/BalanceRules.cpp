@@ -28,16 +28,21 @@ bool isComputed(int graph) {
     return graph == 7 || graph == 12 || graph == 15;
 }
 
+namespace {
+long double roundScaled(long double value, long double scale, long double inverse) {
+    const int mode = std::fegetround();
+    if (mode != FE_TONEAREST) std::fesetround(FE_TONEAREST);
+    const long double result = std::rintl(value * scale) * inverse;
+    if (mode != FE_TONEAREST) std::fesetround(mode);
+    return result;
+}
+} // namespace
+
 double roundTo3(double value) {
     // rintl rounds in the current mode, which is to-nearest-even unless someone changed it. It
     // gives what nearbyintl gives without saving and restoring the floating-point environment,
     // which made opening a large year noticeably slower.
-    const int mode = std::fegetround();
-    if (mode != FE_TONEAREST) std::fesetround(FE_TONEAREST);
-    const long double scaled = static_cast<long double>(value) * 1000.0L;
-    const double result = static_cast<double>(std::rintl(scaled) * 0.001L);
-    if (mode != FE_TONEAREST) std::fesetround(mode);
-    return result;
+    return static_cast<double>(roundScaled(value, 1000.0L, 0.001L));
 }
 
 void recalc(Graphs &g) {
@@ -45,6 +50,18 @@ void recalc(Graphs &g) {
     g[6] = roundTo3(static_cast<double>(at(8) + at(9) + at(10) + at(11)));
     g[11] = roundTo3(static_cast<double>(at(13) + at(14)));
     g[14] = roundTo3(static_cast<double>(at(1) + at(2) + at(3) - at(5) - at(6) - at(7) - at(14)));
+}
+
+double roundTo10(double value) {
+    return static_cast<double>(roundScaled(value, 1e10L, 1e-10L));
+}
+
+void recalcQuarter(Graphs &g) {
+    auto at = [&g](int graph) -> long double { return g[graph - 1]; };
+    g[6] = static_cast<double>(at(8) + at(9) + at(10) + at(11));
+    g[11] = static_cast<double>(at(13) + at(14));
+    g[14] = static_cast<double>(
+        roundScaled(at(1) + at(2) + at(3) - at(5) - at(6) - at(7) - at(14), 1e10L, 1e-10L));
 }
 
 std::optional<double> parseQuantity(const QString &text, const QLocale &locale) {
@@ -64,6 +81,12 @@ QString NormalizeNumber(const QString &text, bool toThreePlaces, const QLocale &
 
 QString formatTotal(double value, const QLocale &locale) {
     return locale.toString(value, 'f', 3);
+}
+
+QString formatQuarterTotal(double value, const QLocale &locale) {
+    QLocale plain = locale;
+    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    return plain.toString(value, 'g', 15);
 }
 
 int classFromCode(const QString &code) {

@@ -29,6 +29,15 @@ double roundTo3(double value);
 // graph 15.
 void recalc(Graphs &g);
 
+// Times 10^10, to the nearest integer with ties to the even neighbour, times 10^-10, in extended
+// precision.
+double roundTo10(double value);
+
+// The quarterly row: entries are kept as typed. Graph 7 = 8 + 9 + 10 + 11 and graph 12 = 13 + 14
+// unrounded; graph 15 = 1 + 2 + 3 − 5 − 6 − 7 − 14 rounded to ten places only, which removes the
+// binary noise of the sum (0.3 − 0.1 − 0.2 gives 0, not 2.8e-17).
+void recalcQuarter(Graphs &g);
+
 // A typed quantity (see TypedNumber), empty meaning 0. Text that is not a finite number gives
 // nothing (the field keeps its value): "abc", "inf", "nan", "1e999", and a number too large to
 // be kept to three places.
@@ -41,6 +50,10 @@ QString NormalizeNumber(const QString &text, bool toThreePlaces, const QLocale &
 
 // A footer or report total: group separators and exactly three decimals ("1 234,500").
 QString formatTotal(double value, const QLocale &locale = QLocale());
+
+// A quarterly total: the shortest general form of up to 15 significant digits, no group
+// separators ("0,375", "1234,5").
+QString formatQuarterTotal(double value, const QLocale &locale = QLocale());
 
 // The hazard class a catalogue code gives: its last digit, 0 when there is none.
 int classFromCode(const QString &code);

@@ -123,6 +123,12 @@ void Selection::setQuarter(int quarter) {
     emit quarterChanged();
 }
 
+void Selection::reopenQuarter() {
+    if (m_yearId == -1) return;
+    openQuarter();
+    emit quarterChanged();
+}
+
 void Selection::forgetOrg() {
     m_orgId = -1;
     m_org.clear();

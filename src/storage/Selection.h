@@ -44,6 +44,9 @@ public:
     // object stays the same.
     void setObject(int objectId);
     void setQuarter(int quarter);
+    // Reads the current quarter's table and objects of negative impact again (after the objects
+    // or the whole quarter were changed).
+    void reopenQuarter();
     // Reads the current year's objects again (after one was added, changed or deleted).
     void openYearObjects();
     void forgetOrg();

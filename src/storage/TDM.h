@@ -62,6 +62,9 @@ public:
     // A row was inserted into the yearly table and not yet filled by the catalogue picker.
     bool insertPending() const { return m_insertPending; }
     void setInsertPending(bool pending) { m_insertPending = pending; }
+    // The same for the quarterly table.
+    bool insertPendingQ() const { return m_insertPendingQ; }
+    void setInsertPendingQ(bool pending) { m_insertPendingQ = pending; }
 
     static constexpr const char *kDataConnection = "ConnectionData";
     static constexpr const char *kServiceConnection = "ConnectionService";
@@ -80,4 +83,5 @@ private:
     MemTable *m_DataSetGarbSpr = nullptr;
     MemTable *m_DataSetGarbPick = nullptr;
     bool m_insertPending = false;
+    bool m_insertPendingQ = false;
 };

@@ -58,6 +58,47 @@ TEST(Balance, ComputesGraphs7_12And15) {
     EXPECT_DOUBLE_EQ(small[6], 0.001);
 }
 
+// The quarterly row keeps its entries as typed and rounds only graph 15, to ten places; each
+// case names the graphs it sets and the graphs 7, 12 and 15 it must give.
+TEST(Balance, QuarterlyRowKeepsEntriesAndRoundsOnlyGraph15ToTenPlaces) {
+    const struct {
+        const char *what;
+        std::initializer_list<std::pair<int, double>> set;
+        double g7, g12, g15;
+    } cases[] = {
+        {"entries below the yearly rounding", {{8, 0.0004}, {9, 0.0003}}, 0.0007, 0, -0.0007},
+        {"the yearly example",
+         {{1, 10}, {2, 5}, {3, 1}, {5, 2}, {6, 1}, {8, 1.2}, {9, 0.3}, {11, 0.5}, {13, 1}, {14, 2}},
+         2.0,
+         3.0,
+         9.0},
+        {"import and storage stay out of graph 15", {{2, 5}, {4, 100}, {13, 50}}, 0, 50, 5},
+        {"binary noise of the sum is dropped", {{2, 0.3}, {5, 0.1}, {6, 0.2}}, 0, 0, 0},
+        {"ten places kept", {{2, 1.00000000004}}, 0, 0, 1.0},
+        {"ten places kept, not three", {{2, 0.0625}, {3, 0.0001}}, 0, 0, 0.0626},
+        {"more leaves than there is", {{2, 1}, {14, 3}}, 0, 3, -2},
+        {"an empty row", {}, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Graphs g{};
+        for (const auto &[graph, value] : c.set)
+            g[graph - 1] = value;
+        const Graphs entered = g;
+        recalcQuarter(g);
+        EXPECT_DOUBLE_EQ(g[6], c.g7);
+        EXPECT_DOUBLE_EQ(g[11], c.g12);
+        EXPECT_DOUBLE_EQ(g[14], c.g15);
+        for (int graph = 1; graph <= kGraphs; ++graph) {
+            if (!isComputed(graph)) {
+                EXPECT_EQ(g[graph - 1], entered[graph - 1]) << "graph " << graph;
+            }
+        }
+    }
+    EXPECT_EQ(roundTo10(0.1 + 0.2 - 0.3), 0.0);
+    EXPECT_DOUBLE_EQ(roundTo10(0.12345678901234), 0.123456789);
+}
+
 TEST(Balance, ParsesTypedQuantities) {
     const QLocale ru(QLocale::Russian, QLocale::Russia);
     const struct {
@@ -108,6 +149,11 @@ TEST(Balance, NormalizesTextAndFormatsTotals) {
             << c.text;
     EXPECT_EQ(formatTotal(1234.5, ru), QStringLiteral("1\u00A0234,500"));
     EXPECT_EQ(formatTotal(0, ru), QStringLiteral("0,000"));
+    // Quarterly totals are not filled up to three decimals.
+    EXPECT_EQ(formatQuarterTotal(0.125 + 0.25, ru), QStringLiteral("0,375"));
+    EXPECT_EQ(formatQuarterTotal(1234.5, ru), QStringLiteral("1234,5"));
+    EXPECT_EQ(formatQuarterTotal(0, ru), QStringLiteral("0"));
+    EXPECT_EQ(formatQuarterTotal(0.0007, ru), QStringLiteral("0,0007"));
 }
 
 TEST(Balance, ClassComesFromTheCodeAndIsEditableOnlyForCodesEndingInZero) {

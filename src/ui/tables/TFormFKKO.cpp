@@ -2,6 +2,7 @@
 
 #include "BalanceRules.h"
 #include "FieldColumns.h"
+#include "QuarterTable.h"
 #include "TDM.h"
 #include "YearStore.h"
 #include "common/DatasetView.h"
@@ -299,12 +300,21 @@ void TFormFKKO::sb_addGarbageClick() {
 
     if (code != QStringLiteral("-1")) {
         // A notice only: the same waste may well be listed twice.
-        if (years::listsWaste(m_dm.ConnectionData(), m_selection.yearId, m_selection.objectId, code))
+        const bool listed =
+            m_quarterTable
+                ? quarters::listsWaste(m_dm.ConnectionData(), m_selection.yearId, m_quarter, code)
+                : years::listsWaste(m_dm.ConnectionData(), m_selection.yearId, m_selection.objectId, code);
+        const bool warn = m_quarterTable && m_mode == Mode::Replace;
+        if (listed)
             m_env.message(this, QStringLiteral("Указанный отход уже есть в списках."),
-                          QStringLiteral("Сообщение"), QMessageBox::Information);
+                          QStringLiteral("Сообщение"),
+                          warn ? QMessageBox::Warning : QMessageBox::Information);
     }
 
-    putIntoYearTable(name, code, dangerClass);
+    if (m_quarterTable)
+        putIntoQuarterTable(name, code, dangerClass);
+    else
+        putIntoYearTable(name, code, dangerClass);
     if (sCheckBoxHideOnAdd->isChecked()) accept();
 }
 
@@ -347,6 +357,44 @@ void TFormFKKO::putIntoYearTable(const QString &name, const QString &code, int d
     }
 }
 
+void TFormFKKO::putIntoQuarterTable(const QString &name, const QString &code, int dangerClass) {
+    MemTable &t = *m_dm.MemTableEh2TPQ();
+    // Read after the insert has begun: the insert itself remembers the object the user was on.
+    auto fillNew = [&] {
+        setValueLifted(t, QStringLiteral("ID_ORG"), m_selection.orgId);
+        setValueLifted(t, QStringLiteral("ID_YEAR"), m_selection.yearId);
+        setValueLifted(t, QStringLiteral("QUARTER"), m_quarter);
+        setValueLifted(t, QStringLiteral("ID_OBJECTNV"), m_quarterTable->lastObjectNV());
+        for (int graph = 1; graph <= balance::kGraphs; ++graph)
+            if (!balance::isComputed(graph)) setValueLifted(t, balance::graphColumns()[graph - 1], 0.0);
+    };
+    auto fillWaste = [&] {
+        setValueLifted(t, QStringLiteral("NAME"), name);
+        setValueLifted(t, QStringLiteral("FKKO"), code);
+        setValueLifted(t, QStringLiteral("DANGERCLASS"), dangerClass);
+    };
+    try {
+        if (m_mode == Mode::Replace) {
+            const bool wasEmpty = t.isEmpty();
+            t.edit(); // on an empty table, the first row
+            fillWaste();
+            if (m_dm.insertPendingQ() || wasEmpty) fillNew();
+            m_dm.setInsertPendingQ(false);
+            t.post();
+            m_mode = Mode::Add;
+        } else {
+            t.insert();
+            fillWaste();
+            fillNew();
+            m_dm.setInsertPendingQ(false);
+            t.post();
+        }
+    } catch (...) {
+        t.cancel();
+        throw;
+    }
+}
+
 void TFormFKKO::sb_CloseClick() {
     reject();
 }
@@ -366,7 +414,8 @@ void TFormFKKO::sBitBtn2Click() {
     MemTable *own = m_dm.DataSetGarb();
     if (!own->isOpen() || own->isEmpty()) return;
     if (m_env.message(this, QStringLiteral("Удалить загрязняющее вещество?"), QStringLiteral("Сообщение"),
-                      QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok)
+                      m_quarterTable ? QMessageBox::Information : QMessageBox::Warning,
+                      QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok)
         own->remove();
 }
 
@@ -418,4 +467,16 @@ bool TFormFKKO::eventFilter(QObject *watched, QEvent *event) {
         }
     }
     return PickerDialog::eventFilter(watched, event);
+}
+
+void TFormFKKO::setQuarterTarget(int quarter, QuarterTable *table) {
+    m_quarter = quarter;
+    m_quarterTable = table;
+}
+
+TFormFKKOQ::TFormFKKOQ(Env &env, TDM &dm, YearSelection selection, int quarter, QuarterTable &table,
+                       QWidget *parent)
+    : TFormFKKO(env, dm, selection, parent) {
+    setObjectName(QStringLiteral("FormFKKOQ"));
+    setQuarterTarget(quarter, &table);
 }

@@ -12,6 +12,7 @@ class TDM;
 class FieldColumns;
 class CatalogueSearch;
 class TFormFKKOPick;
+class QuarterTable;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -68,9 +69,14 @@ protected:
     void done(int result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+protected:
+    // The quarterly picker: the same dialog putting its choice into the quarter's table.
+    void setQuarterTarget(int quarter, QuarterTable *table);
+
 private:
     bool ownListComplete();
     void putIntoYearTable(const QString &name, const QString &code, int dangerClass);
+    void putIntoQuarterTable(const QString &name, const QString &code, int dangerClass);
 
     Env &m_env;
     TDM &m_dm;
@@ -78,4 +84,15 @@ private:
     Mode m_mode = Mode::Add;
     CatalogueSearch *m_search = nullptr;
     FieldColumns *m_ownColumns = nullptr;
+    int m_quarter = 0; // 0: the yearly table
+    QuarterTable *m_quarterTable = nullptr;
+};
+
+// "Федеральный Классификационный Каталог Отходов" for the current quarter's table: a new row
+// takes the quarter and the object of negative impact the user was on.
+class TFormFKKOQ : public TFormFKKO {
+    Q_OBJECT
+public:
+    TFormFKKOQ(Env &env, TDM &dm, YearSelection selection, int quarter, QuarterTable &table,
+               QWidget *parent = nullptr);
 };

@@ -2,7 +2,9 @@
 
 #include "common/Commands.h"
 #include "tables/BurialPanel.h"
+#include "tables/QuarterGrid.h"
 #include "tables/QuarterSwitch.h"
+#include "tables/TFormObjectsNV.h"
 #include "tables/YearGrid.h"
 
 namespace {
@@ -11,7 +13,7 @@ const QString kForm = QStringLiteral("Форма 2-ТП (отходы)");
 const QString kWasteGroup = QStringLiteral("Управление отходами");
 } // namespace
 
-void registerTableCommands(CommandTable &table, YearGrid &yearGrid) {
+void registerTableCommands(CommandTable &table, YearGrid &yearGrid, QuarterGrid &quarterGrid) {
     const CommandContext &ctx = table.context();
     // Commands whose work is still to come check the year and do nothing else.
     table.add({"sSB_MakeTable2TP", kQuarters, QStringLiteral("Таблица 2-ТП"),
@@ -29,13 +31,22 @@ void registerTableCommands(CommandTable &table, YearGrid &yearGrid) {
 };
 table.add(import);
 table.addPanel(kQuarters, QStringLiteral("Импорт"), new QuarterSwitch(ctx.env, ctx.selection));
+// The quarterly grid checks the year itself.
 table.add({"sSB_addGarbageQ", kQuarters, kWasteGroup, QStringLiteral("Добавить отход"),
-           QStringLiteral("Добавить вещество в таблицу отходов"), QStyle::SP_FileIcon, Needs::Year});
+           QStringLiteral("Добавить вещество в таблицу отходов"), QStyle::SP_FileIcon, Needs::Nothing,
+           [&quarterGrid] { quarterGrid.sSB_addGarbageQClick(); }});
 table.add({"sSB_delGarbageQ", kQuarters, kWasteGroup, QStringLiteral("Удалить отход"),
            QStringLiteral("Удалить выбранное вещество из талблицы отходов"), QStyle::SP_DialogDiscardButton,
-           Needs::Year});
+           Needs::Nothing, [&quarterGrid] { quarterGrid.sSB_delGarbageQClick(); }});
 table.add({"sSB_clearTableQ", kQuarters, kWasteGroup, QStringLiteral("Очистить таблицу"),
-           QStringLiteral("Удалить все отходы квартала"), QStyle::SP_DialogResetButton, Needs::Year});
+           QStringLiteral("Удалить все отходы квартала"), QStyle::SP_DialogResetButton, Needs::Nothing,
+           [&quarterGrid] { quarterGrid.sSB_clearTableQClick(); }});
+table.add({"sSB_objectsNV", kQuarters, kWasteGroup, QStringLiteral("Объекты НВ"),
+           QStringLiteral("Объекты негативного воздействия текущего квартала"), QStyle::SP_DirHomeIcon,
+           Needs::Year, [ctx] {
+               TFormObjectsNV form(ctx.env, ctx.dm, ctx.selection, ctx.window);
+               form.exec();
+           }});
 
 table.addPanel(kForm, QStringLiteral("Объекты захоронения"), new BurialPanel(ctx.env, ctx.dm, ctx.selection));
 // The yearly grid checks the year and the view itself.

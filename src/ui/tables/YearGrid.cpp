@@ -8,6 +8,7 @@
 #include "common/ErrorBoundary.h"
 #include "objects/TFormPickObject.h"
 #include "tables/TFormFKKO.h"
+#include "tables/WasteGridLook.h"
 
 #include <QHash>
 #include <QKeyEvent>
@@ -21,31 +22,9 @@ const QString YearGrid::kNoObjects =
     QStringLiteral("Перед вводом веществ необходимо создать объект с помощью менеджера объектов.");
 
 namespace {
-const QColor kCatalogue(253, 254, 168);
-const QColor kClass(170, 250, 175);
-const QColor kComputed(204, 224, 247);
-const QColor kRed(255, 128, 128);
-const QColor kLightRed(255, 153, 153);
 const QColor kWholeOrg(204, 224, 247);
 const QString kError = QStringLiteral("Ошибка");
 
-const char *const kTitles[] = {
-    "Наличие отходов на начало отчетного года|1",
-    "Образование отходов за отчетный год|2",
-    "Поступление отходов из других организаций|всего|3",
-    "Поступление отходов из других организаций|в т.ч. по импорту|4",
-    "Использование отходов|5",
-    "Обезвреживание отходов|6",
-    "Передача отходов другим организациям|всего|7",
-    "Передача отходов другим организациям|из них:|для использования|8",
-    "Передача отходов другим организациям|из них:|для обезвреживания|9",
-    "Передача отходов другим организациям|из них:|для хранения|10",
-    "Передача отходов другим организациям|из них:|для захоронения|11",
-    "Размещение отходов на собственных объектах за отчетный год|всего|12",
-    "Размещение отходов на собственных объектах за отчетный год|из них:|хранение|13",
-    "Размещение отходов на собственных объектах за отчетный год|из них:|захоронение|14",
-    "Наличие на предприятии на конец отчетного года |15",
-};
 // Columns of the grid before the fifteen quantities.
 enum Column {
     Key,
@@ -59,14 +38,6 @@ enum Column {
     ObjectName = FirstGraph + kGraphs
 };
 
-const QStringList kFooterLabels = {
-    QStringLiteral("Всего по I классу опасности"),   QStringLiteral("Всего по II классу опасности"),
-    QStringLiteral("Всего по III классу опасности"), QStringLiteral("Всего по IV классу опасности"),
-    QStringLiteral("Всего по V классу опасности"),   QStringLiteral("ВСЕГО")};
-
-double number(const QVariant &v) {
-    return v.isNull() ? 0.0 : v.toDouble();
-}
 } // namespace
 
 YearGrid::YearGrid(Env &env, TDM &dm, Selection &selection, DataGrid *grid, QWidget *dialogParent)
@@ -108,64 +79,33 @@ void YearGrid::configure() {
         return c;
     };
     columns << hidden("_ID_2TP") << hidden("ID_ORG") << hidden("ID_YEAR");
-    GridColumn name;
-    name.field = QStringLiteral("NAME");
-    name.title =
-        QStringLiteral("Наименование видов отходов, сгруппированных по классам опасности для окружающей "
-                       "природной среды | Б");
-    name.width = 200;
-    name.readOnly = true;
-    name.background = kCatalogue;
-    GridColumn fkko;
-    fkko.field = QStringLiteral("FKKO");
-    fkko.title = QStringLiteral("Код отхода по федеральному классификационному каталогу|В");
-    fkko.width = 120;
-    fkko.readOnly = true;
-    fkko.background = kCatalogue;
-    GridColumn cls;
-    cls.field = QStringLiteral("DANGERCLASS");
-    cls.title = QStringLiteral(
-        "Принадлежность к группе опасных свойств отходов из паспорта опасного отхода (№ группы)|Г");
-    cls.width = 100;
-    cls.background = kClass;
-    cls.pickList = cls.keyList = {"0", "1", "2", "3", "4", "5"};
-    cls.alignment = Qt::AlignCenter;
+    columns << wasteGrid::catalogueColumns();
     GridColumn transfer;
     transfer.title = QStringLiteral("Перенос веществ");
     transfer.width = 64;
     transfer.buttonColumn = true;
-    columns << name << fkko << cls << transfer;
-    for (int i = 0; i < kGraphs; ++i) {
-        GridColumn g;
-        g.field = graphColumns()[i];
-        g.title = QString::fromUtf8(kTitles[i]);
-        g.width = 100;
+    columns << transfer;
+    for (int graph = 1; graph <= kGraphs; ++graph) {
+        GridColumn g = wasteGrid::quantityColumn(graph, false);
         g.decimals = 3;
-        if (isComputed(i + 1)) {
-            g.readOnly = true;
-            g.background = kComputed;
-        }
         columns << g;
     }
     columns << hidden("OBJECT_NAME");
     m_grid->setColumns(columns);
-    m_grid->setGridBackground(QColor(247, 247, 247));
+    m_grid->setGridBackground(wasteGrid::kGridBackground);
     m_grid->setFrozenColumnCount(7);
     m_grid->setFooterRowCount(6);
-    m_grid->setFooterBackground(kComputed);
+    m_grid->setFooterBackground(wasteGrid::kComputed);
     m_grid->setFooterRowBold(5, true);
     for (int row = 0; row < 6; ++row) {
-        m_grid->setFooterText(Name, row, kFooterLabels[row]);
+        m_grid->setFooterText(Name, row, wasteGrid::footerLabels()[row]);
         for (int g = 0; g < kGraphs; ++g)
             m_grid->setFooterText(FirstGraph + g, row, formatTotal(0));
     }
     m_grid->setGroupFields({QStringLiteral("OBJECT_NAME"), QStringLiteral("DANGERCLASS")});
-    m_grid->setGroupLevelColors({QColor(221, 231, 244), QColor(240, 244, 251)});
+    m_grid->setGroupLevelColors(wasteGrid::kGroupColors);
     m_grid->setGroupRowText([](int level, const QVariant &value, int count) {
-        if (level == 1)
-            return QStringLiteral("Класс опасности: ") + value.toString() + QStringLiteral(" [") +
-                   QString::number(count) + QStringLiteral("]");
-        return value.isNull() ? QStringLiteral("(без объекта)") : value.toString();
+        return wasteGrid::groupRowText(level, value, count, QStringLiteral("(без объекта)"));
     });
     m_grid->setCellBackground([this](int row, int column, const DataGrid::CellState &s) {
         return cellBackground(row, column, s.currentRow && !s.focusedCell && s.gridHasFocus);
@@ -207,15 +147,9 @@ QString YearGrid::selectedField() const {
 
 QColor YearGrid::cellBackground(int row, int column, bool lighter) const {
     if (wholeOrganization()) return kWholeOrg;
-    const MemTable *t = m_dm.MemTableEh2TP();
-    const QColor red = lighter ? kLightRed : kRed;
-    auto graph = [t, row](int g) { return number(t->valueAt(row, graphColumns()[g - 1])); };
-    if (column == DangerClass)
-        return classInvalid(t->valueAt(row, QStringLiteral("DANGERCLASS"))) ? red : QColor();
-    if (column == FirstGraph + 3) return importInvalid(graph(3), graph(4)) ? red : QColor();
-    for (const int g : {7, 12, 15})
-        if (column == FirstGraph + g - 1) return computedInvalid(graph(g)) ? red : QColor();
-    return {};
+    const int graph = column >= FirstGraph && column < FirstGraph + kGraphs ? column - FirstGraph + 1 : 0;
+    if (graph == 0 && column != DangerClass) return {};
+    return wasteGrid::redWhenInvalid(*m_dm.MemTableEh2TP(), row, graph, column == DangerClass, lighter);
 }
 
 void YearGrid::open(int yearId, int objectId) {

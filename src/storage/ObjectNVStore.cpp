@@ -1,0 +1,78 @@
+#include "ObjectNVStore.h"
+
+#include "Db.h"
+
+namespace objectsNV {
+
+QList<ObjectNV> ofQuarter(QSqlDatabase db, int yearId, int quarter) {
+    QList<ObjectNV> list;
+    QSqlQuery q = selectSql(db,
+                            QStringLiteral("select \"_ID_OBJECTNV\", ID_NV, NAMENV, ADDRESS from ObjectsNV "
+                                           "where ID_Year = ? and Quarter = ? order by \"_ID_OBJECTNV\""),
+                            {yearId, quarter});
+    while (q.next())
+        list << ObjectNV{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(),
+                         q.value(3).toString()};
+    return list;
+}
+
+int add(QSqlDatabase db, int yearId, int quarter, const QString &name, const QString &address) {
+    Transaction tx(db);
+    const int key =
+        selectValue(db, QStringLiteral("select GEN_ID(GEN_ID_OBJECTNV, 1) From RDB$DATABASE")).toInt();
+    // NAME and ADDRESS are what a year's object is made of; NAMENV is what the quarter shows.
+    execSql(db,
+            QStringLiteral("insert into ObjectsNV (\"_ID_OBJECTNV\", NAMENV, ID_NV, ID_YEAR, QUARTER, NAME, "
+                           "ADDRESS) values (?, ?, ?, ?, ?, ?, ?)"),
+            {key, name, key, yearId, quarter, name, address});
+    tx.commit();
+    return key;
+}
+
+void update(QSqlDatabase db, int key, const QString &name, const QString &address) {
+    execSql(
+        db,
+        QStringLiteral("update ObjectsNV set NAMENV = ?, NAME = ?, ADDRESS = ? where \"_ID_OBJECTNV\" = ?"),
+        {name, name, address, key});
+}
+
+int rowsReferring(QSqlDatabase db, int key) {
+    return selectValue(db, QStringLiteral("select count(*) from \"2TP_QUARTERS\" where ID_OBJECTNV = ?"),
+                       {key})
+        .toInt();
+}
+
+bool removeUnreferenced(QSqlDatabase db, int key) {
+    Transaction tx(db);
+    if (rowsReferring(db, key) > 0) return false;
+    execSql(db, QStringLiteral("delete from ObjectsNV where \"_ID_OBJECTNV\" = ?"), {key});
+    tx.commit();
+    return true;
+}
+
+int copyFromQuarter(QSqlDatabase db, int yearId, int fromQuarter, int toQuarter) {
+    Transaction tx(db);
+    // The key comes from the table's trigger; every other column is carried as it is.
+    const QString columns = QStringLiteral("NAMENV, ID_NV, ID_YEAR, NAME, ADDRESS, ISUSED, ISINACTIVE, "
+                                           "ISSTORAGE, ISBURIAL, ISOWNSTORAGE, ISOWNBURIAL, ISOTHERSTORAGE, "
+                                           "ISOTHERBURIAL, \"IMPORT\"");
+    const int before =
+        selectValue(db, QStringLiteral("select count(*) from ObjectsNV where ID_Year = ? and Quarter = ?"),
+                    {yearId, toQuarter})
+            .toInt();
+    execSql(db,
+            QStringLiteral("insert into ObjectsNV (QUARTER, ") + columns +
+                QStringLiteral(") select cast(? as integer), ") + columns +
+                QStringLiteral(" from ObjectsNV s where s.ID_Year = ? and s.Quarter = ? and not exists "
+                               "(select 1 from ObjectsNV t where t.ID_Year = s.ID_Year and t.Quarter = ? "
+                               "and t.ID_NV = s.ID_NV)"),
+            {toQuarter, yearId, fromQuarter, toQuarter});
+    const int after =
+        selectValue(db, QStringLiteral("select count(*) from ObjectsNV where ID_Year = ? and Quarter = ?"),
+                    {yearId, toQuarter})
+            .toInt();
+    tx.commit();
+    return after - before;
+}
+
+} // namespace objectsNV

@@ -1,0 +1,144 @@
+#include "QuarterTable.h"
+
+#include "Db.h"
+#include "TDM.h"
+
+#include <QSqlQuery>
+
+using namespace balance;
+
+namespace {
+const QString kKey = QStringLiteral("_ID_2TPQ");
+const QString kObjectNV = QStringLiteral("ID_OBJECTNV");
+
+double number(const QVariant &v) {
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+// One grouped statement, as for the yearly totals: the overall row is the sum of the groups.
+QString totalsStatement() {
+    QStringList sums;
+    for (int i = 0; i < kGraphs; ++i)
+        sums << QStringLiteral("SUM(%1) AS S%2").arg(graphColumns()[i]).arg(i + 1);
+    return QStringLiteral("select DangerClass AS C, ") + sums.join(QStringLiteral(", ")) +
+           QStringLiteral(" from \"2TP_QUARTERS\" where ID_Year = ? AND Quarter = ? group by DangerClass");
+}
+} // namespace
+
+QuarterTable::QuarterTable(TDM &dm, Context context) : m_dm(dm), m_ctx(std::move(context)) {}
+
+MemTable &QuarterTable::table() const {
+    return *m_dm.MemTableEh2TPQ();
+}
+
+void QuarterTable::attach() {
+    MemTable &t = table();
+    t.BeforePost = [this](MemTable &table) {
+        m_dm.log.Write(QStringLiteral(">MemTableEh2TPQBeforePost"));
+        beforePost(table);
+        m_dm.log.Write(QStringLiteral("<MemTableEh2TPQBeforePost"));
+    };
+    t.AfterPost = [this](MemTable &) {
+        m_dm.log.Write(QStringLiteral(">MemTableEh2TPQAfterPost"));
+        m_dm.log.Write(QStringLiteral(">loading"));
+        m_ctx.afterPost();
+        m_dm.log.Write(QStringLiteral("<loading"));
+        m_dm.log.Write(QStringLiteral("<MemTableEh2TPQAfterPost"));
+    };
+    t.BeforeInsert = [this](MemTable &table) {
+        m_dm.log.Write(QStringLiteral(">MemTableEh2TPQBeforeInsert"));
+        const QVariant current = table.recNo() >= 0 ? table.value(kObjectNV) : QVariant();
+        m_lastObjectNV = current.isNull() ? 0 : current.toInt();
+        m_dm.log.Write(QStringLiteral("<MemTableEh2TPQBeforeInsert"));
+    };
+    t.AfterInsert = [this](MemTable &) {
+        m_dm.log.Write(QStringLiteral(">MemTableEh2TPQAfterInsert"));
+        m_dm.setInsertPendingQ(true);
+        m_dm.log.Write(QStringLiteral("<MemTableEh2TPQAfterInsert"));
+    };
+    t.AfterCancel = [this](MemTable &) { m_dm.setInsertPendingQ(false); };
+    // Typed quantities follow the yearly rule: a number (comma or point), empty for 0, anything
+    // else dropped; they are stored as typed, without rounding.
+    t.SetText = [](const FieldDef &field, QVariant &value) {
+        if (field.type != QMetaType::Double || value.typeId() != QMetaType::QString) return true;
+        const std::optional<double> parsed = parseQuantity(value.toString());
+        if (!parsed) return false;
+        value = *parsed;
+        return true;
+    };
+}
+
+void QuarterTable::recalc() {
+    m_dm.log.Write(QStringLiteral(">recalc"));
+    MemTable &t = table();
+    m_dm.log.Write(QStringLiteral(">edit"));
+    if (t.state() != MemTable::State::Edit && t.state() != MemTable::State::Insert) t.edit();
+    m_dm.log.Write(QStringLiteral("<edit"));
+    Graphs g{};
+    for (int i = 0; i < kGraphs; ++i)
+        g[i] = number(t.value(graphColumns()[i]));
+    recalcQuarter(g);
+    t.setValue(graphColumns()[6], g[6]);
+    m_dm.log.Write(QStringLiteral("<1"));
+    t.setValue(graphColumns()[11], g[11]);
+    m_dm.log.Write(QStringLiteral("<2"));
+    t.setValue(graphColumns()[14], g[14]);
+    m_dm.log.Write(QStringLiteral("<3"));
+    m_dm.log.Write(QStringLiteral("<recalc"));
+}
+
+void QuarterTable::beforePost(MemTable &t) {
+    if (t.value(kKey).isNull()) {
+        m_dm.log.Write(QStringLiteral(">MemTableEh2TPQ->FieldByName->IsNull"));
+        m_dm.drawKey(t, kKey, TDM::Generator::T2TPQ);
+        m_dm.log.Write(QStringLiteral("<MemTableEh2TPQ->FieldByName->IsNull"));
+    }
+    // A row started from the keyboard and stored without a catalogue choice still belongs to the
+    // quarter shown, or it would never be seen again.
+    auto fill = [&t](const QString &field, const QVariant &value) {
+        if (t.value(field).isNull()) t.setValue(field, value);
+    };
+    fill(QStringLiteral("ID_ORG"), m_ctx.orgId());
+    fill(QStringLiteral("ID_YEAR"), m_ctx.yearId());
+    fill(QStringLiteral("QUARTER"), m_ctx.quarter());
+    fill(kObjectNV, m_lastObjectNV);
+    fill(QStringLiteral("DANGERCLASS"), 0);
+    m_dm.log.Write(QStringLiteral(">!loading"));
+    recalc();
+    m_dm.log.Write(QStringLiteral("<!loading"));
+}
+
+QuarterTable::Totals QuarterTable::totals(int yearId, int quarter) const {
+    Totals totals{};
+    std::array<long double, kGraphs> overall{};
+    QSqlQuery q = selectSql(m_dm.ConnectionData(), totalsStatement(), {yearId, quarter});
+    while (q.next()) {
+        const int c = q.value(0).isNull() ? 0 : q.value(0).toInt();
+        for (int i = 0; i < kGraphs; ++i) {
+            const double sum = number(q.value(i + 1));
+            overall[i] += sum;
+            if (c >= 1 && c <= 5) totals[c - 1][i] = sum;
+        }
+    }
+    for (int i = 0; i < kGraphs; ++i)
+        totals[5][i] = static_cast<double>(overall[i]);
+    return totals;
+}
+
+namespace quarters {
+void clear(QSqlDatabase db, int yearId, int quarter) {
+    Transaction tx(db);
+    execSql(db, QStringLiteral("DELETE FROM \"2TP_QUARTERS\" WHERE ID_Year = ? AND Quarter = ?"),
+            {yearId, quarter});
+    execSql(db, QStringLiteral("DELETE FROM ObjectsNV WHERE ID_Year = ? AND Quarter = ?"), {yearId, quarter});
+    tx.commit();
+}
+
+bool listsWaste(QSqlDatabase db, int yearId, int quarter, const QString &code) {
+    return selectSql(db,
+                     QStringLiteral("select first 1 1 From \"2TP_QUARTERS\" where ID_Year = ? and FKKO = ? "
+                                    "and Quarter = ?"),
+                     {yearId, code, quarter})
+        .next();
+}
+} // namespace quarters

@@ -1,0 +1,213 @@
+#include "tables/QuarterGrid.h"
+
+#include "DataGrid.h"
+#include "Selection.h"
+#include "TDM.h"
+#include "common/ErrorBoundary.h"
+#include "tables/TFormFKKO.h"
+#include "tables/WasteGridLook.h"
+
+#include <QHash>
+#include <QKeyEvent>
+
+using namespace balance;
+
+namespace {
+const QString kError = QStringLiteral("Ошибка");
+const QString kObjectNV = QStringLiteral("OBJECTNV");
+
+// Columns of the grid before the fifteen quantities.
+enum Column { Key, Quarter, ObjectNV, Org, Year, Name, Fkko, DangerClass, FirstGraph };
+} // namespace
+
+QuarterGrid::QuarterGrid(Env &env, TDM &dm, Selection &selection, DataGrid *grid, QWidget *dialogParent)
+    : QObject(grid), m_env(env), m_dm(dm), m_grid(grid), m_sel(selection), m_dialogParent(dialogParent),
+      m_table(dm, QuarterTable::Context{[this] { return m_sel.orgId(); }, [this] { return m_sel.yearId(); },
+                                        [this] { return m_sel.quarter(); },
+                                        [this] { updateFootersQuarters(); }}) {
+    runPicker = [](TFormFKKOQ &picker) { picker.exec(); };
+    m_table.attach();
+    m_dm.MemTableEh2TPQ()->AfterScroll = [this](MemTable &t) {
+        // Groups stay only while they were on and there are rows to group.
+        if (t.isEmpty()) m_grid->setGroupingActive(false);
+    };
+    // Names of the quarter's objects of negative impact by key, rebuilt when they are read again.
+    auto names = std::make_shared<QHash<int, QVariant>>();
+    auto rebuild = [this, names] {
+        names->clear();
+        const MemTable *objects = m_dm.DataSetObjectNV();
+        for (int row = 0; objects->isOpen() && row < objects->recordCount(); ++row)
+            names->insert(objects->valueAt(row, QStringLiteral("_ID_OBJECTNV")).toInt(),
+                          objects->valueAt(row, QStringLiteral("NAMENV")));
+    };
+    connect(m_dm.DataSetObjectNV(), &QAbstractItemModel::modelReset, this, rebuild);
+    m_dm.MemTableEh2TPQ()->setLookup(kObjectNV, QStringLiteral("ID_OBJECTNV"), [names](const QVariant &key) {
+        return key.isNull() ? QVariant() : names->value(key.toInt());
+    });
+    configure();
+    connect(&m_sel, &Selection::quarterChanged, this,
+            guardedSlot(m_env, m_dialogParent, [this] { opened(); }));
+}
+
+void QuarterGrid::configure() {
+    QList<GridColumn> columns;
+    auto hidden = [](const char *field, const QString &title = {}) {
+        GridColumn c;
+        c.field = QLatin1String(field);
+        c.title = title;
+        c.visible = false;
+        return c;
+    };
+    GridColumn objectNV = hidden("OBJECTNV", QStringLiteral("Объект НВ"));
+    objectNV.width = 179;
+    columns << hidden("_ID_2TPQ") << hidden("QUARTER", QStringLiteral("Квартал")) << objectNV
+            << hidden("ID_ORG") << hidden("ID_YEAR");
+    columns << wasteGrid::catalogueColumns();
+    for (int graph = 1; graph <= kGraphs; ++graph) {
+        GridColumn g = wasteGrid::quantityColumn(graph, true);
+        // Graph 1 comes from the previous period, never from typing.
+        if (graph == 1) g.readOnly = true;
+        columns << g;
+    }
+    columns << hidden("ID_OBJECTNV") << hidden("ID_ROW") << hidden("ID_DANGERGROUP");
+    m_grid->setColumns(columns);
+    m_grid->setGridBackground(wasteGrid::kGridBackground);
+    m_grid->setFrozenColumnCount(8);
+    m_grid->setFooterRowCount(6);
+    m_grid->setFooterBackground(wasteGrid::kComputed);
+    m_grid->setFooterRowBold(5, true);
+    for (int row = 0; row < 6; ++row) {
+        m_grid->setFooterText(Name, row, wasteGrid::footerLabels()[row]);
+        for (int g = 1; g < kGraphs; ++g)
+            m_grid->setFooterText(FirstGraph + g, row, QStringLiteral("0"));
+    }
+    m_grid->setGroupFields({kObjectNV, QStringLiteral("DANGERCLASS")});
+    m_grid->setGroupLevelColors(wasteGrid::kGroupColors);
+    m_grid->setGroupRowText([](int level, const QVariant &value, int count) {
+        return wasteGrid::groupRowText(level, value, count, QStringLiteral("(без объекта НВ)"));
+    });
+    m_grid->setCellBackground([this](int row, int column, const DataGrid::CellState &s) {
+        return cellBackground(row, column, s.currentRow && !s.focusedCell && s.gridHasFocus);
+    });
+    m_grid->setCanEdit([this](int row, int column) {
+        if (column != DangerClass) return true;
+        return classEditable(m_dm.MemTableEh2TPQ()->valueAt(row, QStringLiteral("FKKO")));
+    });
+    m_grid->setKeyHandler([this](QKeyEvent *e) {
+        bool handled = true;
+        guarded(m_env, m_dialogParent, [&] { handled = DBGridEh2TPQuartersKeyPress(e); });
+        return handled;
+    });
+    connect(m_grid, &DataGrid::cellDoubleClicked, this, [this](int row, int column) {
+        guarded(m_env, m_dialogParent, [&] { DBGridEh2TPQuartersDblClick(row, column); });
+    });
+    connect(m_grid, &DataGrid::columnExited, this, [this](int) {
+        guarded(m_env, m_dialogParent, [this] {
+            if (m_dm.MemTableEh2TPQ()->state() == MemTable::State::Edit) m_dm.MemTableEh2TPQ()->post();
+        });
+    });
+    connect(m_grid, &DataGrid::currentCellChanged, this, [this](int row) {
+        guarded(m_env, m_dialogParent, [this, row] {
+            MemTable *t = m_dm.MemTableEh2TPQ();
+            if (row >= 0 && t->isOpen() && row != t->recNo()) t->moveTo(row); // leaving a row stores it
+        });
+    });
+    m_grid->setModel(m_dm.MemTableEh2TPQ());
+}
+
+void QuarterGrid::opened() {
+    m_grid->setGroupingActive(m_dm.MemTableEh2TPQ()->isOpen() && !m_dm.MemTableEh2TPQ()->isEmpty());
+    updateFootersQuarters();
+}
+
+QColor QuarterGrid::cellBackground(int row, int column, bool lighter) const {
+    const int graph = column >= FirstGraph && column < FirstGraph + kGraphs ? column - FirstGraph + 1 : 0;
+    if (graph == 0 && column != DangerClass) return {};
+    return wasteGrid::redWhenInvalid(*m_dm.MemTableEh2TPQ(), row, graph, column == DangerClass, lighter);
+}
+
+void QuarterGrid::updateFootersQuarters() {
+    m_dm.log.Write(QStringLiteral(">updateFootersQuarters"));
+    if (m_sel.hasYear()) {
+        m_dm.log.Write(QStringLiteral(">if (MF->DBGridEh2TPQuarters->Columns->..."));
+        const QuarterTable::Totals totals = m_table.totals(m_sel.yearId(), m_sel.quarter());
+        for (int row = 0; row < 6; ++row)
+            for (int g = 0; g < kGraphs; ++g)
+                m_grid->setFooterText(FirstGraph + g, row, formatQuarterTotal(totals[row][g]));
+        m_dm.log.Write(QStringLiteral("<if (MF->DBGridEh2TPQuarters->Columns->..."));
+    }
+    m_dm.log.Write(QStringLiteral("<updateFootersQuarters"));
+}
+
+bool QuarterGrid::requireYear() {
+    if (m_sel.hasYear()) return true;
+    m_env.message(m_dialogParent, QStringLiteral("Не выбран год отчетности."), kError, QMessageBox::Warning);
+    return false;
+}
+
+void QuarterGrid::showPicker(bool replace) {
+    TFormFKKOQ picker(m_env, m_dm, YearSelection{m_sel.orgId(), m_sel.yearId(), 0}, m_sel.quarter(), m_table,
+                      m_dialogParent);
+    picker.setMode(replace ? TFormFKKO::Mode::Replace : TFormFKKO::Mode::Add);
+    runPicker(picker);
+}
+
+void QuarterGrid::sSB_addGarbageQClick() {
+    if (!requireYear()) return;
+    showPicker(false);
+}
+
+void QuarterGrid::sSB_delGarbageQClick() {
+    if (!requireYear()) return;
+    MemTable *t = m_dm.MemTableEh2TPQ();
+    if (!t->isOpen() || t->isEmpty()) return;
+    if (m_env.message(m_dialogParent, QStringLiteral("Удалить вещество?"), QStringLiteral("Сообщение"),
+                      QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+        return;
+    t->remove();
+    // The totals follow the table at once rather than at the next stored row.
+    updateFootersQuarters();
+}
+
+void QuarterGrid::sSB_clearTableQClick() {
+    if (!requireYear()) return;
+    if (m_env.message(m_dialogParent, QStringLiteral("Очистить таблицу за текущий квартал?"),
+                      QStringLiteral("Сообщение"), QMessageBox::Question,
+                      QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+        return;
+    quarters::clear(m_dm.ConnectionData(), m_sel.yearId(), m_sel.quarter());
+    m_sel.reopenQuarter();
+}
+
+void QuarterGrid::DBGridEh2TPQuartersDblClick(int sourceRow, int column) {
+    if (column != Name && column != Fkko) return;
+    MemTable *t = m_dm.MemTableEh2TPQ();
+    if (!t->isOpen()) return;
+    // Below the last row: nothing, except on an empty table, whose first row is made this way.
+    if (sourceRow < 0 && !t->isEmpty()) return;
+    if (sourceRow >= 0) t->moveTo(sourceRow);
+    showPicker(true);
+}
+
+bool QuarterGrid::DBGridEh2TPQuartersKeyPress(QKeyEvent *event) {
+    // Rows are added and deleted from the keyboard by the same commands as from the ribbon.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Insert && modifiers == Qt::NoModifier) {
+        sSB_addGarbageQClick();
+        return true;
+    }
+    if (event->key() == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
+        sSB_delGarbageQClick();
+        return true;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_grid->currentColumn() >= 0) {
+        MemTable *t = m_dm.MemTableEh2TPQ();
+        if (t->state() == MemTable::State::Edit) t->post();
+        const int column = m_grid->currentColumn();
+        if (column == Name || column == Fkko) {
+            DBGridEh2TPQuartersDblClick(m_grid->currentSourceRow(), column);
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The quarterly table on screen: the grid's columns, colours, footers and groups by object of
+// negative impact and class, and the commands on the current quarter (add, delete, clear,
+// replace a kind).
+#include "QuarterTable.h"
+#include "common/Env.h"
+
+#include <QObject>
+
+class DataGrid;
+class TDM;
+class Selection;
+class QKeyEvent;
+
+class QuarterGrid : public QObject {
+    Q_OBJECT
+public:
+    // Follows the selection: opens the quarter's view whenever the quarter or the year changes.
+    QuarterGrid(Env &env, TDM &dm, Selection &selection, DataGrid *grid, QWidget *dialogParent);
+
+    QuarterTable &table() { return m_table; }
+    DataGrid *grid() const { return m_grid; }
+
+    void updateFootersQuarters();
+
+    // Commands
+    void sSB_addGarbageQClick();
+    void sSB_delGarbageQClick();
+    void sSB_clearTableQClick();
+    void DBGridEh2TPQuartersDblClick(int sourceRow, int column);
+    bool DBGridEh2TPQuartersKeyPress(QKeyEvent *event);
+
+    // The background a cell is painted with; invalid = as usual. Red marks impossible values.
+    QColor cellBackground(int row, int column, bool lighter) const;
+
+    // Shows the catalogue picker; replaceable so tests can choose without a window loop.
+    std::function<void(class TFormFKKOQ &)> runPicker;
+
+private:
+    void configure();
+    void opened();
+    bool requireYear();
+    void showPicker(bool replace);
+
+    Env &m_env;
+    TDM &m_dm;
+    DataGrid *m_grid;
+    Selection &m_sel;
+    QWidget *m_dialogParent;
+    QuarterTable m_table;
+};

@@ -1,0 +1,206 @@
+#include "tables/TFormObjectsNV.h"
+
+#include "MemTable.h"
+#include "Selection.h"
+#include "TDM.h"
+#include "common/ErrorBoundary.h"
+#include "common/FormFields.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+// The columns of ObjectsNV hold 255 characters.
+constexpr int kTextLength = 255;
+
+bool askObjectDialog(QWidget *parent, const QString &caption, QString &name, QString &address) {
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("FormEditObjectNV"));
+    dialog.setWindowTitle(caption);
+    dialog.setMinimumWidth(460);
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *form = new QFormLayout;
+    layout->addLayout(form);
+    QLineEdit *nameEdit =
+        formfields::addText(form, "EditNameNV", QStringLiteral("Наименование:"), kTextLength);
+    QLineEdit *addressEdit =
+        formfields::addText(form, "EditAddressNV", QStringLiteral("Адрес:"), kTextLength);
+    formfields::put(nameEdit, name);
+    formfields::put(addressEdit, address);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Сохранить"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    name = nameEdit->text();
+    address = addressEdit->text();
+    return true;
+}
+} // namespace
+
+TFormObjectsNV::TFormObjectsNV(Env &env, TDM &dm, Selection &selection, QWidget *parent)
+    : QDialog(parent), m_env(env), m_dm(dm), m_sel(selection) {
+    setObjectName(QStringLiteral("FormObjectsNV"));
+    setWindowTitle(
+        QStringLiteral("Объекты НВ, %1 квартал %2 года").arg(m_sel.quarter()).arg(m_sel.yearText()));
+    resize(720, 420);
+    askObject = askObjectDialog;
+
+    auto *layout = new QVBoxLayout(this);
+    gridObjectsNV = new QTableWidget(0, 2);
+    gridObjectsNV->setObjectName(QStringLiteral("gridObjectsNV"));
+    gridObjectsNV->setAccessibleName(QStringLiteral("Объекты негативного воздействия квартала"));
+    gridObjectsNV->setHorizontalHeaderLabels({QStringLiteral("Наименование"), QStringLiteral("Адрес")});
+    gridObjectsNV->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    gridObjectsNV->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    gridObjectsNV->setSelectionBehavior(QAbstractItemView::SelectRows);
+    gridObjectsNV->setSelectionMode(QAbstractItemView::SingleSelection);
+    gridObjectsNV->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gridObjectsNV->verticalHeader()->setDefaultSectionSize(22);
+    layout->addWidget(gridObjectsNV, 1);
+
+    auto *row = new QHBoxLayout;
+    auto button = [row](QPushButton *&b, const char *name, const QString &text) {
+        b = new QPushButton(text);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    };
+    button(b_addObjectNV, "b_addObjectNV", QStringLiteral("Добавить"));
+    button(b_editObjectNV, "b_editObjectNV", QStringLiteral("Изменить"));
+    button(b_delObjectNV, "b_delObjectNV", QStringLiteral("Удалить"));
+    button(b_copyObjectsNV, "b_copyObjectsNV", QStringLiteral("Скопировать из предыдущего квартала"));
+    row->addStretch(1);
+    button(b_close, "b_close", QStringLiteral("Закрыть"));
+    layout->addLayout(row);
+
+    connect(b_addObjectNV, &QPushButton::clicked, this, guardedSlot(m_env, this, [this] { addClick(); }));
+    connect(b_editObjectNV, &QPushButton::clicked, this, guardedSlot(m_env, this, [this] { editClick(); }));
+    connect(gridObjectsNV, &QTableWidget::cellDoubleClicked, this,
+            guardedSlot(m_env, this, [this] { editClick(); }));
+    connect(b_delObjectNV, &QPushButton::clicked, this, guardedSlot(m_env, this, [this] { delClick(); }));
+    connect(b_copyObjectsNV, &QPushButton::clicked, this, guardedSlot(m_env, this, [this] { copyClick(); }));
+    connect(b_close, &QPushButton::clicked, this, &QDialog::accept);
+    b_copyObjectsNV->setEnabled(m_sel.quarter() > 1);
+    reload();
+}
+
+void TFormObjectsNV::reload(int keyToShow) {
+    m_objects = objectsNV::ofQuarter(m_dm.ConnectionData(), m_sel.yearId(), m_sel.quarter());
+    gridObjectsNV->setRowCount(int(m_objects.size()));
+    int show = m_objects.isEmpty() ? -1 : 0;
+    for (int i = 0; i < m_objects.size(); ++i) {
+        gridObjectsNV->setItem(i, 0, new QTableWidgetItem(m_objects[i].name));
+        gridObjectsNV->setItem(i, 1, new QTableWidgetItem(m_objects[i].address));
+        if (m_objects[i].key == keyToShow) show = i;
+    }
+    setCurrentObject(show);
+    const bool any = !m_objects.isEmpty();
+    b_editObjectNV->setEnabled(any);
+    b_delObjectNV->setEnabled(any);
+}
+
+void TFormObjectsNV::setCurrentObject(int index) {
+    if (index >= 0 && index < gridObjectsNV->rowCount()) gridObjectsNV->setCurrentCell(index, 0);
+}
+
+const objectsNV::ObjectNV *TFormObjectsNV::current() const {
+    const int row = gridObjectsNV->currentRow();
+    return row >= 0 && row < m_objects.size() ? &m_objects[row] : nullptr;
+}
+
+void TFormObjectsNV::changed(int keyToShow) {
+    reload(keyToShow);
+    // The quarterly table shows the objects' names: it is read again, a pending edit stored first.
+    MemTable *table = m_dm.MemTableEh2TPQ();
+    if (table->state() == MemTable::State::Edit || table->state() == MemTable::State::Insert) table->post();
+    m_sel.reopenQuarter();
+}
+
+void TFormObjectsNV::addClick() {
+    QString name, address;
+    for (;;) {
+        if (!askObject(this, QStringLiteral("Новый объект НВ"), name, address)) return;
+        if (!name.trimmed().isEmpty()) break;
+        m_env.message(this, QStringLiteral("Не указано наименование объекта."), QStringLiteral("Ошибка"),
+                      QMessageBox::Warning);
+    }
+    changed(objectsNV::add(m_dm.ConnectionData(), m_sel.yearId(), m_sel.quarter(), name, address));
+}
+
+void TFormObjectsNV::editClick() {
+    const objectsNV::ObjectNV *object = current();
+    if (!object) return;
+    const int key = object->key;
+    QString name = object->name, address = object->address;
+    for (;;) {
+        if (!askObject(this, QStringLiteral("Объект НВ"), name, address)) return;
+        if (!name.trimmed().isEmpty()) break;
+        m_env.message(this, QStringLiteral("Не указано наименование объекта."), QStringLiteral("Ошибка"),
+                      QMessageBox::Warning);
+    }
+    objectsNV::update(m_dm.ConnectionData(), key, name, address);
+    changed(key);
+}
+
+void TFormObjectsNV::delClick() {
+    const objectsNV::ObjectNV *object = current();
+    if (!object) return;
+    const int key = object->key;
+    const QString name = object->name;
+    const int rows = objectsNV::rowsReferring(m_dm.ConnectionData(), key);
+    if (rows > 0) {
+        m_env.message(
+            this,
+            QStringLiteral("Объект «%1» нельзя удалить: к нему относятся отходы квартальной таблицы "
+                           "(строк: %2). Сначала удалите эти строки.")
+                .arg(name)
+                .arg(rows),
+            QStringLiteral("Ошибка"), QMessageBox::Warning);
+        return;
+    }
+    if (m_env.message(this, QStringLiteral("Удалить объект «%1»?").arg(name), QStringLiteral("Сообщение"),
+                      QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+        return;
+    // A row could have been given the object in the meantime only by another program; the store
+    // checks again in the same transaction as the deletion.
+    if (!objectsNV::removeUnreferenced(m_dm.ConnectionData(), key))
+        m_env.message(this,
+                      QStringLiteral("Объект «%1» нельзя удалить: к нему относятся отходы квартальной "
+                                     "таблицы.")
+                          .arg(name),
+                      QStringLiteral("Ошибка"), QMessageBox::Warning);
+    changed(0);
+}
+
+void TFormObjectsNV::copyClick() {
+    const int quarter = m_sel.quarter();
+    if (quarter <= 1) {
+        m_env.message(this, QStringLiteral("У первого квартала нет предыдущего квартала."),
+                      QStringLiteral("Сообщение"), QMessageBox::Information);
+        return;
+    }
+    if (objectsNV::ofQuarter(m_dm.ConnectionData(), m_sel.yearId(), quarter - 1).isEmpty()) {
+        m_env.message(this, QStringLiteral("В %1 квартале нет объектов НВ.").arg(quarter - 1),
+                      QStringLiteral("Сообщение"), QMessageBox::Information);
+        return;
+    }
+    const int copied =
+        objectsNV::copyFromQuarter(m_dm.ConnectionData(), m_sel.yearId(), quarter - 1, quarter);
+    if (copied == 0) {
+        m_env.message(
+            this, QStringLiteral("Все объекты НВ %1 квартала уже есть в текущем квартале.").arg(quarter - 1),
+            QStringLiteral("Сообщение"), QMessageBox::Information);
+        return;
+    }
+    m_sel.postNotice(QStringLiteral("Скопировано объектов НВ: %1").arg(copied));
+    changed(0);
+}

@@ -1,0 +1,117 @@
+#include "tables/WasteGridLook.h"
+
+#include "MemTable.h"
+
+using namespace balance;
+
+namespace wasteGrid {
+
+namespace {
+const QColor kCatalogue(253, 254, 168);
+const QColor kClass(170, 250, 175);
+const QColor kRed(255, 128, 128);
+const QColor kLightRed(255, 153, 153);
+
+const char *const kTitles[] = {
+    "Наличие отходов на начало отчетного года|1",
+    "Образование отходов за отчетный год|2",
+    "Поступление отходов из других организаций|всего|3",
+    "Поступление отходов из других организаций|в т.ч. по импорту|4",
+    "Использование отходов|5",
+    "Обезвреживание отходов|6",
+    "Передача отходов другим организациям|всего|7",
+    "Передача отходов другим организациям|из них:|для использования|8",
+    "Передача отходов другим организациям|из них:|для обезвреживания|9",
+    "Передача отходов другим организациям|из них:|для хранения|10",
+    "Передача отходов другим организациям|из них:|для захоронения|11",
+    "Размещение отходов на собственных объектах за отчетный год|всего|12",
+    "Размещение отходов на собственных объектах за отчетный год|из них:|хранение|13",
+    "Размещение отходов на собственных объектах за отчетный год|из них:|захоронение|14",
+    "Наличие на предприятии на конец отчетного года |15",
+};
+// The quarterly grid's own titles where the period is named.
+const char *quarterTitle(int graph) {
+    switch (graph) {
+    case 2:
+        return "Образование отходов за отчетный квартал|2";
+    case 12:
+        return "Размещение отходов на собственных объектах за отчетный квартал|всего|12";
+    case 13:
+        return "Размещение отходов на собственных объектах за отчетный квартал|из них:|хранение|13";
+    case 14:
+        return "Размещение отходов на собственных объектах за отчетный квартал|из них:|захоронение|14";
+    case 15:
+        return "Наличие на предприятии на конец отчетного квартала (СПРАВОЧНО)|15";
+    default:
+        return kTitles[graph - 1];
+    }
+}
+
+double number(const QVariant &v) {
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+} // namespace
+
+QList<GridColumn> catalogueColumns() {
+    GridColumn name;
+    name.field = QStringLiteral("NAME");
+    name.title =
+        QStringLiteral("Наименование видов отходов, сгруппированных по классам опасности для окружающей "
+                       "природной среды | Б");
+    name.width = 200;
+    name.readOnly = true;
+    name.background = kCatalogue;
+    GridColumn fkko;
+    fkko.field = QStringLiteral("FKKO");
+    fkko.title = QStringLiteral("Код отхода по федеральному классификационному каталогу|В");
+    fkko.width = 120;
+    fkko.readOnly = true;
+    fkko.background = kCatalogue;
+    GridColumn cls;
+    cls.field = QStringLiteral("DANGERCLASS");
+    cls.title = QStringLiteral(
+        "Принадлежность к группе опасных свойств отходов из паспорта опасного отхода (№ группы)|Г");
+    cls.width = 100;
+    cls.background = kClass;
+    cls.pickList = cls.keyList = {"0", "1", "2", "3", "4", "5"};
+    cls.alignment = Qt::AlignCenter;
+    return {name, fkko, cls};
+}
+
+GridColumn quantityColumn(int graph, bool quarterly) {
+    GridColumn g;
+    g.field = graphColumns()[graph - 1];
+    g.title = QString::fromUtf8(quarterly ? quarterTitle(graph) : kTitles[graph - 1]);
+    g.width = 100;
+    if (isComputed(graph)) {
+        g.readOnly = true;
+        g.background = kComputed;
+    }
+    return g;
+}
+
+const QStringList &footerLabels() {
+    static const QStringList labels = {
+        QStringLiteral("Всего по I классу опасности"),   QStringLiteral("Всего по II классу опасности"),
+        QStringLiteral("Всего по III классу опасности"), QStringLiteral("Всего по IV классу опасности"),
+        QStringLiteral("Всего по V классу опасности"),   QStringLiteral("ВСЕГО")};
+    return labels;
+}
+
+QString groupRowText(int level, const QVariant &value, int count, const QString &withoutObject) {
+    if (level == 1)
+        return QStringLiteral("Класс опасности: ") + value.toString() + QStringLiteral(" [") +
+               QString::number(count) + QStringLiteral("]");
+    return value.isNull() ? withoutObject : value.toString();
+}
+
+QColor redWhenInvalid(const MemTable &t, int row, int graph, bool classColumn, bool lighter) {
+    const QColor red = lighter ? kLightRed : kRed;
+    auto value = [&t, row](int g) { return number(t.valueAt(row, graphColumns()[g - 1])); };
+    if (classColumn) return classInvalid(t.valueAt(row, QStringLiteral("DANGERCLASS"))) ? red : QColor();
+    if (graph == 4) return importInvalid(value(3), value(4)) ? red : QColor();
+    if (graph == 7 || graph == 12 || graph == 15) return computedInvalid(value(graph)) ? red : QColor();
+    return {};
+}
+
+} // namespace wasteGrid

@@ -1,0 +1,31 @@
+#pragma once
+// What the yearly and the quarterly grid share: colours, the catalogue and class columns, the
+// titles of the quantities, the footer labels, the group text of the class level and the red of
+// impossible values.
+#include "BalanceRules.h"
+#include "GridModel.h"
+
+#include <QColor>
+#include <QStringList>
+
+class MemTable;
+
+namespace wasteGrid {
+
+inline const QColor kComputed(204, 224, 247);
+inline const QColor kGridBackground(247, 247, 247);
+inline const QList<QColor> kGroupColors = {QColor(221, 231, 244), QColor(240, 244, 251)};
+
+// Name, code and class columns.
+QList<GridColumn> catalogueColumns();
+// The quantity column of a graph (1..15); the quarterly grid names its period "квартал".
+GridColumn quantityColumn(int graph, bool quarterly);
+const QStringList &footerLabels();
+// "Класс опасности: 3 [4]" on the class level; the object levels show the object's name.
+QString groupRowText(int level, const QVariant &value, int count, const QString &withoutObject);
+
+// The background of an impossible value (invalid when the cell is drawn as usual): a class of 0,
+// an import above its total, a negative computed graph. graph is 0 for the class column.
+QColor redWhenInvalid(const MemTable &table, int row, int graph, bool classColumn, bool lighter);
+
+} // namespace wasteGrid
