@@ -84,9 +84,7 @@ QString formatTotal(double value, const QLocale &locale) {
 }
 
 QString formatQuarterTotal(double value, const QLocale &locale) {
-    QLocale plain = locale;
-    plain.setNumberOptions(QLocale::OmitGroupSeparator);
-    return plain.toString(value, 'g', 15);
+    return shownNumber(value, locale);
 }
 
 int classFromCode(const QString &code) {

@@ -51,8 +51,7 @@ QString NormalizeNumber(const QString &text, bool toThreePlaces, const QLocale &
 // A footer or report total: group separators and exactly three decimals ("1 234,500").
 QString formatTotal(double value, const QLocale &locale = QLocale());
 
-// A quarterly total: the shortest general form of up to 15 significant digits, no group
-// separators ("0,375", "1234,5").
+// A quarterly total: up to 15 significant digits, no group separators ("0,375", "1234,5").
 QString formatQuarterTotal(double value, const QLocale &locale = QLocale());
 
 // The hazard class a catalogue code gives: its last digit, 0 when there is none.

@@ -27,3 +27,11 @@ QString withLocaleDecimalSeparator(const QString &text, const QLocale &locale) {
         t.replace(QLatin1Char('.'), separator);
     return t;
 }
+
+QString shownNumber(double value, const QLocale &locale) {
+    QLocale plain = locale;
+    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    // Rounded to 15 significant digits first, then written as the shortest text of that double.
+    const double rounded = QString::number(value, 'g', 15).toDouble();
+    return plain.toString(rounded == 0 ? 0.0 : rounded, 'f', QLocale::FloatingPointShortest);
+}

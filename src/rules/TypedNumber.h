@@ -26,3 +26,7 @@ TypedNumber parseTypedNumber(const QString &text, const QLocale &locale = QLocal
 // The text with its decimal separator, a comma (or else a point), written as the locale writes
 // it; nothing else changes.
 QString withLocaleDecimalSeparator(const QString &text, const QLocale &locale = QLocale());
+
+// A number as a person reads it: at most 15 significant digits, so that the binary noise of a
+// sum (0.1 + 0.2 = 0.30000000000000004) is not shown; no group separators, never an exponent.
+QString shownNumber(double value, const QLocale &locale = QLocale());

@@ -194,11 +194,7 @@ QString GridModel::displayText(int column, const QVariant &value) const {
     }
     if (col.decimals >= 0) return formatNumber(value, col.decimals, m_locale);
     if (isIntegerType(value)) return value.toString();
-    if (isNumberType(value)) {
-        QLocale plain = m_locale;
-        plain.setNumberOptions(plain.numberOptions() | QLocale::OmitGroupSeparator);
-        return plain.toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
-    }
+    if (isNumberType(value)) return shownNumber(value.toDouble(), m_locale);
     return value.toString();
 }
 

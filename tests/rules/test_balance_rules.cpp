@@ -154,6 +154,9 @@ TEST(Balance, NormalizesTextAndFormatsTotals) {
     EXPECT_EQ(formatQuarterTotal(1234.5, ru), QStringLiteral("1234,5"));
     EXPECT_EQ(formatQuarterTotal(0, ru), QStringLiteral("0"));
     EXPECT_EQ(formatQuarterTotal(0.0007, ru), QStringLiteral("0,0007"));
+    EXPECT_EQ(formatQuarterTotal(0.00001, ru), QStringLiteral("0,00001"));        // never an exponent
+    EXPECT_EQ(formatQuarterTotal(0.5762 + 0.1459, ru), QStringLiteral("0,7221")); // no binary noise
+    EXPECT_EQ(formatQuarterTotal(-0.0, ru), QStringLiteral("0"));
 }
 
 TEST(Balance, ClassComesFromTheCodeAndIsEditableOnlyForCodesEndingInZero) {

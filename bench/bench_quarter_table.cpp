@@ -1,0 +1,132 @@
+// Switching the quarterly table between two quarters of 5 000 rows each (the quarter's rows with
+// their objects' names, its objects of negative impact, groups and totals) against a plain
+// SELECT of one quarter's rows.
+#include "BalanceRules.h"
+#include "Db.h"
+#include "Selection.h"
+#include "Startup.h"
+#include "TDM.h"
+#include "TMF.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+class SilentBoxes : public MessageBoxes {
+public:
+    QMessageBox::StandardButton show(QWidget *, const QString &, const QString &, QMessageBox::Icon,
+                                     QMessageBox::StandardButtons, const QString &) override {
+        return QMessageBox::Ok;
+    }
+};
+class NoShell : public Shell {
+public:
+    Result open(const QString &, bool) override { return Result::Ok; }
+};
+
+constexpr int kRows = 5000;   // per quarter
+constexpr int kObjectsNV = 5; // per quarter
+
+struct Fixture {
+    QTemporaryDir dir;
+    SilentBoxes boxes;
+    NoShell shell;
+    Env env;
+    AppWindows w;
+
+    Fixture() {
+        for (const char *name : {"2TP_DATA.FDB", "2TP_SERVICE.FDB"}) {
+            QFile::copy(QStringLiteral(VALDOR_TEMPLATE_DIR "/") + QLatin1String(name),
+                        dir.filePath(QLatin1String(name)));
+            QFile(dir.filePath(QLatin1String(name))).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        }
+        env.boxes = &boxes;
+        env.shell = &shell;
+        env.programDir = dir.path();
+        createWindows(env, w);
+        QString error;
+        w.DM->openData(dir.filePath(QStringLiteral("2TP_DATA.FDB")), &error);
+        QSqlDatabase db = w.DM->ConnectionData();
+        Transaction tx(db);
+        QSqlQuery q(db);
+        const QStringList cols = balance::graphColumns();
+        q.prepare(
+            QStringLiteral("insert into \"2TP_QUARTERS\" (ID_ORG, ID_YEAR, QUARTER, ID_OBJECTNV, NAME, FKKO, "
+                           "DANGERCLASS, %1) values (1, 7, ?, ?, ?, ?, ?, %2)")
+                .arg(cols.join(QLatin1Char(',')),
+                     QStringList(balance::kGraphs, QStringLiteral("?")).join(QLatin1Char(','))));
+        for (int quarter = 1; quarter <= 2; ++quarter) {
+            for (int o = 0; o < kObjectsNV; ++o)
+                execSql(db,
+                        QStringLiteral(
+                            "insert into ObjectsNV (\"_ID_OBJECTNV\", NAMENV, ID_NV, ID_YEAR, QUARTER) "
+                            "values (?, ?, ?, 7, ?)"),
+                        {quarter * 100 + o, QStringLiteral("Объект НВ %1").arg(o + 1), o + 1, quarter});
+            for (int i = 0; i < kRows; ++i) {
+                q.addBindValue(quarter);
+                q.addBindValue(quarter * 100 + i % kObjectsNV);
+                q.addBindValue(QStringLiteral("Отход %1").arg(i));
+                q.addBindValue(QStringLiteral("4%1").arg(i, 10, 10, QLatin1Char('0')));
+                q.addBindValue(i % 6);
+                for (int g = 0; g < balance::kGraphs; ++g)
+                    q.addBindValue((i % 97) * 0.125 + g);
+                q.exec();
+            }
+        }
+        tx.commit();
+        execSql(db, QStringLiteral("insert into Organizations (\"_ID_ORG\", Name) values (1, 'Бенч')"));
+        execSql(db, QStringLiteral("insert into Years (\"_ID_YEAR\", ID_ORG, \"YEAR\") values (7, 1, 2025)"));
+        w.DM->DataSetOrg()->open();
+        w.CurrentSelection->chooseOrg();
+    }
+};
+
+std::unique_ptr<Fixture> g_fixture;
+Fixture &fixture() {
+    if (!g_fixture) g_fixture = std::make_unique<Fixture>();
+    return *g_fixture;
+}
+
+void RawSelectQuarter(benchmark::State &state) {
+    Fixture &f = fixture();
+    int quarter = 1;
+    for (auto _ : state) {
+        quarter = 3 - quarter;
+        QSqlQuery q = selectSql(
+            f.w.DM->ConnectionData(),
+            QStringLiteral("select * from \"2TP_QUARTERS\" where ID_Year = ? AND Quarter = ?"), {7, quarter});
+        int n = 0;
+        while (q.next()) {
+            for (int c = 0; c < 26; ++c)
+                benchmark::DoNotOptimize(q.value(c));
+            ++n;
+        }
+        benchmark::DoNotOptimize(n);
+    }
+}
+
+void SwitchQuarter(benchmark::State &state) {
+    Fixture &f = fixture();
+    for (auto _ : state) {
+        f.w.CurrentSelection->setQuarter(3 - f.w.CurrentSelection->quarter());
+        benchmark::DoNotOptimize(f.w.DM->MemTableEh2TPQ()->recordCount());
+    }
+    state.counters["rows"] = f.w.DM->MemTableEh2TPQ()->recordCount();
+}
+
+BENCHMARK(RawSelectQuarter)->Unit(benchmark::kMillisecond);
+BENCHMARK(SwitchQuarter)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    g_fixture.reset();
+    return 0;
+}
