@@ -9,6 +9,8 @@
 
 #include <QHash>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableView>
 
 using namespace balance;
 
@@ -47,6 +49,10 @@ QuarterGrid::QuarterGrid(Env &env, TDM &dm, Selection &selection, DataGrid *grid
     configure();
     connect(&m_sel, &Selection::quarterChanged, this,
             guardedSlot(m_env, m_dialogParent, [this] { opened(); }));
+    // Without a year the table is closed: its totals go with it.
+    connect(&m_sel, &Selection::yearChanged, this, [this] {
+        if (!m_sel.hasYear()) resetFooters();
+    });
 }
 
 void QuarterGrid::configure() {
@@ -76,11 +82,9 @@ void QuarterGrid::configure() {
     m_grid->setFooterRowCount(6);
     m_grid->setFooterBackground(wasteGrid::kComputed);
     m_grid->setFooterRowBold(5, true);
-    for (int row = 0; row < 6; ++row) {
+    for (int row = 0; row < 6; ++row)
         m_grid->setFooterText(Name, row, wasteGrid::footerLabels()[row]);
-        for (int g = 1; g < kGraphs; ++g)
-            m_grid->setFooterText(FirstGraph + g, row, QStringLiteral("0"));
-    }
+    resetFooters();
     m_grid->setGroupFields({kObjectNV, QStringLiteral("DANGERCLASS")});
     m_grid->setGroupLevelColors(wasteGrid::kGroupColors);
     m_grid->setGroupRowText([](int level, const QVariant &value, int count) {
@@ -101,6 +105,9 @@ void QuarterGrid::configure() {
     connect(m_grid, &DataGrid::cellDoubleClicked, this, [this](int row, int column) {
         guarded(m_env, m_dialogParent, [&] { DBGridEh2TPQuartersDblClick(row, column); });
     });
+    connect(m_grid, &DataGrid::cellClicked, this, [this](int row, int column) {
+        guarded(m_env, m_dialogParent, [&] { DBGridEh2TPQuartersCellClick(row, column); });
+    });
     connect(m_grid, &DataGrid::columnExited, this, [this](int) {
         guarded(m_env, m_dialogParent, [this] {
             if (m_dm.MemTableEh2TPQ()->state() == MemTable::State::Edit) m_dm.MemTableEh2TPQ()->post();
@@ -113,6 +120,26 @@ void QuarterGrid::configure() {
         });
     });
     m_grid->setModel(m_dm.MemTableEh2TPQ());
+}
+
+void QuarterGrid::resetFooters() {
+    for (int row = 0; row < 6; ++row)
+        for (int g = 0; g < kGraphs; ++g)
+            m_grid->setFooterText(FirstGraph + g, row, g == 0 ? QString() : QStringLiteral("0"));
+}
+
+void QuarterGrid::DBGridEh2TPQuartersCellClick(int sourceRow, int column) {
+    // A click on a cell opens its editor with the whole value selected: typing replaces it.
+    const MemTable *t = m_dm.MemTableEh2TPQ();
+    if (t->state() != MemTable::State::Browse && t->state() != MemTable::State::Edit) return;
+    if (sourceRow < 0 || column < 0 || column >= m_grid->columns().size() ||
+        m_grid->columns()[column].field.isEmpty())
+        return;
+    const QModelIndex index = m_grid->viewIndex(sourceRow, column);
+    if (!index.isValid() || !index.flags().testFlag(Qt::ItemIsEditable)) return;
+    QTableView *view = column < m_grid->frozenColumnCount() ? m_grid->frozenView() : m_grid->tableView();
+    view->edit(index);
+    if (auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(index))) editor->selectAll();
 }
 
 void QuarterGrid::opened() {

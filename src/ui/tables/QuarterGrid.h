@@ -27,6 +27,7 @@ public:
     void sSB_addGarbageQClick();
     void sSB_delGarbageQClick();
     void sSB_clearTableQClick();
+    void DBGridEh2TPQuartersCellClick(int sourceRow, int column);
     void DBGridEh2TPQuartersDblClick(int sourceRow, int column);
     bool DBGridEh2TPQuartersKeyPress(QKeyEvent *event);
 
@@ -39,6 +40,7 @@ public:
 private:
     void configure();
     void opened();
+    void resetFooters();
     bool requireYear();
     void showPicker(bool replace);
 

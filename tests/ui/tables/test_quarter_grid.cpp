@@ -9,6 +9,7 @@
 
 #include <QPushButton>
 #include <QSqlRecord>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -142,6 +143,21 @@ TEST_F(QuarterGridTest, StoredRowsKeepTheirEntriesAndGetGraphs7_12And15) {
             << graph;
     EXPECT_FALSE(
         dataGrid()->viewIndex(rowOf(QStringLiteral("Кора")), kClass).flags().testFlag(Qt::ItemIsEditable));
+}
+
+TEST_F(QuarterGridTest, ClickingAQuantityCellOpensItsEditorWithTheWholeValueSelected) {
+    child<QStackedWidget>("sCentralArea")->setCurrentIndex(2);
+    mf().show();
+    const int bark = rowOf(QStringLiteral("Кора"));
+    dataGrid()->setCurrentCell(bark, kFirstGraph + 1);
+    grid().DBGridEh2TPQuartersCellClick(bark, kFirstGraph + 1);
+    const QModelIndex index = dataGrid()->viewIndex(bark, kFirstGraph + 1);
+    auto *editor = qobject_cast<QLineEdit *>(dataGrid()->tableView()->indexWidget(index));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->selectedText(), QStringLiteral("0,125"));
+    // Cells that are not typed into open nothing.
+    grid().DBGridEh2TPQuartersCellClick(bark, kFirstGraph + 14);
+    EXPECT_EQ(dataGrid()->tableView()->indexWidget(dataGrid()->viewIndex(bark, kFirstGraph + 14)), nullptr);
 }
 
 TEST_F(QuarterGridTest, AddedRowsJoinTheObjectOfTheCurrentRowOrNoneInAnEmptyQuarter) {
