@@ -174,8 +174,8 @@ void carryOver(const CommandContext &ctx, int previousYear) {
             run.commit();
             progress.setValue(row);
             QCoreApplication::processEvents();
-            if (progress.wasCanceled()) break;
         }
+        if (progress.wasCanceled()) break;
         const QList<carryover::Candidate> candidates =
             run.candidates(t->valueAt(row, fkko), t->valueAt(row, cls));
         if (candidates.isEmpty()) continue;
