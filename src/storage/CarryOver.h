@@ -35,15 +35,19 @@ public:
     // code or class matches nothing.
     QList<Candidate> candidates(const QVariant &fkko, const QVariant &dangerClass) const;
     // Graph 1 := start, entered graphs kept to three places, graphs 7, 12 and 15 computed; the
-    // row `key` is written with them and they are returned.
+    // row `key` is written with them (at the latest by commit()) and they are returned.
     balance::Graphs fill(int key, balance::Graphs graphs, double start);
     // Makes the rows filled so far permanent.
     void commit();
 
+    static constexpr int kBatch = 100; // rows written by one statement
+
 private:
     QSqlDatabase m_db;
     QHash<QPair<QString, int>, QList<Candidate>> m_candidates;
-    QSqlQuery m_update;
+    void flush();
+    QVariantList m_pending;         // key and graphs 1, 7, 12, 15 of rows not yet written
+    QHash<int, QSqlQuery> m_blocks; // prepared statements by the number of rows they write
     std::unique_ptr<Transaction> m_tx;
 };
 

@@ -58,5 +58,5 @@ table.add({"sSB_clearTable", kForm, kWasteGroup, QStringLiteral("Очистит�
 table.add(
     oneRunAtATime({"sSB_fillFromPrevYear", kForm, kWasteGroup, QStringLiteral("Остаток с прошлого года"),
                    QStringLiteral("Перенести данные по отходам с прошлого года."), QStyle::SP_ArrowForward,
-                   Needs::Year, [&ctx] { tableruns::sSB_fillFromPrevYearClick(ctx); }}));
+                   Needs::Year, [&ctx, &yearGrid] { tableruns::sSB_fillFromPrevYearClick(ctx, yearGrid); }}));
 }

@@ -8,8 +8,10 @@
 #include "common/Commands.h"
 #include "common/ErrorBoundary.h"
 #include "tables/TFormChooseRecord.h"
+#include "tables/YearGrid.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QToolButton>
 
@@ -119,7 +121,7 @@ void sSB_MakeTable2TPClick(const CommandContext &ctx) {
     sel.postNotice(QStringLiteral("Формирование таблицы успешно завершено"));
 }
 
-void sSB_fillFromPrevYearClick(const CommandContext &ctx) {
+void sSB_fillFromPrevYearClick(const CommandContext &ctx, YearGrid &grid) {
     if (g_running) return;
     Selection &sel = ctx.selection;
     if (sel.yearText().isEmpty()) return;
@@ -141,14 +143,14 @@ void sSB_fillFromPrevYearClick(const CommandContext &ctx) {
     postPending(t);
 
     RunGuard guard(ctx.window);
-    // The table is reopened however the run ends, so it shows what is now stored.
+    // A failed run reopens the table, so it shows what is stored.
     try {
         carryOver(ctx, *previous);
     } catch (...) {
         guarded(ctx.env, ctx.window, [&sel] { sel.setObject(sel.objectId()); });
         throw;
     }
-    sel.setObject(sel.objectId());
+    grid.updateFooters();
 }
 
 namespace {
@@ -168,12 +170,21 @@ void carryOver(const CommandContext &ctx, int previousYear) {
     QProgressDialog progress(QStringLiteral("Перенос остатков с прошлого года…"), QStringLiteral("Прервать"),
                              0, rows, ctx.window);
     setupProgress(progress, true);
+    // The window gets a turn about ten times a second. Filled rows are committed about once a
+    // second (each commit is written through to the disk), before the choice window, and at the
+    // end, also of a cancelled run.
+    QElapsedTimer sinceTurn, sinceCommit;
+    sinceTurn.start();
+    sinceCommit.start();
     for (int row = 0; row < rows; ++row) {
-        // Rows filled so far are stored before the window is given a turn, so a cancel keeps them.
-        if (row % 100 == 0) {
-            run.commit();
+        if (sinceTurn.elapsed() >= 100) {
+            if (sinceCommit.elapsed() >= 1000) {
+                run.commit();
+                sinceCommit.restart();
+            }
             progress.setValue(row);
             QCoreApplication::processEvents();
+            sinceTurn.restart();
         }
         if (progress.wasCanceled()) break;
         const QList<carryover::Candidate> candidates =
@@ -191,11 +202,16 @@ void carryOver(const CommandContext &ctx, int previousYear) {
                                    offered);
             if (taken < 0) continue;
         }
-        Graphs g{};
+        Graphs before{};
         for (int i = 0; i < kGraphs; ++i)
-            g[i] = t->valueAt(row, graphs[i]).toDouble();
+            before[i] = t->valueAt(row, graphs[i]).toDouble();
         const QVariant end = candidates[taken].end;
-        run.fill(t->valueAt(row, key).toInt(), g, end.isNull() ? 0.0 : end.toDouble());
+        const Graphs after =
+            run.fill(t->valueAt(row, key).toInt(), before, end.isNull() ? 0.0 : end.toDouble());
+        // The table shows what was stored, without reading the rows again.
+        for (int i = 0; i < kGraphs; ++i)
+            if (after[i] != before[i] || t->valueAt(row, graphs[i]).isNull())
+                t->setStoredValue(row, graphColumns()[i], after[i]);
     }
     run.commit();
     progress.setValue(rows);

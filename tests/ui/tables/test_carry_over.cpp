@@ -43,7 +43,7 @@ const QStringList kSeed = {
     row(603, 6, 62, "92111001503", 3, 0, 0, 2.5),
     row(604, 6, 61, "40000000002", 2, 0, 0, 8),
     // The current year: A, B on two objects, C, and a kind unknown last year.
-    row(701, 7, 3, "73310001724", 4, 100, 1, 101),
+    row(701, 7, 3, "73310001724", 4, 100, 1.0004, 101), // graph 2 as typed elsewhere, not yet rounded
     row(702, 7, 3, "92111001503", 3, 0, 1, 1),
     row(703, 7, 4, "92111001503", 3, 7, 1, 8),
     row(704, 7, 3, "40000000002", 3, 4, 0, 4),
@@ -157,10 +157,12 @@ TEST_F(CarryOverTest, FillsFromOneCounterpartAndAsChosenAmongSeveral) {
     t.boxes.answers = {QMessageBox::Ok};
     press("sSB_fillFromPrevYear");
     EXPECT_EQ(t.boxes.texts(), QStringList{kQuestion});
-    // A: 5.5 replaces 100; B on object 3: 2.5 as chosen; B on object 4 skipped; C in another class
-    // and the unknown kind unchanged. Graph 15 follows at once.
+    // A: 5.5 replaces 100 and graph 2 is rounded as a stored row's is; B on object 3: 2.5 as chosen; B on
+    // object 4 skipped; C in another class and the unknown kind unchanged. Graph 15 follows at once.
     EXPECT_EQ(graphs(7), "5.5/6.5 2.5/3.5 7/8 4/4 3/3");
     EXPECT_EQ(graphs(6), "0/5.5 0/1.25 0/2.5 0/8");
+    EXPECT_EQ(selectValue(data(), "select GARBAGEFORPERIOD from \"2TP\" where \"_ID_2TP\" = 701").toDouble(),
+              1.0);
     EXPECT_DOUBLE_EQ(dm().MemTableEh2TP()->valueAt(0, QStringLiteral("GARBAGEONSTARTPERIOD")).toDouble(),
                      5.5);
     EXPECT_TRUE(button("sSB_fillFromPrevYear")->isEnabled());
