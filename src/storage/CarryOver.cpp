@@ -49,10 +49,10 @@ QString updateStatement(const QList<int> &graphNumbers, const QString &prefix) {
 }
 } // namespace
 
-Graphs Run::fill(int key, Graphs graphs, double start) {
+Graphs Run::fill(int key, Graphs graphs, double start, bool anyEmpty) {
     const Graphs stored = graphs;
     graphs[0] = roundTo3(start);
-    bool rounded = false; // an entered graph other than graph 1 changed by rounding
+    bool rounded = anyEmpty; // an entered graph other than graph 1 changes when stored
     for (int graph = 2; graph <= kGraphs; ++graph) {
         if (isComputed(graph)) continue;
         graphs[graph - 1] = roundTo3(graphs[graph - 1]);

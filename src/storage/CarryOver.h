@@ -36,7 +36,8 @@ public:
     QList<Candidate> candidates(const QVariant &fkko, const QVariant &dangerClass) const;
     // Graph 1 := start, entered graphs kept to three places, graphs 7, 12 and 15 computed; the
     // row `key` is written with them (at the latest by commit()) and they are returned.
-    balance::Graphs fill(int key, balance::Graphs graphs, double start);
+    // `anyEmpty`: an entered graph of the row is empty, which storing the row writes as 0.
+    balance::Graphs fill(int key, balance::Graphs graphs, double start, bool anyEmpty = false);
     // Makes the rows filled so far permanent.
     void commit();
 

@@ -23,9 +23,12 @@ QTableView *makeGrid(const char *name, QStandardItemModel *model, const QString 
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setColumnHidden(4, true);
-    grid->setColumnWidth(0, 320);
-    grid->setColumnWidth(1, 110);
-    grid->setColumnWidth(2, 70);
+    grid->setColumnWidth(0, 330);
+    grid->setColumnWidth(1, 100);
+    grid->setColumnWidth(2, 80);
+    // Long titles are broken into lines rather than cut.
+    grid->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
+    grid->horizontalHeader()->setFixedHeight(44);
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->verticalHeader()->setDefaultSectionSize(22);
     grid->setWordWrap(false);
@@ -61,7 +64,7 @@ TFormChooseRecord::TFormChooseRecord(QWidget *parent)
     setObjectName(QStringLiteral("FormChooseRecord"));
     setWindowTitle(QStringLiteral("Выбор записи"));
     setSizeGripEnabled(true);
-    resize(720, 360);
+    resize(820, 400);
 
     m_current = makeGrid("DBGridEh1", m_currentModel,
                          QStringLiteral("Наличие на предприятии на начало отчетного года"));

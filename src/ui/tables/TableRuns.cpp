@@ -193,6 +193,9 @@ void carryOver(const CommandContext &ctx, int previousYear) {
         int taken = 0;
         if (candidates.size() > 1) {
             run.commit();
+            // The progress keeps out of the choice window's way; the next turn shows it again.
+            progress.reset();
+            progress.hide();
             QList<TFormChooseRecord::Row> offered;
             for (const carryover::Candidate &c : candidates)
                 offered.append({c.key, c.name, c.fkko, c.dangerClass, c.end});
@@ -203,11 +206,14 @@ void carryOver(const CommandContext &ctx, int previousYear) {
             if (taken < 0) continue;
         }
         Graphs before{};
-        for (int i = 0; i < kGraphs; ++i)
+        bool anyEmpty = false;
+        for (int i = 0; i < kGraphs; ++i) {
             before[i] = t->valueAt(row, graphs[i]).toDouble();
+            anyEmpty = anyEmpty || (i > 0 && !isComputed(i + 1) && t->valueAt(row, graphs[i]).isNull());
+        }
         const QVariant end = candidates[taken].end;
         const Graphs after =
-            run.fill(t->valueAt(row, key).toInt(), before, end.isNull() ? 0.0 : end.toDouble());
+            run.fill(t->valueAt(row, key).toInt(), before, end.isNull() ? 0.0 : end.toDouble(), anyEmpty);
         // The table shows what was stored, without reading the rows again.
         for (int i = 0; i < kGraphs; ++i)
             if (after[i] != before[i] || t->valueAt(row, graphs[i]).isNull())

@@ -161,8 +161,13 @@ TEST_F(CarryOverTest, FillsFromOneCounterpartAndAsChosenAmongSeveral) {
     // object 4 skipped; C in another class and the unknown kind unchanged. Graph 15 follows at once.
     EXPECT_EQ(graphs(7), "5.5/6.5 2.5/3.5 7/8 4/4 3/3");
     EXPECT_EQ(graphs(6), "0/5.5 0/1.25 0/2.5 0/8");
+    // Stored as storing the row stores it: entered graphs rounded (graph 2 of A), empty ones 0.
     EXPECT_EQ(selectValue(data(), "select GARBAGEFORPERIOD from \"2TP\" where \"_ID_2TP\" = 701").toDouble(),
               1.0);
+    EXPECT_EQ(selectValue(data(), "select count(*) from \"2TP\" where \"_ID_2TP\" in (701, 702) and "
+                                  "GARBAGEUSING = 0")
+                  .toInt(),
+              2);
     EXPECT_DOUBLE_EQ(dm().MemTableEh2TP()->valueAt(0, QStringLiteral("GARBAGEONSTARTPERIOD")).toDouble(),
                      5.5);
     EXPECT_TRUE(button("sSB_fillFromPrevYear")->isEnabled());
