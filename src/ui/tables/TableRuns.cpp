@@ -65,11 +65,9 @@ void showFormPage(QWidget *window) {
 void postPending(MemTable *table) {
     if (table->state() == MemTable::State::Edit) table->post();
 }
-} // namespace
 
-namespace {
 void carryOver(const CommandContext &ctx, int previousYear);
-}
+} // namespace
 
 bool idle() {
     return !g_running;

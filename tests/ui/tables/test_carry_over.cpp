@@ -136,8 +136,14 @@ TEST_F(CarryOverTest, StopsWithoutPreviousYearOrWhenCancelled) {
 TEST_F(CarryOverTest, FillsFromOneCounterpartAndAsChosenAmongSeveral) {
     ASSERT_EQ(sel().yearId(), 7);
     onChoiceWindow({
-        [](TFormChooseRecord &form) {
+        [this](TFormChooseRecord &form) {
             EXPECT_EQ(form.windowTitle(), "Выбор записи");
+            // While the run waits, neither long command is offered nor starts again (a box would
+            // fail the test).
+            EXPECT_FALSE(button("sSB_fillFromPrevYear")->isEnabled());
+            EXPECT_FALSE(button("sSB_MakeTable2TP")->isEnabled());
+            press("sSB_fillFromPrevYear");
+            press("sSB_MakeTable2TP");
             EXPECT_EQ(shown(form, "DBGridEh1"), QStringList{"Отход 92111001503/3|92111001503|3|0|702|white"});
             EXPECT_EQ(shown(form, "DBGridEh2"),
                       (QStringList{"Отход 92111001503/3|92111001503|3|1.25|602|white",
