@@ -134,8 +134,11 @@ void YearTable::open(int yearId, int objectId) {
         }
         if (changed) updates << QVariantList{g[6], g[11], g[14], t.valueAt(row, key)};
     }
+    storeComputed(m_dm.ConnectionData(), updates);
+}
+
+void YearTable::storeComputed(QSqlDatabase db, const QList<QVariantList> &updates) {
     if (updates.isEmpty()) return;
-    QSqlDatabase db = m_dm.ConnectionData();
     Transaction tx(db);
     QSqlQuery q(db);
     const QString statement =

@@ -4,7 +4,10 @@
 // row's computed graphs up to date; and the totals by hazard class. No widgets here.
 #include "BalanceRules.h"
 
+#include <QList>
+#include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 #include <array>
 #include <functional>
 
@@ -33,6 +36,9 @@ public:
     // Opens the year's rows (objectId 0: every object) and stores fresh graphs 7, 12 and 15 where
     // they differ from the stored ones, in one transaction.
     void open(int yearId, int objectId);
+    // Writes fresh graphs 7, 12 and 15, each update given as {graph 7, graph 12, graph 15, key},
+    // in one transaction (joining the caller's when one runs).
+    static void storeComputed(QSqlDatabase db, const QList<QVariantList> &updates);
 
     // Totals of graphs 1..15 per hazard class I..V (rows 0..4) and of every row (row 5).
     using Totals = std::array<balance::Graphs, 6>;

@@ -5,6 +5,7 @@
 #include "tables/QuarterGrid.h"
 #include "tables/QuarterSwitch.h"
 #include "tables/TFormObjectsNV.h"
+#include "tables/TableRuns.h"
 #include "tables/YearGrid.h"
 
 namespace {
@@ -15,11 +16,17 @@ const QString kWasteGroup = QStringLiteral("Управление отходам�
 
 void registerTableCommands(CommandTable &table, YearGrid &yearGrid, QuarterGrid &quarterGrid) {
     const CommandContext &ctx = table.context();
+    // Building the year and the carry-over are offered while neither runs.
+    auto oneRunAtATime = [](Command c) {
+        c.enabledWhen = tableruns::idle;
+        return c;
+    };
+    table.add(oneRunAtATime({"sSB_MakeTable2TP", kQuarters, QStringLiteral("Таблица 2-ТП"),
+                             QStringLiteral("Сформировать таблицу"),
+                             QStringLiteral("Рассчитать годовые выбросы на основе квартальных значений"),
+                             QStyle::SP_BrowserReload, Needs::Year,
+                             [&ctx] { tableruns::sSB_MakeTable2TPClick(ctx); }}));
     // Commands whose work is still to come check the year and do nothing else.
-    table.add({"sSB_MakeTable2TP", kQuarters, QStringLiteral("Таблица 2-ТП"),
-               QStringLiteral("Сформировать таблицу"),
-               QStringLiteral("Рассчитать годовые выбросы на основе квартальных значений"),
-               QStyle::SP_BrowserReload, Needs::Year});
     Command import{"sRB_ImportFromXML",
                    kQuarters,
                    QStringLiteral("Импорт"),
@@ -59,7 +66,8 @@ table.add({"b_delGarbage", kForm, kWasteGroup, QStringLiteral("Удалить о
 table.add({"sSB_clearTable", kForm, kWasteGroup, QStringLiteral("Очистить таблицу"),
            QStringLiteral("Удалить все отходы отчетного года"), QStyle::SP_DialogResetButton, Needs::Nothing,
            [&yearGrid] { yearGrid.sSB_clearTableClick(); }});
-table.add({"sSB_fillFromPrevYear", kForm, kWasteGroup, QStringLiteral("Остаток с прошлого года"),
-           QStringLiteral("Перенести данные по отходам с прошлого года."), QStyle::SP_ArrowForward,
-           Needs::Year});
+table.add(
+    oneRunAtATime({"sSB_fillFromPrevYear", kForm, kWasteGroup, QStringLiteral("Остаток с прошлого года"),
+                   QStringLiteral("Перенести данные по отходам с прошлого года."), QStyle::SP_ArrowForward,
+                   Needs::Year, [&ctx, &yearGrid] { tableruns::sSB_fillFromPrevYearClick(ctx, yearGrid); }}));
 }

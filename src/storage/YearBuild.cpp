@@ -1,0 +1,178 @@
+#include "YearBuild.h"
+
+#include "BalanceRules.h"
+#include "Db.h"
+#include "Requisites.h"
+#include "TDM.h"
+#include "YearTable.h"
+
+#include <QStringList>
+
+using namespace balance;
+
+namespace yearbuild {
+
+namespace {
+const QString kInsert = QStringLiteral(
+    "INSERT INTO \"2TP\" ( ID_Org, ID_Year, Name, FKKO, DangerClass, GarbageOnStartPeriod, GarbageForPeriod, "
+    "GarbageFromOtherOrgTotal, GarbageFromOtherOrgImport, GarbageUsing, GarbageInactive, "
+    "GarbageToOtherOrgTotal, GarbageToOtherOrgToUsing, GarbageToOtherOrgToInactive, "
+    "GarbageToOtherOrgToStorage, GarbageToOtherOrgToBurial, GarbageOnOwnObjectsTotal, "
+    "GarbageOnOwnObjectsToStorage, GarbageOnOwnObjectsToBurial, GarbageOnEndPeriod, ID_Object ) \n");
+
+// "round(Sum(q.X),3) As Sn" for the fifteen graphs, each after a comma.
+QString sums(const QString &prefix) {
+    QString s;
+    for (int i = 0; i < kGraphs; ++i)
+        s += QStringLiteral(", round(Sum(%1%2),3) As S%3").arg(prefix, graphColumns()[i]).arg(i + 1);
+    return s;
+}
+
+QString text(const QSqlQuery &q, int column) {
+    return q.value(column).isNull() ? QString() : q.value(column).toString();
+}
+
+// The object everything goes to in merge mode when there is not exactly one object of negative
+// impact: named after the organization, with the year's address and codes.
+int addOrgObject(QSqlDatabase db, int orgId, int yearId) {
+    const QVariant key = selectValue(db, TDM::generatorStatement(TDM::Generator::Object));
+    if (!key.isValid()) throw DbError(QStringLiteral("Генератор не вернул значение"));
+    const QString shortName =
+        selectValue(db, QStringLiteral("select SNAME from Organizations where \"_ID_ORG\" = ?"), {orgId})
+            .toString();
+    QSqlQuery y = selectSql(
+        db,
+        QStringLiteral(
+            "select ADDJ_INDEX, ADDRESS, ADDJ_STREET, OKATO, OKTMO from Years where \"_ID_YEAR\" = ?"),
+        {yearId});
+    QStringList values{QString(), QString(), QString()};
+    QString address;
+    if (y.next()) {
+        address = objectAddress(text(y, 0), text(y, 1), text(y, 2));
+        values = {address, text(y, 3), text(y, 4)};
+    }
+    y.finish();
+    // Empty texts rather than nulls, as the object has always been written.
+    auto filled = [](const QString &s) { return s.isNull() ? QStringLiteral("") : s; };
+    execSql(
+        db,
+        QStringLiteral("insert into \"OBJECTS\" (\"_ID_OBJECT\", \"ID_YEAR\", \"NAME\", \"ADDRESS\", "
+                       "\"OKATO\", \"OKTMO\") values (?, ?, ?, ?, ?, ?)"),
+        {key.toInt(), yearId, filled(shortName), filled(values[0]), filled(values[1]), filled(values[2])});
+    return key.toInt();
+}
+
+// Graphs 7, 12 and 15 of the new rows from their summed quantities, as the yearly table computes
+// them; only rows whose sums differ are written.
+void recomputeRows(QSqlDatabase db, int yearId) {
+    QSqlQuery q = selectSql(db,
+                            QStringLiteral("select \"_ID_2TP\", ") + graphColumns().join(QLatin1Char(',')) +
+                                QStringLiteral(" from \"2TP\" where ID_Year = ?"),
+                            {yearId});
+    QList<QVariantList> updates;
+    while (q.next()) {
+        Graphs g{};
+        bool missing = false;
+        for (int i = 0; i < kGraphs; ++i) {
+            const QVariant v = q.value(i + 1);
+            missing = missing || (isComputed(i + 1) && v.isNull());
+            g[i] = v.isNull() ? 0.0 : v.toDouble();
+        }
+        const Graphs summed = g;
+        recalc(g);
+        if (missing || summed[6] != g[6] || summed[11] != g[11] || summed[14] != g[14])
+            updates << QVariantList{g[6], g[11], g[14], q.value(0)};
+    }
+    q.finish();
+    YearTable::storeComputed(db, updates);
+}
+} // namespace
+
+Counts count(QSqlDatabase db, int yearId) {
+    Counts c;
+    QSqlQuery q =
+        selectSql(db,
+                  QStringLiteral(
+                      "select count(*), sum(iif(id_objectnv = 0, 1, 0)), "
+                      "(select count(*) from (select distinct o.id_nv from objectsnv o where o.id_year = ?)) "
+                      "from \"2TP_QUARTERS\" Where ID_Year = ?"),
+                  {yearId, yearId});
+    if (q.next()) {
+        c.quarterRows = q.value(0).toInt();
+        c.manualRows = q.value(1).toInt();
+        c.nvObjects = q.value(2).toInt();
+    }
+    return c;
+}
+
+void build(QSqlDatabase db, int orgId, int yearId, Mode mode, const Counts &counts,
+           const std::function<void(int, int)> &step) {
+    constexpr int kSteps = 5;
+    int done = 0;
+    auto next = [&] {
+        if (step) step(++done, kSteps);
+    };
+    Transaction tx(db);
+    execSql(db, QStringLiteral("Delete from \"2TP\" Where ID_Year = ?"), {yearId});
+    execSql(db, QStringLiteral("Delete from \"OBJECTS\" Where ID_Year = ?"), {yearId});
+    next();
+    if (mode == Mode::Merge) {
+        QVariant target;
+        if (counts.nvObjects == 1) {
+            execSql(
+                db,
+                QStringLiteral("insert into objects (idp, name, address, id_year) select distinct o.id_nv, "
+                               "o.name, o.address, o.id_year from objectsnv o where o.id_year = ?"),
+                {yearId});
+            target =
+                selectValue(db,
+                            QStringLiteral("select \"_ID_OBJECT\" from objects where id_year = ? order by "
+                                           "\"_ID_OBJECT\""),
+                            {yearId});
+        } else {
+            target = addOrgObject(db, orgId, yearId);
+        }
+        next();
+        execSql(db,
+                kInsert + QStringLiteral("SELECT ID_Org, ID_Year, Name, FKKO, DangerClass") + sums({}) +
+                    QStringLiteral(", cast(? as integer) from \"2TP_QUARTERS\" Where ID_Year = ? "
+                                   "GROUP BY FKKO, ID_Org, ID_Year, Name, DangerClass"),
+                {target, yearId});
+    } else {
+        if (counts.manualRows != 0)
+            execSql(db, QStringLiteral("insert into objects (id_year, idp, name) values (?, 0, ?)"),
+                    {yearId, QStringLiteral("Ручной ввод")});
+        if (counts.nvObjects > 0)
+            execSql(db,
+                    QStringLiteral("insert into objects (name, address, id_year) select distinct o.name, "
+                                   "o.address, o.id_year from objectsnv o where o.id_year = ?"),
+                    {yearId});
+        next();
+        // Rows of an object of negative impact go to the object of the same name and address (an
+        // empty address matches none), hand-entered rows to "Ручной ввод".
+        const QString select = QStringLiteral("SELECT q.ID_Org, q.ID_Year, q.Name, q.FKKO, q.DangerClass") +
+                               sums(QStringLiteral("q.")) + QStringLiteral(", o.\"_ID_OBJECT\" ");
+        execSql(
+            db,
+            kInsert + select +
+                QStringLiteral("from \"2TP_QUARTERS\" Q join objectsnv nv on q.id_objectnv = "
+                               "nv.\"_ID_OBJECTNV\" left join OBJECTS O on O.name = nv.name and "
+                               "O.address = nv.address and O.ID_YEAR = ? "
+                               "Where q.ID_Year = ? and q.id_objectnv != 0 "
+                               "GROUP BY q.ID_Org, q.ID_Year, q.FKKO, q.Name, q.DangerClass, "
+                               "o.\"_ID_OBJECT\" union ") +
+                select +
+                QStringLiteral("from \"2TP_QUARTERS\" Q left join OBJECTS O on O.IDP = 0 and O.ID_YEAR = ? "
+                               "Where q.ID_Year = ? and q.id_objectnv = 0 "
+                               "GROUP BY q.ID_Org, q.ID_Year, q.FKKO, q.Name, q.DangerClass, "
+                               "o.\"_ID_OBJECT\""),
+            {yearId, yearId, yearId, yearId});
+    }
+    next();
+    recomputeRows(db, yearId);
+    next();
+    tx.commit();
+    next();
+}
+
+} // namespace yearbuild

@@ -1,0 +1,225 @@
+#include "tables/TableRuns.h"
+
+#include "CarryOver.h"
+#include "Ribbon.h"
+#include "Selection.h"
+#include "TDM.h"
+#include "YearBuild.h"
+#include "common/Commands.h"
+#include "common/ErrorBoundary.h"
+#include "tables/TFormChooseRecord.h"
+#include "tables/YearGrid.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QToolButton>
+
+using namespace balance;
+
+namespace tableruns {
+
+namespace {
+bool g_running = false;
+
+// Marks a run: a second start is refused and both commands' buttons are disabled until it ends.
+class RunGuard {
+public:
+    explicit RunGuard(QWidget *window) : m_window(window) {
+        g_running = true;
+        setButtons(false);
+    }
+    ~RunGuard() {
+        g_running = false;
+        setButtons(true);
+    }
+    RunGuard(const RunGuard &) = delete;
+    RunGuard &operator=(const RunGuard &) = delete;
+
+private:
+    void setButtons(bool enabled) {
+        for (const char *id : {kBuild, kCarryOver})
+            if (auto *b = m_window ? m_window->findChild<QToolButton *>(QLatin1String(id)) : nullptr)
+                b->setEnabled(enabled);
+    }
+    QWidget *m_window;
+};
+
+// Shown only when the run lasts longer than half a second.
+void setupProgress(QProgressDialog &progress, bool cancellable) {
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    if (!cancellable) progress.setCancelButton(nullptr);
+    progress.setValue(0);
+}
+
+void showFormPage(QWidget *window) {
+    auto *ribbon = window ? window->findChild<Ribbon *>() : nullptr;
+    if (!ribbon) return;
+    for (int i = 0; i < ribbon->count(); ++i)
+        if (ribbon->tabText(i) == QStringLiteral("Форма 2-ТП (отходы)")) ribbon->setCurrentIndex(i);
+}
+
+void postPending(MemTable *table) {
+    if (table->state() == MemTable::State::Edit) table->post();
+}
+
+void carryOver(const CommandContext &ctx, int previousYear);
+} // namespace
+
+bool idle() {
+    return !g_running;
+}
+
+void sSB_MakeTable2TPClick(const CommandContext &ctx) {
+    if (g_running) return;
+    Selection &sel = ctx.selection;
+    QSqlDatabase db = ctx.dm.ConnectionData();
+    if (yearbuild::count(db, sel.yearId()).quarterRows == 0) {
+        ctx.env.message(
+            ctx.window,
+            QStringLiteral("В квартальных таблицах отсутствуют данные для формирования годового отчета."),
+            QStringLiteral("Ошибка"), QMessageBox::Critical);
+        return;
+    }
+    if (ctx.env.message(
+            ctx.window,
+            QStringLiteral("Новые данные заменят уже имеющиеся за выбранный отчетный период. Продолжить?"),
+            QStringLiteral("Сообщение"), QMessageBox::Question,
+            QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+        return;
+    postPending(ctx.dm.MemTableEh2TPQ());
+    postPending(ctx.dm.MemTableEh2TP());
+    const yearbuild::Counts counts = yearbuild::count(db, sel.yearId());
+    yearbuild::Mode mode = yearbuild::Mode::Merge;
+    if (counts.askSplit() &&
+        ctx.env.message(
+            ctx.window,
+            QStringLiteral("В квартальных отчетах 2 или более различных объектов. Разделить вещества "
+                           "по объектам?"),
+            QStringLiteral("Сообщение"), QMessageBox::Question,
+            QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+        mode = yearbuild::Mode::Split;
+
+    RunGuard guard(ctx.window);
+    {
+        QProgressDialog progress(QStringLiteral("Формирование таблицы…"), QString(), 0, 1, ctx.window);
+        setupProgress(progress, false);
+        yearbuild::build(db, sel.orgId(), sel.yearId(), mode, counts, [&progress](int done, int total) {
+            progress.setMaximum(total);
+            progress.setValue(done);
+            QCoreApplication::processEvents();
+        });
+    }
+    sel.openYearObjects();
+    sel.setObject(0);
+    showFormPage(ctx.window);
+    sel.postNotice(QStringLiteral("Формирование таблицы успешно завершено"));
+}
+
+void sSB_fillFromPrevYearClick(const CommandContext &ctx, YearGrid &grid) {
+    if (g_running) return;
+    Selection &sel = ctx.selection;
+    if (sel.yearText().isEmpty()) return;
+    QSqlDatabase db = ctx.dm.ConnectionData();
+    const std::optional<int> previous = carryover::yearKey(db, sel.orgId(), sel.yearText().toInt() - 1);
+    if (!previous) {
+        ctx.env.message(ctx.window, QStringLiteral("Данные по предыдущему году отсутствуют."),
+                        QStringLiteral("Сообщение"), QMessageBox::Information);
+        return;
+    }
+    if (ctx.env.message(
+            ctx.window,
+            QStringLiteral("Графа 1 «Наличие отходов на начало отчетного года» будет заполнена данными "
+                           "по соответствующим веществам с прошлого года. Продолжить?"),
+            QStringLiteral("Сообщение"), QMessageBox::Question,
+            QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+        return;
+    MemTable *t = ctx.dm.MemTableEh2TP();
+    postPending(t);
+
+    RunGuard guard(ctx.window);
+    // A failed run reopens the table, so it shows what is stored.
+    try {
+        carryOver(ctx, *previous);
+    } catch (...) {
+        guarded(ctx.env, ctx.window, [&sel] { sel.setObject(sel.objectId()); });
+        throw;
+    }
+    grid.updateFooters();
+}
+
+namespace {
+void carryOver(const CommandContext &ctx, int previousYear) {
+    MemTable *t = ctx.dm.MemTableEh2TP();
+    carryover::Run run(ctx.dm.ConnectionData(), previousYear);
+    TFormChooseRecord chooser(ctx.window);
+    const int rows = t->recordCount();
+    const int key = t->fieldIndex(QStringLiteral("_ID_2TP"));
+    const int name = t->fieldIndex(QStringLiteral("NAME"));
+    const int fkko = t->fieldIndex(QStringLiteral("FKKO"));
+    const int cls = t->fieldIndex(QStringLiteral("DANGERCLASS"));
+    std::array<int, kGraphs> graphs{};
+    for (int i = 0; i < kGraphs; ++i)
+        graphs[i] = t->fieldIndex(graphColumns()[i]);
+
+    QProgressDialog progress(QStringLiteral("Перенос остатков с прошлого года…"), QStringLiteral("Прервать"),
+                             0, rows, ctx.window);
+    setupProgress(progress, true);
+    // The window gets a turn about ten times a second. Filled rows are committed about once a
+    // second (each commit is written through to the disk), before the choice window, and at the
+    // end, also of a cancelled run.
+    QElapsedTimer sinceTurn, sinceCommit;
+    sinceTurn.start();
+    sinceCommit.start();
+    for (int row = 0; row < rows; ++row) {
+        if (sinceTurn.elapsed() >= 100) {
+            if (sinceCommit.elapsed() >= 1000) {
+                run.commit();
+                sinceCommit.restart();
+            }
+            progress.setValue(row);
+            QCoreApplication::processEvents();
+            sinceTurn.restart();
+        }
+        if (progress.wasCanceled()) break;
+        const QList<carryover::Candidate> candidates =
+            run.candidates(t->valueAt(row, fkko), t->valueAt(row, cls));
+        if (candidates.isEmpty()) continue;
+        int taken = 0;
+        if (candidates.size() > 1) {
+            run.commit();
+            // The progress keeps out of the choice window's way; the next turn shows it again.
+            progress.reset();
+            progress.hide();
+            QList<TFormChooseRecord::Row> offered;
+            for (const carryover::Candidate &c : candidates)
+                offered.append({c.key, c.name, c.fkko, c.dangerClass, c.end});
+            taken = chooser.choose({t->valueAt(row, key).toInt(), t->valueAt(row, name).toString(),
+                                    t->valueAt(row, fkko).toString(), t->valueAt(row, cls),
+                                    t->valueAt(row, graphs[0])},
+                                   offered);
+            if (taken < 0) continue;
+        }
+        Graphs before{};
+        bool anyEmpty = false;
+        for (int i = 0; i < kGraphs; ++i) {
+            before[i] = t->valueAt(row, graphs[i]).toDouble();
+            anyEmpty = anyEmpty || (i > 0 && !isComputed(i + 1) && t->valueAt(row, graphs[i]).isNull());
+        }
+        const QVariant end = candidates[taken].end;
+        const Graphs after =
+            run.fill(t->valueAt(row, key).toInt(), before, end.isNull() ? 0.0 : end.toDouble(), anyEmpty);
+        // The table shows what was stored, without reading the rows again.
+        for (int i = 0; i < kGraphs; ++i)
+            if (after[i] != before[i] || t->valueAt(row, graphs[i]).isNull())
+                t->setStoredValue(row, graphColumns()[i], after[i]);
+    }
+    run.commit();
+    progress.setValue(rows);
+}
+} // namespace
+
+} // namespace tableruns
