@@ -457,6 +457,17 @@ bool TFormFKKO::eventFilter(QObject *watched, QEvent *event) {
             m_dm.DataSetGarb()->post();
             return true;
         }
+        // The quarterly dialog's own list takes new and deleted entries in the grid itself, as
+        // the tables' grids do: Insert adds, Ctrl+Delete deletes after the question.
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (m_quarterTable && key->key() == Qt::Key_Insert && modifiers == Qt::NoModifier) {
+            guarded(m_env, this, [this] { sBitBtn1Click(); });
+            return true;
+        }
+        if (m_quarterTable && key->key() == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
+            guarded(m_env, this, [this] { sBitBtn2Click(); });
+            return true;
+        }
         // The keyboard's way to the cell's "…" button.
         const bool dropDown =
             key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier));

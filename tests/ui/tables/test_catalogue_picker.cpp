@@ -1,6 +1,7 @@
 // The waste catalogue picker and the base-code picker of the own waste list, against both
 // databases: searching, what a choice writes into the yearly table, and the own list's rules.
 #include "BalanceRules.h"
+#include "QuarterTable.h"
 #include "YearTable.h"
 #include "support/AppFixture.h"
 #include "tables/TFormFKKO.h"
@@ -685,6 +686,47 @@ TEST_F(OwnListTest, DeletingAsksFirst) {
     TFormFKKO form(t.env, dm(), selection());
     form.sBitBtn2Click();
     EXPECT_TRUE(t.boxes.shown.isEmpty()) << "nothing to delete, nothing asked";
+}
+
+// In the quarterly dialog the own list's grid itself adds (Insert) and deletes (Ctrl+Delete, after
+// the question with the information icon); the yearly dialog's grid only edits.
+TEST_F(OwnListTest, TheQuarterlyDialogsGridAddsAndDeletesEntries) {
+    QuarterTable quarter(dm(), QuarterTable::Context{[this] { return org; }, [this] { return year; },
+                                                     [] { return 2; }, [] {}});
+    for (const bool quarterly : {false, true}) {
+        SCOPED_TRACE(quarterly ? "quarterly" : "yearly");
+        t.boxes.shown.clear();
+        execSql(data(), QStringLiteral("delete from GARBAGE"));
+        const int entry = ownEntry(kLamps, QStringLiteral("Лампы"), 1);
+        openOwnList();
+        std::unique_ptr<TFormFKKO> form =
+            quarterly ? std::make_unique<TFormFKKOQ>(t.env, dm(), selection(), 2, quarter)
+                      : std::make_unique<TFormFKKO>(t.env, dm(), selection());
+        form->prepare();
+        form->sPageControl1->setCurrentIndex(1);
+        int basePickerShown = 0;
+        form->runBasePicker = [&](TFormFKKOPick &picker) {
+            ++basePickerShown;
+            picker.sb_cancel->click(); // closed without a choice: the new entry is dropped
+            return picker.result();
+        };
+        QTest::keyClick(form->DBGridEh2, Qt::Key_Insert);
+        EXPECT_EQ(basePickerShown, quarterly ? 1 : 0);
+        EXPECT_EQ(dm().DataSetGarb()->recordCount(), 1);
+
+        t.boxes.answers << QMessageBox::Ok;
+        QTest::keyClick(form->DBGridEh2, Qt::Key_Delete, Qt::ControlModifier);
+        if (quarterly) {
+            ASSERT_EQ(t.boxes.shown.size(), 1);
+            EXPECT_EQ(t.boxes.shown[0].text, QStringLiteral("Удалить загрязняющее вещество?"));
+            EXPECT_EQ(t.boxes.shown[0].icon, QMessageBox::Information);
+            EXPECT_TRUE(ownStored(entry).isEmpty());
+        } else {
+            t.boxes.answers.clear();
+            EXPECT_TRUE(t.boxes.shown.isEmpty());
+            EXPECT_FALSE(ownStored(entry).isEmpty());
+        }
+    }
 }
 
 TEST_F(OwnListTest, AnEditedEntryIsStoredByEnterOrByTheSaveButton) {
