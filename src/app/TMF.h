@@ -4,6 +4,7 @@
 // status bar. The subsystems' windows get the selection, never the main window.
 #include "EventLog.h"
 #include "RpnTable.h"
+#include "settings/SettingsTarget.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -17,13 +18,15 @@ class Ribbon;
 struct Env;
 struct OrgWindows;
 class TFormChooseOrg;
+class TFormSettings;
+class Updater;
 class QAction;
 class QLabel;
 class QMenu;
 class QStackedWidget;
 class QToolButton;
 
-class TMF : public QMainWindow {
+class TMF : public QMainWindow, public SettingsTarget {
     Q_OBJECT
 public:
     TMF(Env &env, TDM &dm, Selection &selection, QWidget *parent = nullptr);
@@ -36,6 +39,11 @@ public:
     const CommandTable &commands() const { return *m_commands; }
     YearGrid &yearGrid() const { return *m_yearGrid; }
     EventLog &eventLog() { return m_log; }
+    TFormSettings &settingsWindow() const { return *m_settings; }
+    Updater &updater() const { return *m_updater; }
+    // The free hazard class: any own-list entry's class may be changed.
+    bool enableChangeNotZero() const { return m_enableChangeNotZero; }
+    void applySettings(const UserSettings &settings) override;
 
     // Invisible until an organization is chosen for the first time.
     bool isInvisible() const { return m_invisible; }
@@ -74,6 +82,9 @@ private:
     QMenu *m_menu = nullptr;
     QStackedWidget *m_pages = nullptr;
     YearGrid *m_yearGrid = nullptr;
+    TFormSettings *m_settings = nullptr;
+    Updater *m_updater = nullptr;
+    bool m_enableChangeNotZero = false;
     QLabel *m_currentYear = nullptr;
     QLabel *m_notice = nullptr;
     QHash<QString, QToolButton *> m_buttons;
