@@ -4,6 +4,7 @@
 #include "settings/SettingsTarget.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,6 +38,8 @@ TFormSettings::TFormSettings(Env &env, QWidget *parent) : QDialog(parent), m_env
     freeClassText->setBuddy(m_freeClass);
     m_freeClass->setAccessibleName(freeClassText->text());
     commonLayout->addWidget(freeClassText, 1);
+    freeClassText->installEventFilter(this);
+    m_freeClassText = freeClassText;
     layout->addWidget(common);
 
     auto *year = new QGroupBox(QStringLiteral("Форма 2-ТП"));
@@ -116,6 +119,12 @@ void TFormSettings::sB_applyClick() {
                       QStringLiteral("Не удалось сохранить настройки в файл settings.ini в папке программы."),
                       QStringLiteral("Ошибка"), QMessageBox::Critical);
     accept();
+}
+
+bool TFormSettings::eventFilter(QObject *watched, QEvent *event) {
+    // The wrapped caption ticks its box as a check box's own caption does.
+    if (watched == m_freeClassText && event->type() == QEvent::MouseButtonRelease) m_freeClass->toggle();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFormSettings::sB_cancelClick() {

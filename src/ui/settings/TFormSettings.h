@@ -25,6 +25,9 @@ public:
     void sB_applyClick();
     void sB_cancelClick();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void setBoxes(const UserSettings &s);
     void apply(const UserSettings &s);
@@ -34,6 +37,7 @@ private:
     QList<SettingsTarget *> m_targets;
     UserSettings m_applied;
     QCheckBox *m_freeClass;
+    QObject *m_freeClassText;
     QCheckBox *m_sum, *m_group, *m_lock;
     QCheckBox *m_sumQ, *m_groupQ, *m_lockQ;
 };

@@ -15,6 +15,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QUrl>
 
 namespace {
@@ -116,6 +117,10 @@ void Updater::sB_cancelClick() {
 }
 
 void Updater::sB_UpdateProgramClick() {
+    // The windows stay alive during a run, so the command can be pressed again meanwhile.
+    if (m_running) return;
+    m_running = true;
+    const auto done = qScopeGuard([this] { m_running = false; });
     if (m_env.message(m_window, QStringLiteral("Проверить на наличие обновлений?"), kMessage,
                       QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
@@ -221,6 +226,10 @@ Updater::Result Updater::runUpdate(const QString &manifestUrl) {
         if (e.webPath.isEmpty()) {
             all = false;
             continue;
+        }
+        if (m_cancelled) { // cancelled between two transfers
+            m_form->hide();
+            return Result::Failed;
         }
         bool stop = false;
         if (!fetchEntry(e, program.filePath(*relativeTarget(e.filePath, e.fileName)), &stop)) all = false;

@@ -61,4 +61,5 @@ private:
     QStringList m_updateList;
     bool m_downloading = false;
     bool m_cancelled = false;
+    bool m_running = false;
 };
