@@ -9,14 +9,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSslKey>
+#include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
 namespace {
-// A small HTTP/1.1 server on 127.0.0.1 with a free port, in the test's own event loop.
-class TestServer : public QTcpServer {
+// A small HTTP/1.1 server on 127.0.0.1 with a free port, in the test's own event loop; over TLS
+// when Base is QSslServer.
+template <class Base> class HttpServer : public Base {
 public:
     struct Route {
         Route(int status = 200, QByteArray body = {}, int chunk = 0, int delayMs = 0, qint64 cutAfter = -1)
@@ -31,23 +35,25 @@ public:
     QHash<QString, Route> routes;
     QStringList requested;
 
-    TestServer() {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = nextPendingConnection()) {
+    HttpServer() {
+        QObject::connect(this, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket *s = this->nextPendingConnection()) {
                 auto buffer = std::make_shared<QByteArray>();
-                connect(s, &QTcpSocket::readyRead, s, [this, s, buffer] {
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, buffer] {
                     *buffer += s->readAll();
                     if (!buffer->contains("\r\n\r\n")) return;
                     const QString path = QString::fromLatin1(buffer->split(' ').value(1));
                     buffer->clear();
                     serve(s, path);
                 });
-                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
             }
         });
     }
     QString url(const QString &path = {}) const {
-        return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()) + path;
+        const bool tls = std::is_same_v<Base, QSslServer>;
+        return (tls ? QStringLiteral("https") : QStringLiteral("http")) +
+               QStringLiteral("://127.0.0.1:%1").arg(this->serverPort()) + path;
     }
 
 private:
@@ -65,7 +71,7 @@ private:
         }
         auto rest = std::make_shared<QByteArray>(body);
         auto *timer = new QTimer(s);
-        connect(timer, &QTimer::timeout, s, [this, s, rest, r, timer] {
+        QObject::connect(timer, &QTimer::timeout, s, [this, s, rest, r, timer] {
             s->write(rest->left(r.chunk));
             rest->remove(0, qMin<qsizetype>(r.chunk, rest->size()));
             if (rest->isEmpty()) {
@@ -84,6 +90,8 @@ private:
         }
     }
 };
+
+using TestServer = HttpServer<QTcpServer>;
 
 QByteArray readFile(const QString &path) {
     QFile f(path);
@@ -338,7 +346,36 @@ TEST_F(UpdateTest, DeliveredReferenceDatabaseIsInstalledAtTheNextStart) {
     EXPECT_EQ(version(QStringLiteral("2TP_SERVICE.FDB")), QStringLiteral("2099.1"));
 }
 
-TEST(UpdateTls, OpenSslBackendIsAvailable) {
-    EXPECT_TRUE(QSslSocket::supportsSsl())
+TEST_F(UpdateTest, HttpsServerAndAddresses) {
+    ASSERT_TRUE(QSslSocket::supportsSsl())
         << QSslSocket::availableBackends().join(QLatin1Char(' ')).toStdString();
+    const QString tls = QStringLiteral(VALDOR_SOURCE_DIR "/tests/ui/maintenance/tls/127.0.0.1");
+    const QList<QSslCertificate> certificate = QSslCertificate::fromPath(tls + QStringLiteral(".crt"));
+    ASSERT_EQ(certificate.size(), 1);
+    QFile keyFile(tls + QStringLiteral(".key"));
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+    HttpServer<QSslServer> secure;
+    QSslConfiguration server = QSslConfiguration::defaultConfiguration();
+    server.setLocalCertificate(certificate.first());
+    server.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+    secure.setSslConfiguration(server);
+    ASSERT_TRUE(secure.listen(QHostAddress::LocalHost, 0));
+    // The client trusts the test's own certificate, as it trusts a public one.
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration client = saved;
+    client.addCaCertificates(certificate);
+    QSslConfiguration::setDefaultConfiguration(client);
+    const auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(saved); });
+
+    writeFile(t.file(QStringLiteral("settings.ini")),
+              "[Update]\r\nBaseUrl=" + secure.url().toLatin1() + "\r\nEdition=Test\r\n");
+    secure.routes.insert(QStringLiteral("/"), {200, "ok"});
+    secure.routes.insert(QStringLiteral("/Test/updates.ini"),
+                         {200, "[A]\r\nFileName=a.txt\r\nVersion=1\r\nCommand=3\r\nWebPath=" +
+                                   secure.url(QStringLiteral("/f/a")).toLatin1() + "\r\n"});
+    secure.routes.insert(QStringLiteral("/f/a"), {200, "secure a"});
+    run({QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Cancel});
+    EXPECT_EQ(t.boxes.texts(), texts({kCheck, kOffer, kRestart}));
+    EXPECT_EQ(readFile(t.file(QStringLiteral("a.txt"))), "secure a");
+    EXPECT_EQ(version(QStringLiteral("a.txt")), QStringLiteral("1"));
 }
