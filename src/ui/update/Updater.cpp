@@ -134,9 +134,9 @@ void Updater::sB_UpdateProgramClick() {
     }
     const Result result = runUpdate(source.manifestUrl());
     if (result == Result::Succeeded && !m_updateList.isEmpty()) {
-        if (m_env.message(m_window, QStringLiteral("Обновление произошло успешно. Перезапустить программу?"),
-                          kMessage, QMessageBox::Question,
-                          QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok &&
+        if (m_env.question(m_window, QStringLiteral("Обновление произошло успешно. Перезапустить программу?"),
+                           kMessage, QMessageBox::Ok | QMessageBox::Cancel,
+                           QMessageBox::Cancel) == QMessageBox::Ok &&
             restart)
             restart();
     } else if (result == Result::Failed) {
