@@ -211,6 +211,21 @@ TEST_F(UpdateTest, MissingAndNewerFilesAreFetchedAndRecorded) {
     EXPECT_EQ(restarts, 1);
 }
 
+TEST_F(UpdateTest, TheRunningProgramIsMovedAsideForItsNewVersion) {
+    mf().updater().executablePath = t.file(QStringLiteral("valdor2tp"));
+    writeFile(t.file(QStringLiteral("valdor2tp")), "running");
+    writeFile(t.file(QStringLiteral("valdor2tp.old")), "older still");
+    record(QStringLiteral("valdor2tp"), {}, QStringLiteral("6.5.0.9"));
+    manifest({QStringLiteral("Program;FileName=valdor2tp;Version=6.5.0.10;WebPath=%URL%/f/exe;Command=1")});
+    server.routes.insert(QStringLiteral("/f/exe"), {200, "delivered"});
+    run({QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok});
+    EXPECT_EQ(t.boxes.texts(), texts({kCheck, kOffer, kRestart}));
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(readFile(t.file(QStringLiteral("valdor2tp"))), "delivered");
+    EXPECT_EQ(readFile(t.file(QStringLiteral("valdor2tp.old"))), "running");
+    EXPECT_EQ(version(QStringLiteral("valdor2tp")), QStringLiteral("6.5.0.10"));
+}
+
 TEST_F(UpdateTest, FailedTransfersLeaveNothingAndTheOthersGoOn) {
     manifest({QStringLiteral("Gone;FileName=a.txt;Version=2;WebPath=%URL%/f/missing;Command=3"),
               QStringLiteral("Cut;FileName=b.txt;Version=2;WebPath=%URL%/f/cut;Command=2"),
