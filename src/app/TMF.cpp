@@ -15,9 +15,11 @@
 #include "orgs/TFormChooseOrg.h"
 #include "orgs/YearPage.h"
 #include "report/ReportCommands.h"
+#include "settings/TFormSettings.h"
 #include "tables/QuarterGrid.h"
 #include "tables/TableCommands.h"
 #include "tables/YearGrid.h"
+#include "update/Updater.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -25,10 +27,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,8 +43,7 @@ TMF::TMF(Env &env, TDM &dm, Selection &selection, QWidget *parent)
     setWindowTitle(QStringLiteral("Valdor. 2-ТП (отходы) (ФККО-2016)"));
     m_log.enabled = false;
     m_dm.log.enabled = false;
-    // The setting that frees the class of any own-list entry is not offered yet: off.
-    m_dm.attachOwnListRules([this] { return m_sel.orgId(); }, [] { return false; });
+    m_dm.attachOwnListRules([this] { return m_sel.orgId(); }, [this] { return m_enableChangeNotZero; });
     // A row that a grid stores because the user moved on is stored inside the error boundary.
     for (MemTable *table : m_dm.findChildren<MemTable *>())
         table->StoreGuard = [this](const std::function<void()> &store) {
@@ -57,6 +60,18 @@ TMF::TMF(Env &env, TDM &dm, Selection &selection, QWidget *parent)
     layout->addWidget(m_ribbon);
     buildPages();
     buildStatusBar();
+
+    // The settings apply at once: every grid that has them joins as a target before the load.
+    m_settings = new TFormSettings(m_env, this);
+    m_settings->addTarget(this);
+    m_settings->addTarget(m_yearGrid);
+    m_settings->addTarget(m_quarterGrid);
+    m_settings->load();
+    m_updater = new Updater(m_env, m_dm, this);
+    m_updater->restart = [this] {
+        QProcess::startDetached(m_updater->executablePath, {}, m_env.programDir);
+        QTimer::singleShot(0, this, &TMF::closeWithoutQuestion);
+    };
 
     connect(&m_sel, &Selection::orgChanged, this, [this] {
         if (m_sel.hasOrg()) setOrgCaption(m_sel.orgName());
@@ -135,7 +150,7 @@ void TMF::installCommands(const OrgWindows &windows) {
     registerTableCommands(*m_commands, *m_yearGrid, *m_quarterGrid);
     registerReportCommands(*m_commands, m_authorities);
     registerObjectCommands(*m_commands);
-    registerMaintenanceCommands(*m_commands);
+    registerMaintenanceCommands(*m_commands, *m_settings, *m_updater);
     buildRibbon();
     updateCommandStates();
     m_ribbon->setCurrentIndex(1);
@@ -179,6 +194,10 @@ void TMF::buildRibbon() {
     m_menu->addSeparator();
     m_menu->addAction(QStringLiteral("Выход"), this, &QWidget::close);
     connect(m_ribbon, &Ribbon::currentChanged, this, &TMF::sMenuChange);
+}
+
+void TMF::applySettings(const UserSettings &settings) {
+    m_enableChangeNotZero = settings.enableChangeNotZero;
 }
 
 void TMF::updateCommandStates() {

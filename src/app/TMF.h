@@ -4,6 +4,7 @@
 // status bar. The subsystems' windows get the selection, never the main window.
 #include "EventLog.h"
 #include "RpnTable.h"
+#include "settings/SettingsTarget.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -18,13 +19,15 @@ class Ribbon;
 struct Env;
 struct OrgWindows;
 class TFormChooseOrg;
+class TFormSettings;
+class Updater;
 class QAction;
 class QLabel;
 class QMenu;
 class QStackedWidget;
 class QToolButton;
 
-class TMF : public QMainWindow {
+class TMF : public QMainWindow, public SettingsTarget {
     Q_OBJECT
 public:
     TMF(Env &env, TDM &dm, Selection &selection, QWidget *parent = nullptr);
@@ -38,6 +41,11 @@ public:
     YearGrid &yearGrid() const { return *m_yearGrid; }
     QuarterGrid &quarterGrid() const { return *m_quarterGrid; }
     EventLog &eventLog() { return m_log; }
+    TFormSettings &settingsWindow() const { return *m_settings; }
+    Updater &updater() const { return *m_updater; }
+    // The free hazard class: any own-list entry's class may be changed.
+    bool enableChangeNotZero() const { return m_enableChangeNotZero; }
+    void applySettings(const UserSettings &settings) override;
 
     // Invisible until an organization is chosen for the first time.
     bool isInvisible() const { return m_invisible; }
@@ -77,6 +85,9 @@ private:
     QStackedWidget *m_pages = nullptr;
     YearGrid *m_yearGrid = nullptr;
     QuarterGrid *m_quarterGrid = nullptr;
+    TFormSettings *m_settings = nullptr;
+    Updater *m_updater = nullptr;
+    bool m_enableChangeNotZero = false;
     QLabel *m_currentYear = nullptr;
     QLabel *m_notice = nullptr;
     QHash<QString, QToolButton *> m_buttons;

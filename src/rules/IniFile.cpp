@@ -65,6 +65,15 @@ QString IniFile::value(const QString &section, const QString &key, const QString
     return fallback;
 }
 
+QStringList IniFile::sections() const {
+    QStringList names;
+    for (const QString &line : m_lines) {
+        QString name;
+        if (isSectionLine(line, &name)) names << name;
+    }
+    return names;
+}
+
 void IniFile::setValue(const QString &section, const QString &key, const QString &value) {
     const QString line = key + QLatin1Char('=') + value;
     qsizetype end = 0;

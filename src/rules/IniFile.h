@@ -16,6 +16,8 @@ public:
     static IniFile load(const QString &path, Encoding encoding = Encoding::Utf8);
 
     QString value(const QString &section, const QString &key, const QString &fallback = {}) const;
+    // The section names in file order.
+    QStringList sections() const;
     void setValue(const QString &section, const QString &key, const QString &value);
     QString text() const;
     bool save(const QString &path, Encoding encoding = Encoding::Utf8) const;

@@ -30,6 +30,15 @@ QMessageBox::StandardButton QtMessageBoxes::show(QWidget *parent, const QString 
     return QMessageBox::StandardButton(box.exec());
 }
 
+QMessageBox::StandardButton QtMessageBoxes::showWithDefault(QWidget *parent, const QString &text,
+                                                            const QString &caption, QMessageBox::Icon icon,
+                                                            QMessageBox::StandardButtons buttons,
+                                                            QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(icon, caption, text, buttons, parent);
+    box.setDefaultButton(defaultButton);
+    return QMessageBox::StandardButton(box.exec());
+}
+
 Shell::Result DesktopShell::open(const QString &target, bool) {
     const bool isWeb =
         target.startsWith(QLatin1String("http://")) || target.startsWith(QLatin1String("https://"));

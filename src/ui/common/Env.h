@@ -14,6 +14,15 @@ public:
     virtual QMessageBox::StandardButton show(QWidget *parent, const QString &text, const QString &caption,
                                              QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
                                              const QString &details) = 0;
+    // The same with a button other than the first as the default; boxes that do not show buttons
+    // (the tests' scripted ones) need not tell the difference.
+    virtual QMessageBox::StandardButton showWithDefault(QWidget *parent, const QString &text,
+                                                        const QString &caption, QMessageBox::Icon icon,
+                                                        QMessageBox::StandardButtons buttons,
+                                                        QMessageBox::StandardButton defaultButton) {
+        Q_UNUSED(defaultButton);
+        return show(parent, text, caption, icon, buttons, {});
+    }
 };
 
 class Shell {
@@ -39,6 +48,11 @@ struct Env {
                                         const QString &details = {}) const {
         return boxes->show(parent, text, caption, icon, buttons, details);
     }
+    QMessageBox::StandardButton question(QWidget *parent, const QString &text, const QString &caption,
+                                         QMessageBox::StandardButtons buttons,
+                                         QMessageBox::StandardButton defaultButton) const {
+        return boxes->showWithDefault(parent, text, caption, QMessageBox::Question, buttons, defaultButton);
+    }
     QString path(const QString &fileName) const;
 
     // The environment of the real program: Qt message boxes, the desktop's shell, the folder of
@@ -52,6 +66,9 @@ public:
     QMessageBox::StandardButton show(QWidget *parent, const QString &text, const QString &caption,
                                      QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
                                      const QString &details) override;
+    QMessageBox::StandardButton showWithDefault(QWidget *parent, const QString &text, const QString &caption,
+                                                QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton) override;
 };
 
 class DesktopShell : public Shell {

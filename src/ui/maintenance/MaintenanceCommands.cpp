@@ -6,6 +6,8 @@
 #include "common/WebAddresses.h"
 #include "maintenance/FormAbout.h"
 #include "maintenance/FormGetReader.h"
+#include "settings/TFormSettings.h"
+#include "update/Updater.h"
 
 #include <QFile>
 
@@ -35,7 +37,7 @@ void sB_HelpClick(const CommandContext &ctx) {
 }
 } // namespace
 
-void registerMaintenanceCommands(CommandTable &table) {
+void registerMaintenanceCommands(CommandTable &table, TFormSettings &settings, Updater &updater) {
     const CommandContext &ctx = table.context();
     Command about{"sB_About",
                   kService,
@@ -47,16 +49,9 @@ void registerMaintenanceCommands(CommandTable &table) {
                   [ctx] { sB_AboutClick(ctx); },
                   2};
     table.add(about);
-    // Settings and the update are still to come.
-    table.add({"sB_Settings",
-               kService,
-               kService,
-               QStringLiteral("Настройки"),
-               QStringLiteral("Настройки программы"),
-               QStyle::SP_FileDialogInfoView,
-               Needs::Nothing,
-               {},
-               0});
+    table.add({"sB_Settings", kService, kService, QStringLiteral("Настройки"),
+               QStringLiteral("Настройки программы"), QStyle::SP_FileDialogInfoView, Needs::Nothing,
+               [&settings] { settings.exec(); }, 0});
     Command update{"sB_UpdateProgram",
                    kService,
                    kService,
@@ -64,7 +59,7 @@ void registerMaintenanceCommands(CommandTable &table) {
                    QStringLiteral("Обновить программу и справочники"),
                    QStyle::SP_BrowserReload,
                    Needs::Nothing,
-                   {},
+                   [&updater] { updater.sB_UpdateProgramClick(); },
                    1};
     update.menuEnabled = false;
     table.add(update);

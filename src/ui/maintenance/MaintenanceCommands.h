@@ -1,5 +1,7 @@
 #pragma once
 // The commands of the tab "Сервис" and of the main menu: about, settings, update, help, web site.
 class CommandTable;
+class TFormSettings;
+class Updater;
 
-void registerMaintenanceCommands(CommandTable &table);
+void registerMaintenanceCommands(CommandTable &table, TFormSettings &settings, Updater &updater);

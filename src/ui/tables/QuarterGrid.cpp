@@ -143,8 +143,18 @@ void QuarterGrid::DBGridEh2TPQuartersCellClick(int sourceRow, int column) {
 }
 
 void QuarterGrid::opened() {
-    m_grid->setGroupingActive(m_dm.MemTableEh2TPQ()->isOpen() && !m_dm.MemTableEh2TPQ()->isEmpty());
+    m_grid->setGroupingActive(m_groupsOn && m_dm.MemTableEh2TPQ()->isOpen() &&
+                              !m_dm.MemTableEh2TPQ()->isEmpty());
     updateFootersQuarters();
+}
+
+void QuarterGrid::applySettings(const UserSettings &settings) {
+    m_grid->setFootersVisible(settings.quarters.showSum);
+    if (settings.quarters.showSum) updateFootersQuarters();
+    m_groupsOn = settings.quarters.showGroup;
+    m_grid->setGroupingActive(m_groupsOn && m_dm.MemTableEh2TPQ()->isOpen() &&
+                              !m_dm.MemTableEh2TPQ()->isEmpty());
+    m_grid->setFrozenColumnCount(settings.quarters.lockColumn ? 8 : 0);
 }
 
 QColor QuarterGrid::cellBackground(int row, int column, bool lighter) const {

@@ -4,6 +4,7 @@
 // replace a kind).
 #include "QuarterTable.h"
 #include "common/Env.h"
+#include "settings/SettingsTarget.h"
 
 #include <QObject>
 
@@ -12,7 +13,7 @@ class TDM;
 class Selection;
 class QKeyEvent;
 
-class QuarterGrid : public QObject {
+class QuarterGrid : public QObject, public SettingsTarget {
     Q_OBJECT
 public:
     // Follows the selection: opens the quarter's view whenever the quarter or the year changes.
@@ -22,6 +23,8 @@ public:
     DataGrid *grid() const { return m_grid; }
 
     void updateFootersQuarters();
+    // Footers, groups and frozen columns from the quarterly half of the user settings.
+    void applySettings(const UserSettings &settings) override;
 
     // Commands
     void sSB_addGarbageQClick();
@@ -50,4 +53,5 @@ private:
     Selection &m_sel;
     QWidget *m_dialogParent;
     QuarterTable m_table;
+    bool m_groupsOn = true;
 };

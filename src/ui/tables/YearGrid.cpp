@@ -161,7 +161,7 @@ void YearGrid::open(int yearId, int objectId) {
         throw;
     }
     m_grid->setReadOnly(objectId == 0);
-    m_grid->setGroupingActive(!m_dm.MemTableEh2TP()->isEmpty());
+    m_grid->setGroupingActive(m_groupsOn && !m_dm.MemTableEh2TP()->isEmpty());
     m_grid->setUpdatesEnabled(true);
     updateFooters();
 }
@@ -176,8 +176,16 @@ void YearGrid::updateFooters() {
 
 void YearGrid::UpdateClassEditing() {
     // Editability of the class column is decided per cell by the grid's edit hook; groups are
-    // shown exactly while the table holds rows.
-    m_grid->setGroupingActive(!m_dm.MemTableEh2TP()->isEmpty());
+    // shown while the table holds rows, unless the user turned them off.
+    m_grid->setGroupingActive(m_groupsOn && !m_dm.MemTableEh2TP()->isEmpty());
+}
+
+void YearGrid::applySettings(const UserSettings &settings) {
+    m_grid->setFootersVisible(settings.year.showSum);
+    if (settings.year.showSum) updateFooters();
+    m_groupsOn = settings.year.showGroup;
+    m_grid->setGroupingActive(m_groupsOn && !m_dm.MemTableEh2TP()->isEmpty());
+    m_grid->setFrozenColumnCount(settings.year.lockColumn ? 7 : 0);
 }
 
 bool YearGrid::requireYear() {

@@ -3,6 +3,7 @@
 // that work on the table (add, delete, clear, replace a kind, move a row to another object).
 #include "YearTable.h"
 #include "common/Env.h"
+#include "settings/SettingsTarget.h"
 
 #include <QObject>
 #include <functional>
@@ -12,7 +13,7 @@ class TDM;
 class Selection;
 class QKeyEvent;
 
-class YearGrid : public QObject {
+class YearGrid : public QObject, public SettingsTarget {
     Q_OBJECT
 public:
     // Opens the table whenever the selection shows another object (or the same one again).
@@ -26,6 +27,8 @@ public:
     bool wholeOrganization() const;
     void updateFooters();
     void UpdateClassEditing();
+    // Footers, groups and frozen columns from the settings' yearly half.
+    void applySettings(const UserSettings &settings) override;
 
     // Commands
     void b_addGarbageClick();
@@ -54,4 +57,5 @@ private:
     Selection &m_sel;
     QWidget *m_dialogParent;
     YearTable m_table;
+    bool m_groupsOn = true;
 };

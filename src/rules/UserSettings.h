@@ -1,0 +1,39 @@
+#pragma once
+// The user's preferences kept in settings.ini: how the two balance grids look, whether the hazard
+// class of any waste may be changed, and where updates come from. Other sections of the file
+// (the event-log switch, start-up data) belong to others and are left as they are.
+#include "IniFile.h"
+
+#include <QString>
+
+struct GridSettings {
+    bool showSum = true;
+    bool showGroup = true;
+    bool lockColumn = true;
+    bool operator==(const GridSettings &) const = default;
+};
+
+struct UserSettings {
+    GridSettings year;                // [2TP_Form]
+    GridSettings quarters;            // [Quarters]
+    bool enableChangeNotZero = false; // [Common]
+    bool operator==(const UserSettings &) const = default;
+};
+
+// A stored switch: a missing key or a text that is no integer gives `fallback`; any integer but 0
+// is on.
+bool settingSwitch(const QString &text, bool fallback);
+
+UserSettings readUserSettings(const IniFile &ini);
+// Writes all seven keys, "1" or "0", whether they changed or not.
+void writeUserSettings(IniFile &ini, const UserSettings &settings);
+
+// The update server: [Update] BaseUrl and Edition, each with its default when missing or empty.
+struct UpdateSource {
+    QString baseUrl;
+    QString edition;
+    QString manifestUrl() const;
+};
+inline constexpr const char *kDefaultUpdateBaseUrl = "https://update.valdor.ru";
+inline constexpr const char *kDefaultUpdateEdition = "2TP_FKKO2016";
+UpdateSource readUpdateSource(const IniFile &ini);
