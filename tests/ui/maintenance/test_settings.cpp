@@ -74,6 +74,9 @@ protected:
 TEST_F(StoredSettingsTest, TheStartAppliesTheStoredValues) {
     EXPECT_FALSE(grid()->footersVisible());
     EXPECT_EQ(grid()->frozenColumnCount(), 0);
+    // No [Quarters] section: the quarterly grid keeps its defaults.
+    EXPECT_TRUE(child<DataGrid>("DBGridEh2TPQuarters")->footersVisible());
+    EXPECT_EQ(child<DataGrid>("DBGridEh2TPQuarters")->frozenColumnCount(), 8);
     EXPECT_TRUE(form().applied().year.showGroup); // "abc" is no integer: the default
     EXPECT_TRUE(mf().enableChangeNotZero());
     EXPECT_TRUE(box("sCheckEnableChangeNotZero")->isChecked());
@@ -108,6 +111,10 @@ TEST_F(StoredSettingsTest, AcceptAppliesAtOnceWritesAllKeysAndKeepsOtherSections
     EXPECT_EQ(grid()->frozenColumnCount(), 7);
     EXPECT_FALSE(grid()->isGroupingActive());
     EXPECT_FALSE(mf().enableChangeNotZero());
+    // The quarterly grid takes its own half: only its frozen columns were switched off.
+    DataGrid *quarters = child<DataGrid>("DBGridEh2TPQuarters");
+    EXPECT_EQ(quarters->frozenColumnCount(), 0);
+    EXPECT_TRUE(quarters->footersVisible());
     EXPECT_EQ(
         readFile(t.file(QStringLiteral("settings.ini"))),
         QStringLiteral("[Diagnostics]\r\nEventLog=0\r\n\r\n[2TP_Form]\r\nShowSum=1\r\nShowGroup="
