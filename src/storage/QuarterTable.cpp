@@ -15,14 +15,6 @@ double number(const QVariant &v) {
     return v.isNull() ? 0.0 : v.toDouble();
 }
 
-// One grouped statement, as for the yearly totals: the overall row is the sum of the groups.
-QString totalsStatement() {
-    QStringList sums;
-    for (int i = 0; i < kGraphs; ++i)
-        sums << QStringLiteral("SUM(%1) AS S%2").arg(graphColumns()[i]).arg(i + 1);
-    return QStringLiteral("select DangerClass AS C, ") + sums.join(QStringLiteral(", ")) +
-           QStringLiteral(" from \"2TP_QUARTERS\" where ID_Year = ? AND Quarter = ? group by DangerClass");
-}
 } // namespace
 
 QuarterTable::QuarterTable(TDM &dm, Context context) : m_dm(dm), m_ctx(std::move(context)) {}
@@ -59,13 +51,7 @@ void QuarterTable::attach() {
     t.AfterCancel = [this](MemTable &) { m_dm.setInsertPendingQ(false); };
     // Typed quantities follow the yearly rule: a number (comma or point), empty for 0, anything
     // else dropped; they are stored as typed, without rounding.
-    t.SetText = [](const FieldDef &field, QVariant &value) {
-        if (field.type != QMetaType::Double || value.typeId() != QMetaType::QString) return true;
-        const std::optional<double> parsed = parseQuantity(value.toString());
-        if (!parsed) return false;
-        value = *parsed;
-        return true;
-    };
+    t.SetText = wastetables::quantityFromText;
 }
 
 void QuarterTable::recalc() {
@@ -109,20 +95,8 @@ void QuarterTable::beforePost(MemTable &t) {
 }
 
 QuarterTable::Totals QuarterTable::totals(int yearId, int quarter) const {
-    Totals totals{};
-    std::array<long double, kGraphs> overall{};
-    QSqlQuery q = selectSql(m_dm.ConnectionData(), totalsStatement(), {yearId, quarter});
-    while (q.next()) {
-        const int c = q.value(0).isNull() ? 0 : q.value(0).toInt();
-        for (int i = 0; i < kGraphs; ++i) {
-            const double sum = number(q.value(i + 1));
-            overall[i] += sum;
-            if (c >= 1 && c <= 5) totals[c - 1][i] = sum;
-        }
-    }
-    for (int i = 0; i < kGraphs; ++i)
-        totals[5][i] = static_cast<double>(overall[i]);
-    return totals;
+    return wastetables::classTotals(m_dm.ConnectionData(), QStringLiteral("\"2TP_QUARTERS\""),
+                                    QStringLiteral("ID_Year = ? AND Quarter = ?"), {yearId, quarter});
 }
 
 namespace quarters {

@@ -3,6 +3,7 @@
 // computed graphs when a row is stored, the object of negative impact a new row belongs to, the
 // totals by hazard class, and the statements on a whole quarter. No widgets here.
 #include "BalanceRules.h"
+#include "WasteTotals.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -36,7 +37,7 @@ public:
 
     // Totals of graphs 1..15 per hazard class I..V (rows 0..4) and of every row (row 5) of the
     // quarter, over all objects of negative impact.
-    using Totals = std::array<balance::Graphs, 6>;
+    using Totals = wastetables::Totals;
     Totals totals(int yearId, int quarter) const;
 
 private:

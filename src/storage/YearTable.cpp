@@ -31,17 +31,6 @@ std::array<int, kGraphs> graphIndexes(const MemTable &t) {
     return columns;
 }
 
-// The totals as one grouped statement: one scan of the rows, aggregated by the database; the
-// overall row is the sum of the class groups (class 0 and empty included).
-QString totalsStatement(int yearId, int objectId) {
-    QStringList sums;
-    for (int i = 0; i < kGraphs; ++i)
-        sums << QStringLiteral("SUM(%1) AS S%2").arg(graphColumns()[i]).arg(i + 1);
-    return QStringLiteral("select DangerClass AS C, ") + sums.join(QStringLiteral(", ")) +
-           QStringLiteral(" from \"2TP\" where ID_Year=") + QString::number(yearId) +
-           (objectId != 0 ? QStringLiteral(" and ID_Object = ") + QString::number(objectId) : QString()) +
-           QStringLiteral(" group by DangerClass");
-}
 } // namespace
 
 YearTable::YearTable(TDM &dm, Context context) : m_dm(dm), m_ctx(std::move(context)) {}
@@ -63,13 +52,7 @@ void YearTable::attach() {
         m_dm.log.Write(QStringLiteral("<MemTableEh2TPQBeforeInsert"));
     };
     // Quantities are typed as text: a number (comma or point), empty for 0, anything else dropped.
-    t.SetText = [](const FieldDef &field, QVariant &value) {
-        if (field.type != QMetaType::Double || value.typeId() != QMetaType::QString) return true;
-        const std::optional<double> parsed = parseQuantity(value.toString());
-        if (!parsed) return false;
-        value = *parsed;
-        return true;
-    };
+    t.SetText = wastetables::quantityFromText;
 }
 
 void YearTable::RecalcRow() {
@@ -154,18 +137,10 @@ void YearTable::storeComputed(QSqlDatabase db, const QList<QVariantList> &update
 }
 
 YearTable::Totals YearTable::totals(int yearId, int objectId) const {
-    Totals totals{};
-    std::array<long double, kGraphs> overall{};
-    QSqlQuery q = selectSql(m_dm.ConnectionData(), totalsStatement(yearId, objectId));
-    while (q.next()) {
-        const int c = q.value(0).isNull() ? 0 : q.value(0).toInt();
-        for (int i = 0; i < kGraphs; ++i) {
-            const double sum = number(q.value(i + 1));
-            overall[i] += sum;
-            if (c >= 1 && c <= 5) totals[c - 1][i] = sum;
-        }
-    }
-    for (int i = 0; i < kGraphs; ++i)
-        totals[5][i] = static_cast<double>(overall[i]);
-    return totals;
+    // The footers total exactly the rows the grid shows: one object's, or every object's.
+    if (objectId != 0)
+        return wastetables::classTotals(m_dm.ConnectionData(), QStringLiteral("\"2TP\""),
+                                        QStringLiteral("ID_Year = ? and ID_Object = ?"), {yearId, objectId});
+    return wastetables::classTotals(m_dm.ConnectionData(), QStringLiteral("\"2TP\""),
+                                    QStringLiteral("ID_Year = ?"), {yearId});
 }

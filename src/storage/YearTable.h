@@ -3,6 +3,7 @@
 // rounding and the computed graphs when a row is stored; the opening that brings every stored
 // row's computed graphs up to date; and the totals by hazard class. No widgets here.
 #include "BalanceRules.h"
+#include "WasteTotals.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -41,7 +42,7 @@ public:
     static void storeComputed(QSqlDatabase db, const QList<QVariantList> &updates);
 
     // Totals of graphs 1..15 per hazard class I..V (rows 0..4) and of every row (row 5).
-    using Totals = std::array<balance::Graphs, 6>;
+    using Totals = wastetables::Totals;
     Totals totals(int yearId, int objectId) const;
 
 private:
