@@ -2,6 +2,7 @@
 // their objects' names, its objects of negative impact, groups and totals) against a plain
 // SELECT of one quarter's rows.
 #include "BalanceRules.h"
+#include "BenchSupport.h"
 #include "Db.h"
 #include "Selection.h"
 #include "Startup.h"
@@ -15,34 +16,19 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-class SilentBoxes : public MessageBoxes {
-public:
-    QMessageBox::StandardButton show(QWidget *, const QString &, const QString &, QMessageBox::Icon,
-                                     QMessageBox::StandardButtons, const QString &) override {
-        return QMessageBox::Ok;
-    }
-};
-class NoShell : public Shell {
-public:
-    Result open(const QString &, bool) override { return Result::Ok; }
-};
 
 constexpr int kRows = 5000;   // per quarter
 constexpr int kObjectsNV = 5; // per quarter
 
 struct Fixture {
     QTemporaryDir dir;
-    SilentBoxes boxes;
-    NoShell shell;
+    bench::SilentBoxes boxes;
+    bench::NoShell shell;
     Env env;
     AppWindows w;
 
     Fixture() {
-        for (const char *name : {"2TP_DATA.FDB", "2TP_SERVICE.FDB"}) {
-            QFile::copy(QStringLiteral(VALDOR_TEMPLATE_DIR "/") + QLatin1String(name),
-                        dir.filePath(QLatin1String(name)));
-            QFile(dir.filePath(QLatin1String(name))).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        }
+        bench::copyTemplateDatabases(dir.path());
         env.boxes = &boxes;
         env.shell = &shell;
         env.programDir = dir.path();

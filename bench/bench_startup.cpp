@@ -1,5 +1,6 @@
 // From the end of the splash wait to the organization manager on screen, with a working
 // database of 100 organizations, next to the raw cost of reading those organizations.
+#include "BenchSupport.h"
 #include "Db.h"
 #include "Startup.h"
 #include "TDM.h"
@@ -12,26 +13,11 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-class SilentBoxes : public MessageBoxes {
-public:
-    QMessageBox::StandardButton show(QWidget *, const QString &, const QString &, QMessageBox::Icon,
-                                     QMessageBox::StandardButtons, const QString &) override {
-        return QMessageBox::Ok;
-    }
-};
-class NoShell : public Shell {
-public:
-    Result open(const QString &, bool) override { return Result::Ok; }
-};
 
 struct Folder {
     QTemporaryDir dir;
     Folder() {
-        for (const char *name : {"2TP_DATA.FDB", "2TP_SERVICE.FDB"}) {
-            QFile::copy(QStringLiteral(VALDOR_TEMPLATE_DIR "/") + QLatin1String(name),
-                        dir.filePath(QLatin1String(name)));
-            QFile(dir.filePath(QLatin1String(name))).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        }
+        bench::copyTemplateDatabases(dir.path());
         openFirebird(QStringLiteral("seed"), dir.filePath(QStringLiteral("2TP_DATA.FDB")));
         {
             QSqlDatabase db = QSqlDatabase::database(QStringLiteral("seed"));
@@ -46,8 +32,8 @@ struct Folder {
 
 void ManagerShown(benchmark::State &state) {
     Folder folder;
-    SilentBoxes boxes;
-    NoShell shell;
+    bench::SilentBoxes boxes;
+    bench::NoShell shell;
     Env env;
     env.boxes = &boxes;
     env.shell = &shell;

@@ -6,6 +6,7 @@
 // - 5 000 rows with one counterpart each in the previous year: the command "Остаток с прошлого
 //   года" as pressed against one raw join that pairs the rows with their counterparts.
 #include "BalanceRules.h"
+#include "BenchSupport.h"
 #include "Db.h"
 #include "Selection.h"
 #include "Startup.h"
@@ -21,36 +22,18 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-// Every box answered OK, or Yes where it asks Yes or No (as set).
-class Answers : public MessageBoxes {
-public:
-    bool split = false;
-    QMessageBox::StandardButton show(QWidget *, const QString &, const QString &, QMessageBox::Icon,
-                                     QMessageBox::StandardButtons buttons, const QString &) override {
-        if (buttons.testFlag(QMessageBox::Yes)) return split ? QMessageBox::Yes : QMessageBox::No;
-        return QMessageBox::Ok;
-    }
-};
-class NoShell : public Shell {
-public:
-    Result open(const QString &, bool) override { return Result::Ok; }
-};
 
 constexpr int kKinds = 5000;
 
 struct Fixture {
     QTemporaryDir dir;
-    Answers boxes;
-    NoShell shell;
+    bench::SilentBoxes boxes;
+    bench::NoShell shell;
     Env env;
     AppWindows w;
 
     Fixture() {
-        for (const char *name : {"2TP_DATA.FDB", "2TP_SERVICE.FDB"}) {
-            QFile::copy(QStringLiteral(VALDOR_TEMPLATE_DIR "/") + QLatin1String(name),
-                        dir.filePath(QLatin1String(name)));
-            QFile(dir.filePath(QLatin1String(name))).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        }
+        bench::copyTemplateDatabases(dir.path());
         env.boxes = &boxes;
         env.shell = &shell;
         env.programDir = dir.path();
@@ -137,7 +120,7 @@ const QString kInsert = QStringLiteral("insert into \"2TP\" (ID_Org, ID_Year, Na
 
 void Build(benchmark::State &state, bool split) {
     Fixture &f = fixture();
-    f.boxes.split = split;
+    f.boxes.yes = split; // Yes splits by object
     for (auto _ : state)
         f.press("sSB_MakeTable2TP");
     state.counters["rows"] = f.w.DM->MemTableEh2TP()->recordCount();

@@ -6,6 +6,7 @@
 //   object names, two levels of groups, totals) against a plain SELECT of the year's rows. The
 //   process's resident memory after that opening is reported as the counter rss_mb.
 #include "BalanceRules.h"
+#include "BenchSupport.h"
 #include "Db.h"
 #include "Selection.h"
 #include "Startup.h"
@@ -20,17 +21,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-class SilentBoxes : public MessageBoxes {
-public:
-    QMessageBox::StandardButton show(QWidget *, const QString &, const QString &, QMessageBox::Icon,
-                                     QMessageBox::StandardButtons, const QString &) override {
-        return QMessageBox::Ok;
-    }
-};
-class NoShell : public Shell {
-public:
-    Result open(const QString &, bool) override { return Result::Ok; }
-};
 
 constexpr int kRows = 5000; // per object
 constexpr int kYear = 7;
@@ -38,18 +28,14 @@ constexpr int kObject = 3;
 
 struct Fixture {
     QTemporaryDir dir;
-    SilentBoxes boxes;
-    NoShell shell;
+    bench::SilentBoxes boxes;
+    bench::NoShell shell;
     Env env;
     AppWindows w;
 
     // objects of kRows rows each, keys kObject, kObject + 1, ...
     explicit Fixture(int objects) {
-        for (const char *name : {"2TP_DATA.FDB", "2TP_SERVICE.FDB"}) {
-            QFile::copy(QStringLiteral(VALDOR_TEMPLATE_DIR "/") + QLatin1String(name),
-                        dir.filePath(QLatin1String(name)));
-            QFile(dir.filePath(QLatin1String(name))).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        }
+        bench::copyTemplateDatabases(dir.path());
         env.boxes = &boxes;
         env.shell = &shell;
         env.programDir = dir.path();
