@@ -59,3 +59,40 @@ UpdateSource readUpdateSource(const IniFile &ini) {
     if (source.edition.isEmpty()) source.edition = s(kDefaultUpdateEdition);
     return source;
 }
+
+DatabaseServer readDatabaseServer(const IniFile &ini) {
+    DatabaseServer server;
+    const QString section = s("Database");
+    QString host = ini.value(section, s("Server")).trimmed();
+    server.data = ini.value(section, s("Data")).trimmed();
+    server.service = ini.value(section, s("Service")).trimmed();
+    server.user = ini.value(section, s("User")).trimmed();
+    if (host.isEmpty()) return server;
+    const qsizetype slash = host.indexOf(QLatin1Char('/'));
+    if (slash >= 0) {
+        bool ok = false;
+        const int port = host.mid(slash + 1).trimmed().toInt(&ok);
+        if (!ok || port < 1 || port > 65535)
+            server.problem = QStringLiteral("В разделе [Database] файла settings.ini указан неверный порт сервера "
+                               "(Server=сервер/порт, порт — число от 1 до 65535): ") +
+                             host;
+        else
+            server.port = port;
+        host = host.left(slash).trimmed();
+    }
+    server.host = host;
+    if (server.host.isEmpty())
+        server.problem = QStringLiteral("В разделе [Database] файла settings.ini не указано имя сервера (Server).");
+    else if (server.problem.isEmpty() && (server.data.isEmpty() || server.service.isEmpty()))
+        server.problem = QStringLiteral("В разделе [Database] файла settings.ini указан сервер, но не указаны пути к базам "
+                           "данных на нем (Data и Service).");
+    return server;
+}
+
+void writeDatabaseUser(IniFile &ini, const QString &user) {
+    ini.setValue(s("Database"), s("User"), user);
+}
+
+QString DatabaseServer::address() const {
+    return port > 0 ? host + QLatin1Char('/') + QString::number(port) : host;
+}

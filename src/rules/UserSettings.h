@@ -37,3 +37,21 @@ struct UpdateSource {
 inline constexpr const char *kDefaultUpdateBaseUrl = "https://update.valdor.ru";
 inline constexpr const char *kDefaultUpdateEdition = "2TP_FKKO2016";
 UpdateSource readUpdateSource(const IniFile &ini);
+
+// Where the databases are. Without [Database] Server the embedded engine opens the files in the
+// program folder. With it, both databases are on that Firebird server: Server is a host, or
+// host/port; Data and Service are the databases' paths or aliases on the server; User is the
+// user name given at the last login (a password is never kept in a file).
+struct DatabaseServer {
+    QString host;
+    int port = -1; // -1: the server's own port
+    QString data;
+    QString service;
+    QString user;
+    QString problem; // why the section cannot be used; empty when it can
+    bool served() const { return !host.isEmpty(); }
+    QString address() const; // "host" or "host/port"
+};
+DatabaseServer readDatabaseServer(const IniFile &ini);
+// Remembers the user name of a successful login.
+void writeDatabaseUser(IniFile &ini, const QString &user);

@@ -4,9 +4,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QVarLengthArray>
+#include <algorithm>
+#include <atomic>
+#include <cstdarg>
 #include <ibase.h>
+#include <mutex>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -69,29 +75,199 @@ QVariant selectValue(QSqlDatabase db, const QString &statement, const QVariantLi
     return q.next() ? q.value(0) : QVariant();
 }
 
-bool openFirebird(const QString &connectionName, const QString &path, QString *error) {
-    if (QSqlDatabase::contains(connectionName)) {
-        QSqlDatabase::database(connectionName, false).close();
-        QSqlDatabase::removeDatabase(connectionName);
+namespace {
+// Database handles of served connections: their transactions get kServedTpb.
+std::mutex servedMutex;
+QSet<isc_db_handle> servedHandles;
+
+bool isServedHandle(isc_db_handle handle) {
+    const std::lock_guard<std::mutex> lock(servedMutex);
+    return servedHandles.contains(handle);
+}
+
+isc_db_handle driverHandle(const QSqlDatabase &db) {
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    return v.isValid() ? isc_db_handle(v.toUInt()) : isc_db_handle(0);
+}
+
+std::atomic<int> lockTimeoutSeconds{kLockTimeoutSeconds};
+
+// The client library's status vector as text.
+QString statusText(const ISC_STATUS *status) {
+    char buffer[512];
+    const ISC_STATUS *pvector = status;
+    QString message;
+    while (fb_interpret(buffer, sizeof buffer, &pvector))
+        message += QString::fromLocal8Bit(buffer) + QLatin1Char('\n');
+    return message.trimmed();
+}
+
+bool hasCode(const ISC_STATUS *status, ISC_STATUS code) {
+    // Clusters of (kind, value[, ...]); error codes come as isc_arg_gds.
+    for (int i = 0; i < ISC_STATUS_LENGTH - 1 && status[i] != isc_arg_end;) {
+        const ISC_STATUS kind = status[i];
+        if (kind == isc_arg_gds && status[i + 1] == code) return true;
+        i += kind == isc_arg_cstring ? 3 : 2;
     }
+    return false;
+}
+
+QByteArray dpbString(char item, const QString &value) {
+    const QByteArray bytes = value.toUtf8().left(255);
+    return QByteArray(1, item) + char(bytes.size()) + bytes;
+}
+
+// Attaches once through the client library to learn what exactly fails (the driver only gives the
+// text): the password, the server or the database. Empty when the attach succeeds.
+OpenFailure probeServed(const FirebirdTarget &target) {
+    QByteArray dpb(1, char(isc_dpb_version1));
+    dpb += dpbString(isc_dpb_user_name, target.user);
+    dpb += dpbString(isc_dpb_password, target.password);
+    dpb += dpbString(isc_dpb_lc_ctype, QStringLiteral("UTF8"));
+    const QByteArray name = target.displayName().toUtf8();
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle handle = 0;
+    if (!isc_attach_database(status, short(name.size()), name.constData(), &handle, short(dpb.size()),
+                             dpb.constData())) {
+        ISC_STATUS_ARRAY ignored{};
+        isc_detach_database(ignored, &handle);
+        return {};
+    }
+    const QString server = target.port > 0 ? target.host + QLatin1Char('/') + QString::number(target.port)
+                                           : target.host;
+    OpenFailure f;
+    f.engine = statusText(status);
+    if (hasCode(status, isc_login))
+        f.summary = QStringLiteral("Сервер Firebird %1 не принял имя пользователя или пароль. Проверьте их и "
+                                   "введите снова.")
+                        .arg(server);
+    else if (hasCode(status, isc_network_error) || hasCode(status, isc_net_connect_err) ||
+             hasCode(status, isc_net_lookup_err) || hasCode(status, isc_unavailable))
+        f.summary = QStringLiteral("Сервер Firebird %1 недоступен. Проверьте имя сервера и порт (раздел "
+                                   "[Database] файла settings.ini), сеть и работу сервера.")
+                        .arg(server);
+    else if (hasCode(status, isc_io_error) || hasCode(status, isc_io_open_err) ||
+             hasCode(status, isc_bad_db_format))
+        f.summary = QStringLiteral("На сервере Firebird %1 не найдена база данных %2 (или она не открывается). "
+                                   "Проверьте путь или псевдоним в разделе [Database] файла settings.ini.")
+                        .arg(server, target.database);
+    else if (hasCode(status, isc_no_priv))
+        f.summary = QStringLiteral("У пользователя %1 нет доступа к базе данных %2 на сервере Firebird %3.")
+                        .arg(target.user, target.database, server);
+    else
+        f.summary = QStringLiteral("Не удалось подключиться к базе данных %1 на сервере Firebird %2.")
+                        .arg(target.database, server);
+    return f;
+}
+} // namespace
+
+// Qt's driver starts every transaction with the engine's default parameters (snapshot, wait
+// without limit) and has no way to pass others. The program therefore provides this entry of the
+// client library itself (the executables export it, so the driver's calls arrive here) and gives
+// transactions of served connections their parameters; everything else is passed on unchanged.
+extern "C" ISC_STATUS ISC_EXPORT_VARARG isc_start_transaction(ISC_STATUS *status, isc_tr_handle *transaction,
+                                                              short count, ...) {
+    struct Teb { // the client library's transaction existence block
+        isc_db_handle *database;
+        int tpbLength;
+        const char *tpb;
+    };
+    QVarLengthArray<Teb, 2> tebs(std::max<short>(count, 0));
+    va_list ap;
+    va_start(ap, count);
+    for (Teb &t : tebs) {
+        t.database = va_arg(ap, isc_db_handle *);
+        t.tpbLength = va_arg(ap, int);
+        t.tpb = va_arg(ap, const char *);
+    }
+    va_end(ap);
+    // Read committed, seeing the newest committed version of a row; a row another transaction is
+    // changing is waited for at most the lock timeout, then the statement fails with a conflict.
+    const char servedTpb[] = {isc_tpb_version3,    isc_tpb_write, isc_tpb_read_committed,
+                              isc_tpb_rec_version, isc_tpb_wait,  isc_tpb_lock_timeout,
+                              1,                   char(std::clamp(lockTimeoutSeconds.load(), 1, 127))};
+    for (Teb &t : tebs)
+        if (t.tpbLength == 0 && t.database && isServedHandle(*t.database)) {
+            t.tpb = servedTpb;
+            t.tpbLength = int(sizeof servedTpb);
+        }
+    return isc_start_multiple(status, transaction, count, tebs.data());
+}
+
+QString FirebirdTarget::displayName() const {
+    if (!served()) return database;
+    return host + (port > 0 ? QLatin1Char('/') + QString::number(port) : QString()) + QLatin1Char(':') +
+           database;
+}
+
+void closeFirebird(const QString &connectionName) {
+    if (!QSqlDatabase::contains(connectionName)) return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        if (const isc_db_handle handle = driverHandle(db)) {
+            const std::lock_guard<std::mutex> lock(servedMutex);
+            servedHandles.remove(handle);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+bool openFirebird(const QString &connectionName, const FirebirdTarget &target, OpenFailure *failure) {
+    closeFirebird(connectionName);
+    auto fail = [failure](const QString &summary, const QString &engine) {
+        if (failure) *failure = {summary, engine};
+        return false;
+    };
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName);
-    if (!db.isValid()) {
-        if (error) *error = QStringLiteral("Драйвер QIBASE недоступен");
-        return false;
+    if (!db.isValid()) return fail(QStringLiteral("Драйвер QIBASE недоступен"), {});
+    if (target.served()) {
+        const OpenFailure probe = probeServed(target);
+        if (!probe.summary.isEmpty()) return fail(probe.summary, probe.engine);
+        db.setHostName(target.host);
+        db.setPort(target.port);
+        db.setPassword(target.password);
+    } else if (!QFileInfo(target.database).isFile()) {
+        // A missing file must not be created by the engine, and a folder is not a database.
+        return fail(QStringLiteral("Файл не найден: ") + target.database, {});
     }
-    // A missing file must not be created by the engine, and a folder is not a database.
-    if (!QFileInfo(path).isFile()) {
-        if (error) *error = QStringLiteral("Файл не найден: ") + path;
-        return false;
-    }
-    db.setDatabaseName(path);
-    db.setUserName(QStringLiteral("SYSDBA"));
+    db.setDatabaseName(target.database);
+    db.setUserName(target.user);
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-    if (!db.open()) {
-        if (error) *error = db.lastError().text();
-        return false;
+    if (!db.open()) return fail(db.lastError().text(), db.lastError().text());
+    if (target.served()) {
+        const std::lock_guard<std::mutex> lock(servedMutex);
+        servedHandles.insert(driverHandle(db));
     }
     return true;
+}
+
+bool openFirebird(const QString &connectionName, const QString &path, QString *error) {
+    OpenFailure failure;
+    FirebirdTarget target;
+    target.database = path;
+    const bool ok = openFirebird(connectionName, target, &failure);
+    if (!ok && error) *error = failure.summary;
+    return ok;
+}
+
+void setLockTimeoutSeconds(int seconds) {
+    lockTimeoutSeconds = seconds;
+}
+
+QString kBusyMessage() {
+    return QStringLiteral("Эти данные сейчас изменяет другой пользователь. Повторите действие немного позже.");
+}
+
+bool isConflict(const QSqlError &error) {
+    // The driver gives the SQL code: -913 is an update conflict or deadlock, -901 with these
+    // texts a lock conflict or an expired lock wait.
+    const QString code = error.nativeErrorCode();
+    const QString text = error.databaseText();
+    return code == QLatin1String("-913") ||
+           (code == QLatin1String("-901") &&
+            (text.contains(QLatin1String("lock conflict"), Qt::CaseInsensitive) ||
+             text.contains(QLatin1String("lock time-out"), Qt::CaseInsensitive)));
 }
 
 bool databaseHeldElsewhere(const QString &path) {
@@ -108,25 +284,44 @@ bool databaseHeldElsewhere(const QString &path) {
 #endif
 }
 
-void createFirebirdDatabase(const QString &path) {
+void createFirebirdDatabase(const FirebirdTarget &target) {
     ISC_STATUS_ARRAY status{};
     isc_db_handle handle = 0;
     isc_tr_handle tr = 0;
-    const QByteArray statement = (QStringLiteral("CREATE DATABASE ") + QuoteSqlText(path) +
-                                  QStringLiteral(" USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8"))
-                                     .toUtf8();
-    if (isc_dsql_execute_immediate(status, &handle, &tr, 0, statement.constData(), 3, nullptr)) {
-        char buffer[512];
-        const ISC_STATUS *pvector = status;
-        QString message;
-        while (fb_interpret(buffer, sizeof buffer, &pvector))
-            message += QString::fromLocal8Bit(buffer) + QLatin1Char(' ');
-        throw DbError(message.trimmed(), QString::fromUtf8(statement));
+    QString statement = QStringLiteral("CREATE DATABASE ") + QuoteSqlText(target.displayName()) +
+                        QStringLiteral(" USER ") + QuoteSqlText(target.user);
+    if (!target.password.isEmpty()) statement += QStringLiteral(" PASSWORD ") + QuoteSqlText(target.password);
+    statement += QStringLiteral(" PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8");
+    const QByteArray bytes = statement.toUtf8();
+    if (isc_dsql_execute_immediate(status, &handle, &tr, 0, bytes.constData(), 3, nullptr)) {
+        // The statement carries the password: it stays out of the message.
+        throw DbError(statusText(status).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+                      QStringLiteral("CREATE DATABASE ") + QuoteSqlText(target.displayName()));
     }
     isc_detach_database(status, &handle);
+}
+
+void createFirebirdDatabase(const QString &path) {
+    FirebirdTarget target;
+    target.database = path;
+    createFirebirdDatabase(target);
 }
 
 void runSqlScript(QSqlDatabase db, const QString &script) {
     for (const QString &statement : splitSqlScript(script))
         execSql(db, statement);
+}
+
+void lockParent(QSqlDatabase db, const ParentRow &parent, const QVariant &key) {
+    const QString statement = QStringLiteral("select 1 from %1 where \"%2\" = ? with lock")
+                                  .arg(QLatin1String(parent.table), QLatin1String(parent.keyField));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(statement)) throw DbError(q.lastError().text(), statement);
+    q.addBindValue(key);
+    if (!q.exec()) {
+        if (isConflict(q.lastError())) throw ConflictError(kBusyMessage());
+        throw DbError(q.lastError().text(), statement);
+    }
+    if (!q.next()) throw ConflictError(QString::fromUtf8(parent.goneMessage));
 }

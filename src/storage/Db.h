@@ -2,6 +2,7 @@
 // Database access shared by the whole program: one exception type for failures (it carries
 // the statement), one transaction guard, and helpers that run a statement and throw on error.
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -16,6 +17,13 @@ public:
 private:
     QString m_message;
     QString m_statement;
+};
+
+// Another workstation changed or deleted what this one was about to store. The message is for the
+// user as it stands; nothing was written.
+class ConflictError : public DbError {
+public:
+    using DbError::DbError;
 };
 
 // Rolls back in its destructor unless commit() was called. Nested guards on a connection that
@@ -43,14 +51,67 @@ QSqlQuery selectSql(QSqlDatabase db, const QString &statement, const QVariantLis
 // The first column of the first row, or an invalid QVariant when there is no row.
 QVariant selectValue(QSqlDatabase db, const QString &statement, const QVariantList &values = {});
 
-// Opens a Firebird database file with the embedded engine (no host in the name) as connection
-// `connectionName`, replacing an earlier connection of that name. Returns false on failure and
-// puts the driver's text into *error.
+// Where a connection goes: a database file opened by the embedded engine in this process (no
+// host, the default), or a database on a Firebird server that several workstations share.
+struct FirebirdTarget {
+    QString host;     // empty: the embedded engine opens `database`, a file path
+    int port = -1;    // -1: the server's own port
+    QString database; // the file, or the path or alias on the server
+    QString user = QStringLiteral("SYSDBA");
+    QString password;
+    bool served() const { return !host.isEmpty(); }
+    // "host/port:database" as the client library takes it, or the file path.
+    QString displayName() const;
+};
+
+// Why a connection did not open: `summary` says in Russian what failed (the password, the
+// server, the database), `engine` is the client library's own text.
+struct OpenFailure {
+    QString summary;
+    QString engine;
+};
+
+// Opens `target` as connection `connectionName`, replacing an earlier connection of that name.
+// Returns false on failure and fills *failure. Transactions on a served connection are read
+// committed and wait at most the lock timeout for a row another workstation is changing, so a
+// conflict is reported instead of waited on; embedded connections keep the engine's defaults.
+bool openFirebird(const QString &connectionName, const FirebirdTarget &target, OpenFailure *failure);
+inline constexpr int kLockTimeoutSeconds = 5;
+// For transactions started from now on (1 to 127 seconds; tests shorten it).
+void setLockTimeoutSeconds(int seconds);
+// Embedded shorthand; puts the driver's text into *error.
 bool openFirebird(const QString &connectionName, const QString &path, QString *error = nullptr);
+// Closes and forgets a connection opened by openFirebird.
+void closeFirebird(const QString &connectionName);
+// True when the failure is a conflict with another connection's change of the same rows (an
+// update conflict, a lock conflict or an expired lock wait).
+bool isConflict(const QSqlError &error);
+// What the user is told when such a conflict stops a change: try again a little later.
+QString kBusyMessage();
 // True when another process holds the database file open: the engine that opens a file locks it
 // for its process.
 bool databaseHeldElsewhere(const QString &path);
-// Creates an empty database file (dialect 3, UTF8). Throws DbError on failure.
+// Creates an empty database (dialect 3, UTF8): a file, or a database on a server. Throws DbError
+// on failure.
 void createFirebirdDatabase(const QString &path);
+void createFirebirdDatabase(const FirebirdTarget &target);
 // Runs every statement of a script (see splitSqlScript). Throws DbError on the first failure.
 void runSqlScript(QSqlDatabase db, const QString &script);
+
+// A row other rows belong to: an organization (its years, its own waste list), a year (its
+// objects, its yearly and quarterly rows, its objects of negative impact), an object (its rows).
+// A transaction that adds rows under a parent, or deletes the parent, first takes the parent's row
+// lock with lockParent: an addition and a deletion by two workstations then run one after the
+// other, and no row is ever left under a parent that is gone.
+struct ParentRow {
+    const char *table;
+    const char *keyField;
+    const char *goneMessage; // UTF-8
+};
+inline constexpr ParentRow kOrganizationParent{"ORGANIZATIONS", "_ID_ORG",
+                                               "Организация удалена другим пользователем."};
+inline constexpr ParentRow kYearParent{"YEARS", "_ID_YEAR", "Отчетный год удален другим пользователем."};
+inline constexpr ParentRow kObjectParent{"OBJECTS", "_ID_OBJECT", "Объект удален другим пользователем."};
+// Locks the parent's row until the caller's transaction ends; throws ConflictError with the
+// parent's message when it no longer exists. Needs a transaction (a Transaction guard) to be useful.
+void lockParent(QSqlDatabase db, const ParentRow &parent, const QVariant &key);

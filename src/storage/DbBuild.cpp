@@ -37,29 +37,40 @@ QList<QStringList> readTsv(const QString &path, int columns) {
     return rows;
 }
 
-QSqlDatabase openNew(const QString &path, const QString &schema) {
-    if (QFileInfo::exists(path))
-        throw DbError(QStringLiteral("Файл уже существует и не будет перезаписан: ") + path);
-    try {
-        createFirebirdDatabase(path);
-    } catch (const DbError &) {
-        // A failed create can leave a partial file behind; remove it and try once more.
-        QFile::remove(path);
-        createFirebirdDatabase(path);
+QSqlDatabase openNew(const FirebirdTarget &target, const QString &schema) {
+    if (target.served()) {
+        // The server refuses to create over an existing database.
+        createFirebirdDatabase(target);
+    } else {
+        const QString &path = target.database;
+        if (QFileInfo::exists(path))
+            throw DbError(QStringLiteral("Файл уже существует и не будет перезаписан: ") + path);
+        try {
+            createFirebirdDatabase(path);
+        } catch (const DbError &) {
+            // A failed create can leave a partial file behind; remove it and try once more.
+            QFile::remove(path);
+            createFirebirdDatabase(path);
+        }
     }
     const QString name = QStringLiteral("build-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QString error;
-    if (!openFirebird(name, path, &error)) throw DbError(error);
+    OpenFailure failure;
+    if (!openFirebird(name, target, &failure)) throw DbError(failure.summary + QLatin1Char(' ') + failure.engine);
     QSqlDatabase db = QSqlDatabase::database(name);
     runSqlScript(db, schema);
     return db;
 }
 
+FirebirdTarget fileTarget(const QString &path) {
+    FirebirdTarget target;
+    target.database = path;
+    return target;
+}
+
 void closeConnection(QSqlDatabase &db) {
     const QString name = db.connectionName();
-    db.close();
     db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(name);
+    closeFirebird(name);
 }
 
 void insertRows(QSqlDatabase db, const QString &statement, const QList<QVariantList> &rows) {
@@ -81,7 +92,11 @@ QString referenceSchemaScript() {
 }
 
 void buildWorkingDatabase(const QString &path) {
-    QSqlDatabase db = openNew(path, workingSchemaScript());
+    buildWorkingDatabase(fileTarget(path));
+}
+
+void buildWorkingDatabase(const FirebirdTarget &target) {
+    QSqlDatabase db = openNew(target, workingSchemaScript());
     closeConnection(db);
 }
 
@@ -106,9 +121,14 @@ CatalogueFile readCatalogueFile(const QString &path) {
 
 QStringList buildReferenceDatabase(const QString &path, const QString &dataDir, const QString &fkkoFile,
                                    const QString &oktmoFile) {
+    return buildReferenceDatabase(fileTarget(path), dataDir, fkkoFile, oktmoFile);
+}
+
+QStringList buildReferenceDatabase(const FirebirdTarget &target, const QString &dataDir, const QString &fkkoFile,
+                                   const QString &oktmoFile) {
     const CatalogueFile file = readCatalogueFile(fkkoFile);
     const QList<CatalogueRow> &catalogue = file.rows;
-    QSqlDatabase db = openNew(path, referenceSchemaScript());
+    QSqlDatabase db = openNew(target, referenceSchemaScript());
     {
         Transaction tx(db);
         QList<QVariantList> rows;

@@ -1,6 +1,8 @@
 #pragma once
 // Building the two database files from the versioned scripts (compiled in as resources) and
 // the reference data files. Used by the build step (valdor_makedb) and by test fixtures.
+#include "Db.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -10,12 +12,16 @@ QString referenceSchemaScript();
 
 // Creates `path` (which must not exist) with the working schema. Throws DbError.
 void buildWorkingDatabase(const QString &path);
+// The same on a server: `target` names the new database there and the user who creates it.
+void buildWorkingDatabase(const FirebirdTarget &target);
 // Creates `path` with the reference schema and fills it from `dataDir` (oktmo.tsv, okogu.tsv,
 // danger_group.tsv, service_version.txt) and the catalogue file `fkkoFile` (layout of
 // data/fkko.tsv: code with blanks, name, link; header line). A territory file `oktmoFile` in the
 // layout of data/oktmo.tsv (name, OKATO, OKTMO; header line) replaces dataDir's oktmo.tsv when
 // given. Throws DbError. Returns the catalogue rows skipped as damaged.
 QStringList buildReferenceDatabase(const QString &path, const QString &dataDir, const QString &fkkoFile,
+                                   const QString &oktmoFile = {});
+QStringList buildReferenceDatabase(const FirebirdTarget &target, const QString &dataDir, const QString &fkkoFile,
                                    const QString &oktmoFile = {});
 
 // A catalogue row as the reference tables keep it.

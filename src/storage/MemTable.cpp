@@ -273,14 +273,47 @@ void MemTable::post() {
     if (!m_updateTable.isEmpty()) {
         if (m_state == State::Insert)
             writeInsert(row);
-        else
-            writeUpdate(m_rows[m_current], row);
+        else if (!writeUpdate(m_rows[m_current], row))
+            reloadChangedElsewhere(); // throws
     }
     m_rows[m_current] = row;
     m_buffer.clear();
     setState(State::Browse);
     emit dataChanged(index(m_current, 0), index(m_current, columnCount() - 1));
     if (AfterPost) AfterPost(*this);
+}
+
+void MemTable::reloadChangedElsewhere() {
+    const QVariant key = m_rows[m_current][checkedField(m_keyField)];
+    QSqlQuery q = ::selectSql(database(),
+                              QStringLiteral("select * from %1 where %2 = ?").arg(sqlName(m_updateTable), sqlName(m_keyField)),
+                              {key});
+    m_buffer.clear();
+    if (!q.next()) {
+        const int removed = m_current;
+        m_state = State::Browse;
+        beginRemoveRows({}, removed, removed);
+        m_rows.removeAt(removed);
+        endRemoveRows();
+        emit stateChanged();
+        m_current = -2;
+        setCurrent(std::min(removed, int(m_rows.size()) - 1));
+        if (AfterRefresh) AfterRefresh(*this);
+        throw ConflictError(QStringLiteral("Запись удалена другим пользователем. Изменения в ней не сохранены."));
+    }
+    const QSqlRecord rec = q.record();
+    Row &row = m_rows[m_current];
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const int column = m_fields[i].calculated ? -1 : rec.indexOf(m_fields[i].name);
+        if (column >= 0) row[i] = q.value(column);
+    }
+    applyLookups(row);
+    setState(State::Browse);
+    emit dataChanged(index(m_current, 0), index(m_current, columnCount() - 1));
+    if (AfterRefresh) AfterRefresh(*this);
+    throw ConflictError(QStringLiteral("Запись изменена другим пользователем. Показаны сохраненные им значения; "
+                                       "ваши изменения в этой записи не сохранены, при необходимости внесите их "
+                                       "снова."));
 }
 
 void MemTable::writeInsert(Row &row) {
@@ -298,33 +331,54 @@ void MemTable::writeInsert(Row &row) {
                                  marks.join(QStringLiteral(", ")));
     if (columns.isEmpty())
         statement = QStringLiteral("insert into %1 default values").arg(sqlName(m_updateTable));
-    if (key >= 0 && row[key].isNull()) {
-        // The database makes the key; read it back so the row can be updated later.
-        statement += QStringLiteral(" returning ") + sqlName(m_keyField);
+    const bool readKey = key >= 0 && row[key].isNull();
+    // The database makes the key; read it back so the row can be updated later.
+    if (readKey) statement += QStringLiteral(" returning ") + sqlName(m_keyField);
+    Transaction tx(database());
+    for (const auto &[parent, field] : m_parents) {
+        const int column = fieldIndex(field);
+        if (column >= 0 && !row[column].isNull()) lockParent(database(), parent, row[column]);
+    }
+    if (readKey) {
         QSqlQuery q = ::selectSql(database(), statement, values);
         if (q.next()) row[key] = q.value(0);
-        return;
+    } else {
+        execSql(database(), statement, values);
     }
-    execSql(database(), statement, values);
+    tx.commit();
 }
 
-void MemTable::writeUpdate(const Row &before, const Row &after) {
+bool MemTable::writeUpdate(const Row &before, const Row &after) {
     const int key = checkedField(m_keyField);
-    QStringList sets;
-    QVariantList values;
+    QStringList sets, unchanged;
+    QVariantList values, read;
     for (int i = 0; i < m_fields.size(); ++i) {
         if (i == key || m_fields[i].calculated ||
             (before[i] == after[i] && before[i].isNull() == after[i].isNull()))
             continue;
         sets << sqlName(m_fields[i].name) + QStringLiteral(" = ?");
         values << after[i];
+        // Another workstation may have changed the row since it was read: the statement finds
+        // the row only while the fields it changes still hold what this table read.
+        unchanged << sqlName(m_fields[i].name) + QStringLiteral(" is not distinct from ?");
+        read << before[i];
     }
-    if (sets.isEmpty()) return;
-    values << before[key];
-    execSql(database(),
-            QStringLiteral("update %1 set %2 where %3 = ?")
-                .arg(sqlName(m_updateTable), sets.join(QStringLiteral(", ")), sqlName(m_keyField)),
-            values);
+    if (sets.isEmpty()) return true;
+    values << before[key] << read;
+    const QString statement = QStringLiteral("update %1 set %2 where %3 = ? and %4")
+                                  .arg(sqlName(m_updateTable), sets.join(QStringLiteral(", ")),
+                                       sqlName(m_keyField), unchanged.join(QStringLiteral(" and ")));
+    QSqlQuery q(database());
+    if (!q.prepare(statement)) throw DbError(q.lastError().text(), statement);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        // The row is being changed by another workstation right now: the edit stays, to be
+        // stored again.
+        if (isConflict(q.lastError())) throw ConflictError(kBusyMessage());
+        throw DbError(q.lastError().text(), statement);
+    }
+    return q.numRowsAffected() > 0;
 }
 
 void MemTable::cancel() {

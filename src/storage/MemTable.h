@@ -4,6 +4,8 @@
 // (when an update table is set), so grids bound to it edit the database directly.
 // Record rules attach as handlers (BeforePost, AfterScroll, ...); a handler that throws stops
 // the operation and leaves the table in the state it was in.
+#include "Db.h"
+
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QSqlDatabase>
@@ -39,6 +41,9 @@ public:
     // Posts and deletions go to `table`, rows identified by `keyField`. Without it the table is
     // kept in memory only.
     void setUpdateTable(const QString &table, const QString &keyField);
+    // Rows belong to these parents through these fields: a new row is written with the parents'
+    // rows locked (see lockParent), and refused when one of them is gone.
+    void setParents(const QList<std::pair<ParentRow, QString>> &parents) { m_parents = parents; }
     // Declared fields; without them the fields are those of the provider query.
     void setFields(const QList<FieldDef> &fields);
 
@@ -83,8 +88,11 @@ public:
     void cancel();
     void remove();
 
+    // A post that finds its row changed by another workstation reads the row again (or drops it
+    // when it was deleted), runs AfterRefresh and throws ConflictError; the edit is not stored.
+    // A row being changed elsewhere at that moment throws ConflictError and keeps the edit.
     Handler BeforeInsert, AfterInsert, BeforePost, AfterPost, AfterCancel, AfterScroll, AfterOpen,
-        BeforeDelete, AfterDelete;
+        BeforeDelete, AfterDelete, AfterRefresh;
     // Text typed into a field through the model (setData): may convert the value; false drops it
     // and the field keeps its value.
     std::function<bool(const FieldDef &field, QVariant &value)> SetText;
@@ -112,7 +120,9 @@ private:
     void setState(State state);
     void startNewRow(int at);
     void writeInsert(Row &row);
-    void writeUpdate(const Row &before, const Row &after);
+    // False when the row no longer holds what this table read (or is gone).
+    bool writeUpdate(const Row &before, const Row &after);
+    [[noreturn]] void reloadChangedElsewhere();
     static QString sqlName(const QString &name);
     void applyLookups(Row &row) const;
     struct Lookup {
@@ -128,6 +138,7 @@ private:
     QVariantList m_params;
     QString m_updateTable;
     QString m_keyField;
+    QList<std::pair<ParentRow, QString>> m_parents;
     QList<FieldDef> m_declared;
     QList<FieldDef> m_fields;
     QList<Row> m_rows;

@@ -1,6 +1,10 @@
 #include "TDM.h"
 
 #include "Db.h"
+#include "IniFile.h"
+#include "StartupChecks.h"
+
+#include <QDir>
 
 namespace {
 MemTable *dataSet(TDM *owner, const char *name, const QString &sql) {
@@ -104,6 +108,53 @@ bool TDM::openService(const QString &path, QString *error) {
     return openFirebird(QLatin1String(kServiceConnection), path, error);
 }
 
+void TDM::configure(const QString &programDir) {
+    m_server = readDatabaseServer(IniFile::load(QDir(programDir).filePath(QStringLiteral("settings.ini"))));
+}
+
+void TDM::setLogin(const QString &user, const QString &password) {
+    m_user = user;
+    m_password = password;
+}
+
+bool TDM::openDatabases(const QString &programDir, OpenFailure *failure) {
+    closeConnections();
+    const auto fail = [&](const OpenFailure &f) {
+        closeConnections(); // nothing was written to a database that failed to open
+        if (failure) *failure = f;
+        return false;
+    };
+    if (!m_server.problem.isEmpty()) return fail({m_server.problem, {}});
+    if (!m_server.served()) {
+        const QDir dir(programDir);
+        QString error;
+        QString path = dir.filePath(QLatin1String(startup::kDataFile));
+        bool opened = openData(path, &error);
+        if (opened) {
+            startup::installDeliveredFiles(programDir, ConnectionData());
+            path = dir.filePath(QLatin1String(startup::kServiceFile));
+            opened = openService(path, &error);
+        }
+        if (opened) return true;
+        return fail({QStringLiteral("Не удалось установить соединение с базой данных. Проверьте правильность "
+                                    "имени и типа файла."),
+                     startup::openFailureCause(path, error)});
+    }
+    FirebirdTarget target;
+    target.host = m_server.host;
+    target.port = m_server.port;
+    target.user = m_user;
+    target.password = m_password;
+    for (const auto &[name, database] : {std::pair{kDataConnection, m_server.data},
+                                         std::pair{kServiceConnection, m_server.service}}) {
+        target.database = database;
+        OpenFailure f;
+        if (!openFirebird(QLatin1String(name), target, &f))
+            return fail({f.summary, target.displayName() + QStringLiteral("\n\n") + f.engine});
+    }
+    return true;
+}
+
 bool TDM::dataConnected() const {
     return ConnectionData().isOpen();
 }
@@ -115,12 +166,8 @@ bool TDM::serviceConnected() const {
 void TDM::closeConnections() {
     for (MemTable *t : findChildren<MemTable *>())
         t->close();
-    for (const char *name : {kDataConnection, kServiceConnection}) {
-        if (QSqlDatabase::contains(QLatin1String(name))) {
-            QSqlDatabase::database(QLatin1String(name), false).close();
-            QSqlDatabase::removeDatabase(QLatin1String(name));
-        }
-    }
+    for (const char *name : {kDataConnection, kServiceConnection})
+        closeFirebird(QLatin1String(name));
 }
 
 QString TDM::generatorStatement(Generator generator) {

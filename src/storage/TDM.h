@@ -1,8 +1,10 @@
 #pragma once
 // The data module: owner of the two connections and of the datasets that several windows share.
 // Windows get it passed in; nothing reaches it through a global.
+#include "Db.h"
 #include "EventLog.h"
 #include "MemTable.h"
+#include "UserSettings.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -19,9 +21,22 @@ public:
 
     QSqlDatabase ConnectionData() const;
     QSqlDatabase ConnectionService() const;
-    // Opens one connection on a database file; false and *error on failure.
+    // Opens one connection on a database file with the embedded engine; false and *error on failure.
     bool openData(const QString &path, QString *error);
     bool openService(const QString &path, QString *error);
+
+    // The connection setup, the one place that knows where the databases are: configure() reads
+    // [Database] of settings.ini in the program folder; without a server the embedded engine opens
+    // the files beside the program, as it always did.
+    void configure(const QString &programDir);
+    const DatabaseServer &server() const { return m_server; }
+    bool served() const { return m_server.served(); }
+    // The Firebird login for a server; kept in memory only.
+    void setLogin(const QString &user, const QString &password);
+    // Opens both databases. An embedded program first installs a reference database an update
+    // left beside it; a served one never replaces databases. On failure both stay closed and
+    // *failure says what failed (`engine` holds the details: the database and the cause).
+    bool openDatabases(const QString &programDir, OpenFailure *failure);
     bool dataConnected() const;
     bool serviceConnected() const;
     void closeConnections();
@@ -82,6 +97,8 @@ private:
     MemTable *m_DataSetOKOGU = nullptr;
     MemTable *m_DataSetGarbSpr = nullptr;
     MemTable *m_DataSetGarbPick = nullptr;
+    DatabaseServer m_server;
+    QString m_user, m_password;
     bool m_insertPending = false;
     bool m_insertPendingQ = false;
 };

@@ -1,5 +1,7 @@
 #include "common/Env.h"
 
+#include "common/TFormLogin.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -19,6 +21,7 @@ Env Env::system() {
     env.boxes = &boxes;
     env.shell = &shell;
     env.programDir = QCoreApplication::applicationDirPath();
+    env.login = &TFormLogin::ask;
     return env;
 }
 

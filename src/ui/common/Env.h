@@ -39,6 +39,10 @@ struct Env {
     QString programDir;
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
     int splashMinMs = 3000;
+    // Asks for the login to the Firebird server `server` ("host" or "host/port"); `user` comes in
+    // as remembered and goes out as typed. False when the user cancels. The program shows the
+    // login dialog; tests script the answers.
+    std::function<bool(QWidget *parent, const QString &server, QString &user, QString &password)> login;
     // The version of this build, shown in "О программе" and recorded in the working database.
     QString programVersion = QStringLiteral(VALDOR_VERSION);
 

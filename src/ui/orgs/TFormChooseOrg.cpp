@@ -2,6 +2,7 @@
 
 #include "ColumnProxy.h"
 #include "Db.h"
+#include "IniFile.h"
 #include "OrgStore.h"
 #include "Selection.h"
 #include "StartupChecks.h"
@@ -122,28 +123,42 @@ void TFormChooseOrg::showEvent(QShowEvent *event) {
     activateWindow();
 }
 
-void TFormChooseOrg::connectToBase() {
-    m_dm.closeConnections();
-    QString error;
-    QString failed = m_env.path(QLatin1String(startup::kDataFile));
-    bool connected = m_dm.openData(failed, &error);
-    emit databasesOpened();
-    if (connected) {
-        startup::installDeliveredFiles(m_env.programDir, m_dm.ConnectionData());
-        failed = m_env.path(QLatin1String(startup::kServiceFile));
-        connected = m_dm.openService(failed, &error);
+bool TFormChooseOrg::openDatabases() {
+    m_dm.configure(m_env.programDir);
+    QString user = m_dm.server().user;
+    for (;;) {
+        if (m_dm.served() && m_dm.server().problem.isEmpty()) {
+            QString password;
+            if (!m_env.login || !m_env.login(this, m_dm.server().address(), user, password)) {
+                m_dm.closeConnections();
+                return false;
+            }
+            m_dm.setLogin(user, password);
+        }
+        OpenFailure failure;
+        const bool opened = m_dm.openDatabases(m_env.programDir, &failure);
+        m_dm.setLogin(user, {}); // the open connections keep what they need
         emit databasesOpened();
+        if (opened) {
+            if (m_dm.served()) {
+                // The user name is remembered for the next login, the password never.
+                const QString settings = m_env.path(QStringLiteral("settings.ini"));
+                IniFile ini = IniFile::load(settings);
+                if (ini.value(QStringLiteral("Database"), QStringLiteral("User")) != user) {
+                    writeDatabaseUser(ini, user);
+                    ini.save(settings);
+                }
+            }
+            return true;
+        }
+        m_env.message(this, failure.summary, kError, QMessageBox::Critical, QMessageBox::Ok, failure.engine);
+        // A wrong password or a server not reached yet: the login is asked again.
+        if (!m_dm.served() || !m_dm.server().problem.isEmpty()) return false;
     }
-    if (!connected) {
-        // Nothing has been written to a database that failed to open; leave both closed.
-        m_dm.closeConnections();
-        m_env.message(
-            this,
-            QStringLiteral("Не удалось установить соединение с базой данных. Проверьте правильность имени "
-                           "и типа файла."),
-            kError, QMessageBox::Critical, QMessageBox::Ok, startup::openFailureCause(failed, error));
-        return;
-    }
+}
+
+void TFormChooseOrg::connectToBase() {
+    if (!openDatabases()) return;
     // The tables come first: versions are recorded only in databases that have what they need.
     const bool dataOk =
         startup::firstMissingTable(m_dm.ConnectionData(), startup::requiredDataTables()).isEmpty();

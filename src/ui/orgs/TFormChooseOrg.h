@@ -53,6 +53,9 @@ protected:
 
 private:
     void setCommandsEnabled(bool enabled);
+    // Opens both databases where the connection setup says, asking for the server's login (again
+    // after each failure) when they are served. False when they stay closed.
+    bool openDatabases();
     void deleteOrganization(int key);
     // What closing the manager means for the program: it ends when no organization was ever
     // chosen, or when the user deleted them all.
