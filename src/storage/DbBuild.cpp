@@ -37,6 +37,34 @@ QList<QStringList> readTsv(const QString &path, int columns) {
     return rows;
 }
 
+// On a server each person logs in as a user of their own; who may log in is the server's
+// business, and whoever may log in keeps the register: every table, generator and procedure is
+// open to all users.
+void grantToEveryone(QSqlDatabase db) {
+    QStringList grants;
+    const auto collect = [&](const QString &query, const QString &grant) {
+        QSqlQuery q = selectSql(db, query);
+        while (q.next())
+            grants << grant.arg(
+                QLatin1Char('"') +
+                q.value(0).toString().trimmed().replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+                QLatin1Char('"'));
+    };
+    collect(
+        QStringLiteral("select rdb$relation_name from rdb$relations where coalesce(rdb$system_flag, 0) = 0"),
+        QStringLiteral("grant all on %1 to public"));
+    collect(QStringLiteral(
+                "select rdb$generator_name from rdb$generators where coalesce(rdb$system_flag, 0) = 0"),
+            QStringLiteral("grant usage on generator %1 to public"));
+    collect(QStringLiteral(
+                "select rdb$procedure_name from rdb$procedures where coalesce(rdb$system_flag, 0) = 0"),
+            QStringLiteral("grant execute on procedure %1 to public"));
+    Transaction tx(db);
+    for (const QString &grant : grants)
+        execSql(db, grant);
+    tx.commit();
+}
+
 QSqlDatabase openNew(const FirebirdTarget &target, const QString &schema) {
     if (target.served()) {
         // The server refuses to create over an existing database.
@@ -55,9 +83,11 @@ QSqlDatabase openNew(const FirebirdTarget &target, const QString &schema) {
     }
     const QString name = QStringLiteral("build-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     OpenFailure failure;
-    if (!openFirebird(name, target, &failure)) throw DbError(failure.summary + QLatin1Char(' ') + failure.engine);
+    if (!openFirebird(name, target, &failure))
+        throw DbError(failure.summary + QLatin1Char(' ') + failure.engine);
     QSqlDatabase db = QSqlDatabase::database(name);
     runSqlScript(db, schema);
+    if (target.served()) grantToEveryone(db);
     return db;
 }
 
@@ -124,8 +154,8 @@ QStringList buildReferenceDatabase(const QString &path, const QString &dataDir, 
     return buildReferenceDatabase(fileTarget(path), dataDir, fkkoFile, oktmoFile);
 }
 
-QStringList buildReferenceDatabase(const FirebirdTarget &target, const QString &dataDir, const QString &fkkoFile,
-                                   const QString &oktmoFile) {
+QStringList buildReferenceDatabase(const FirebirdTarget &target, const QString &dataDir,
+                                   const QString &fkkoFile, const QString &oktmoFile) {
     const CatalogueFile file = readCatalogueFile(fkkoFile);
     const QList<CatalogueRow> &catalogue = file.rows;
     QSqlDatabase db = openNew(target, referenceSchemaScript());

@@ -1,0 +1,390 @@
+// Several workstations on one register: the program against a Firebird server that the test run
+// starts on 127.0.0.1 (scripts/firebird-server.sh). Without that server every case skips and says
+// why.
+#include "Db.h"
+#include "DbBuild.h"
+#include "IniFile.h"
+#include "MemTable.h"
+#include "TDM.h"
+#include "support/AppFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+struct ServerState {
+    QString host;
+    int port = 0;
+    QString password; // SYSDBA's
+    QString skip;     // why the server cases cannot run
+};
+
+ServerState readServerState() {
+    ServerState s;
+    const QString file = qEnvironmentVariable("VALDOR_SERVER_STATE");
+    if (file.isEmpty()) {
+        s.skip = QStringLiteral("VALDOR_SERVER_STATE is not set: ctest starts the server and sets it");
+        return s;
+    }
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        s.skip = QStringLiteral("no server state file ") + file;
+        return s;
+    }
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        const QByteArray key = line.left(eq);
+        const QString value = QString::fromUtf8(line.mid(eq + 1));
+        if (key == "skip") s.skip = value;
+        if (key == "host") s.host = value;
+        if (key == "port") s.port = value.toInt();
+        if (key == "password") s.password = value;
+    }
+    if (s.skip.isEmpty() && s.host.isEmpty()) s.skip = QStringLiteral("the server state file names no host");
+    return s;
+}
+
+const char *kUserA = "VALDOR_TEST_A";
+const char *kUserB = "VALDOR_TEST_B";
+const char *kPassword = "pw-4tests";
+
+// Both databases, built once on the server by SYSDBA with the program's builder, and two users of
+// the server who are not their owner.
+struct ServerDatabases {
+    ServerState state;
+    QTemporaryDir dir;
+    QString data, service;
+    QString failure;
+
+    FirebirdTarget target(const QString &database, const QString &user, const QString &password) const {
+        FirebirdTarget t;
+        t.host = state.host;
+        t.port = state.port;
+        t.database = database;
+        t.user = user;
+        t.password = password;
+        return t;
+    }
+    FirebirdTarget sysdba(const QString &database) const {
+        return target(database, QStringLiteral("SYSDBA"), state.password);
+    }
+
+    ServerDatabases() : state(readServerState()) {
+        if (!state.skip.isEmpty()) return;
+        try {
+            // The server process writes the files.
+            QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777));
+            data = dir.filePath(QStringLiteral("2TP_DATA.FDB"));
+            service = dir.filePath(QStringLiteral("2TP_SERVICE.FDB"));
+            const QString fkko = dir.filePath(QStringLiteral("fkko.tsv"));
+            QFile f(fkko);
+            if (!f.open(QIODevice::WriteOnly)) throw DbError(QStringLiteral("cannot write ") + fkko);
+            f.write("code\tname\tlink\n"
+                    "4 02 110 01 62 4\tспецодежда из хлопчатобумажного волокна\t\n"
+                    "7 33 100 01 72 4\tмусор от офисных помещений\t\n");
+            f.close();
+            buildWorkingDatabase(sysdba(data));
+            buildReferenceDatabase(sysdba(service), QStringLiteral(VALDOR_SOURCE_DIR "/data"), fkko);
+            const QString admin = QStringLiteral("server-admin");
+            OpenFailure failure;
+            if (!openFirebird(admin, sysdba(data), &failure)) throw DbError(failure.summary, failure.engine);
+            for (const char *user : {kUserA, kUserB})
+                execSql(QSqlDatabase::database(admin),
+                        QStringLiteral("create or alter user %1 password %2")
+                            .arg(QLatin1String(user), QuoteSqlText(QLatin1String(kPassword))));
+            closeFirebird(admin);
+        } catch (const DbError &e) {
+            failure = e.message() + QLatin1Char(' ') + e.statement();
+        }
+    }
+};
+
+ServerDatabases &server() {
+    static ServerDatabases databases;
+    return databases;
+}
+
+#define REQUIRE_SERVER()                                                                                     \
+    do {                                                                                                     \
+        if (!server().state.skip.isEmpty()) GTEST_SKIP() << server().state.skip.toStdString();               \
+        ASSERT_TRUE(server().failure.isEmpty()) << server().failure.toStdString();                           \
+    } while (false)
+
+void writeServerSettings(const QString &dir, int port, const QString &data, const QString &service) {
+    IniFile ini;
+    ini.setValue(QStringLiteral("Database"), QStringLiteral("Server"),
+                 server().state.host + (port > 0 ? QStringLiteral("/") + QString::number(port) : QString()));
+    ini.setValue(QStringLiteral("Database"), QStringLiteral("Data"), data);
+    ini.setValue(QStringLiteral("Database"), QStringLiteral("Service"), service);
+    ASSERT_TRUE(ini.save(QDir(dir).filePath(QStringLiteral("settings.ini"))));
+}
+} // namespace
+
+// --- connecting -------------------------------------------------------------------------------
+
+TEST(ServerConnect, FailuresSayWhatFailedAndLeaveNothingOpen) {
+    REQUIRE_SERVER();
+    const ServerState &s = server().state;
+    struct Case {
+        const char *what;
+        int port;
+        QString data;
+        const char *password;
+        const char *summary;
+    } cases[] = {
+        {"wrong password", s.port, server().data, "wrong", "не принял имя пользователя или пароль"},
+        {"nothing listens on the port", 1, server().data, kPassword, "недоступен"},
+        {"no such database", s.port, server().dir.filePath(QStringLiteral("NONE.FDB")), kPassword,
+         "не найдена база данных"},
+        {"reference database missing", s.port, server().data, kPassword, "не найдена база данных"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir program;
+        const QString service = QLatin1String(c.what) == QLatin1String("reference database missing")
+                                    ? server().dir.filePath(QStringLiteral("NONE.FDB"))
+                                    : server().service;
+        writeServerSettings(program.path(), c.port, c.data, service);
+        TDM dm;
+        dm.configure(program.path());
+        ASSERT_TRUE(dm.served());
+        dm.setLogin(QLatin1String(kUserA), QLatin1String(c.password));
+        OpenFailure failure;
+        EXPECT_FALSE(dm.openDatabases(program.path(), &failure));
+        EXPECT_TRUE(failure.summary.contains(QString::fromUtf8(c.summary))) << failure.summary.toStdString();
+        EXPECT_FALSE(failure.summary.contains(QLatin1String(c.password)));
+        EXPECT_FALSE(dm.dataConnected());
+        EXPECT_FALSE(dm.serviceConnected());
+        EXPECT_FALSE(QFileInfo::exists(server().dir.filePath(QStringLiteral("NONE.FDB"))));
+    }
+}
+
+class ServerApp : public AppFixture {
+protected:
+    void SetUp() override {
+        REQUIRE_SERVER();
+        AppFixture::SetUp();
+        writeServerSettings(t.dir(), server().state.port, server().data, server().service);
+    }
+    // The login dialog, scripted: each call takes the next password; none left cancels.
+    QStringList passwords;
+    QStringList askedServers;
+    void scriptLogin() {
+        t.env.login = [this](QWidget *, const QString &address, QString &user, QString &password) {
+            askedServers << address;
+            if (passwords.isEmpty()) return false;
+            user = QLatin1String(kUserA);
+            password = passwords.takeFirst();
+            return true;
+        };
+    }
+};
+
+TEST_F(ServerApp, LoginAgainAfterAWrongPasswordThenRunsTheStartupChecks) {
+    scriptLogin();
+    passwords = {QStringLiteral("wrong"), QLatin1String(kPassword)};
+    t.boxes.answers = {QMessageBox::Ok};
+    connectDatabases();
+    ASSERT_EQ(t.boxes.shown.size(), 1);
+    EXPECT_TRUE(t.boxes.shown[0].text.contains(QStringLiteral("не принял имя пользователя или пароль")));
+    EXPECT_EQ(t.boxes.shown[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(askedServers.size(), 2);
+    ASSERT_TRUE(dm().dataConnected());
+    ASSERT_TRUE(dm().serviceConnected());
+    EXPECT_TRUE(dm().DataSetOrg()->isOpen());
+    // The start-up checks recorded the program's version in the served database.
+    EXPECT_GE(count(QStringLiteral("select count(*) from FILES")), 1);
+    // The user name is remembered, the password is not.
+    QFile settings(t.file(QStringLiteral("settings.ini")));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(settings.readAll());
+    EXPECT_TRUE(text.contains(QLatin1String(kUserA)));
+    EXPECT_FALSE(text.contains(QLatin1String(kPassword)));
+    // A served program never installs a delivered reference database.
+    EXPECT_FALSE(QFileInfo::exists(t.file(QStringLiteral("2TP_SERVICE.FDB.old"))));
+}
+
+TEST_F(ServerApp, CancelledLoginLeavesTheProgramUnconnected) {
+    scriptLogin();
+    connectDatabases();
+    EXPECT_EQ(askedServers.size(), 1);
+    EXPECT_FALSE(dm().dataConnected());
+    EXPECT_TRUE(t.boxes.shown.isEmpty());
+}
+
+// --- two workstations -------------------------------------------------------------------------
+
+namespace {
+// One workstation: its own connection to the served working database and the yearly table of one
+// year, set up as the program sets up its own.
+struct Workstation {
+    QString connection;
+    std::unique_ptr<MemTable> rows;
+
+    Workstation(const char *user, int year) {
+        connection = QStringLiteral("ws-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        OpenFailure failure;
+        const bool opened = openFirebird(
+            connection, server().target(server().data, QLatin1String(user), QLatin1String(kPassword)),
+            &failure);
+        EXPECT_TRUE(opened) << failure.summary.toStdString() << failure.engine.toStdString();
+        rows = std::make_unique<MemTable>(QStringLiteral("rows"));
+        rows->setConnection(connection);
+        rows->setSelectSql(QStringLiteral("select * from \"2TP\" where ID_YEAR = ? order by \"_ID_2TP\""));
+        rows->setParams({year});
+        rows->setUpdateTable(QStringLiteral("2TP"), QStringLiteral("_ID_2TP"));
+        rows->setParents({{kYearParent, QStringLiteral("ID_YEAR")}});
+        rows->open();
+    }
+    ~Workstation() {
+        rows.reset();
+        closeFirebird(connection);
+    }
+    QSqlDatabase db() const { return QSqlDatabase::database(connection, false); }
+    void add(int year, const QString &name) {
+        rows->append();
+        rows->setValue(QStringLiteral("ID_YEAR"), year);
+        rows->setValue(QStringLiteral("NAME"), name);
+        rows->post();
+    }
+    QStringList names() const {
+        QStringList list;
+        for (int i = 0; i < rows->recordCount(); ++i)
+            list << rows->valueAt(i, QStringLiteral("NAME")).toString();
+        return list;
+    }
+};
+
+class TwoWorkstations : public ::testing::Test {
+protected:
+    void SetUp() override {
+        REQUIRE_SERVER();
+        Workstation admin(kUserA, -1);
+        const QSqlDatabase db = admin.db();
+        const int org = selectValue(db,
+                                    QStringLiteral("insert into Organizations (Name) values (?) returning "
+                                                   "\"_ID_ORG\""),
+                                    {QStringLiteral("ООО «Общий реестр»")})
+                            .toInt();
+        year = selectValue(db,
+                           QStringLiteral("insert into Years (ID_ORG, \"YEAR\") values (?, 2026) returning "
+                                          "\"_ID_YEAR\""),
+                           {org})
+                   .toInt();
+        ASSERT_GT(year, 0);
+        a = std::make_unique<Workstation>(kUserA, year);
+        b = std::make_unique<Workstation>(kUserB, year);
+    }
+    void TearDown() override { setLockTimeoutSeconds(kLockTimeoutSeconds); }
+    // What the server holds for a row, read on a fresh statement of A's connection.
+    QVariant stored(int row, const char *field) {
+        return selectValue(
+            a->db(), QStringLiteral("select %1 from \"2TP\" where \"_ID_2TP\" = ?").arg(QLatin1String(field)),
+            {a->rows->valueAt(row, QStringLiteral("_ID_2TP"))});
+    }
+    int year = 0;
+    std::unique_ptr<Workstation> a, b;
+};
+} // namespace
+
+TEST_F(TwoWorkstations, EachSeesTheOthersRowsOnReopen) {
+    a->add(year, QStringLiteral("строка A"));
+    b->add(year, QStringLiteral("строка B"));
+    EXPECT_EQ(a->names(), QStringList{QStringLiteral("строка A")});
+    a->rows->open();
+    b->rows->open();
+    const QStringList both{QStringLiteral("строка A"), QStringLiteral("строка B")};
+    EXPECT_EQ(a->names(), both);
+    EXPECT_EQ(b->names(), both);
+}
+
+TEST_F(TwoWorkstations, AConflictingStoreIsRefusedAndTheRowReloaded) {
+    a->add(year, QStringLiteral("отходы"));
+    b->rows->open();
+    ASSERT_EQ(b->rows->recordCount(), 1);
+
+    // Different fields of one row: both changes stay.
+    a->rows->edit();
+    a->rows->setValue(QStringLiteral("GARBAGEFORPERIOD"), 1.5);
+    a->rows->post();
+    b->rows->edit();
+    b->rows->setValue(QStringLiteral("GARBAGEUSING"), 0.5);
+    EXPECT_NO_THROW(b->rows->post());
+    EXPECT_EQ(stored(0, "GARBAGEFORPERIOD").toDouble(), 1.5);
+    EXPECT_EQ(stored(0, "GARBAGEUSING").toDouble(), 0.5);
+
+    // The same field: the second store is refused, shows the first one's value, and the server
+    // keeps it.
+    a->rows->edit();
+    a->rows->setValue(QStringLiteral("NAME"), QStringLiteral("отходы A"));
+    a->rows->post();
+    b->rows->edit();
+    b->rows->setValue(QStringLiteral("NAME"), QStringLiteral("отходы B"));
+    try {
+        b->rows->post();
+        ADD_FAILURE() << "the second store went through";
+    } catch (const ConflictError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Запись изменена другим пользователем")));
+    }
+    EXPECT_EQ(b->rows->state(), MemTable::State::Browse);
+    EXPECT_EQ(b->rows->value(QStringLiteral("NAME")).toString(), QStringLiteral("отходы A"));
+    EXPECT_EQ(stored(0, "NAME").toString(), QStringLiteral("отходы A"));
+    EXPECT_EQ(b->rows->value(QStringLiteral("GARBAGEFORPERIOD")).toDouble(), 1.5);
+    // Stored again after the reload, the change goes through.
+    b->rows->edit();
+    b->rows->setValue(QStringLiteral("NAME"), QStringLiteral("отходы B"));
+    b->rows->post();
+    EXPECT_EQ(stored(0, "NAME").toString(), QStringLiteral("отходы B"));
+
+    // Deleted by the other: the row goes from the table, nothing is written.
+    a->rows->remove();
+    b->rows->edit();
+    b->rows->setValue(QStringLiteral("NAME"), QStringLiteral("после удаления"));
+    EXPECT_THROW(b->rows->post(), ConflictError);
+    EXPECT_EQ(b->rows->recordCount(), 0);
+    EXPECT_EQ(selectValue(a->db(), QStringLiteral("select count(*) from \"2TP\" where ID_YEAR = ?"), {year})
+                  .toInt(),
+              0);
+}
+
+TEST_F(TwoWorkstations, ARowBeingChangedElsewhereIsReportedNotWaitedOn) {
+    a->add(year, QStringLiteral("отходы"));
+    b->rows->open();
+    setLockTimeoutSeconds(1);
+    {
+        // A changes the row in a transaction it has not finished (rolled back at the brace).
+        Transaction busy(a->db());
+        execSql(a->db(), QStringLiteral("update \"2TP\" set NAME = ? where ID_YEAR = ?"),
+                {QStringLiteral("A"), year});
+        b->rows->edit();
+        b->rows->setValue(QStringLiteral("NAME"), QStringLiteral("B"));
+        try {
+            b->rows->post();
+            ADD_FAILURE() << "the store did not wait for the lock";
+        } catch (const ConflictError &e) {
+            EXPECT_EQ(e.message(), kBusyMessage());
+        }
+        // The edit stays, to be stored once the other workstation is done.
+        EXPECT_EQ(b->rows->state(), MemTable::State::Edit);
+    }
+    b->rows->post();
+    EXPECT_EQ(stored(0, "NAME").toString(), QStringLiteral("B"));
+}
+
+TEST_F(TwoWorkstations, NoRowIsAddedUnderADeletedYear) {
+    execSql(a->db(), QStringLiteral("delete from Years where \"_ID_YEAR\" = ?"), {year});
+    try {
+        b->add(year, QStringLiteral("строка"));
+        ADD_FAILURE() << "a row went in under a deleted year";
+    } catch (const ConflictError &e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8(kYearParent.goneMessage));
+    }
+    EXPECT_EQ(selectValue(a->db(), QStringLiteral("select count(*) from \"2TP\" where ID_YEAR = ?"), {year})
+                  .toInt(),
+              0);
+}
