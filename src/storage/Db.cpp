@@ -133,8 +133,8 @@ OpenFailure probeServed(const FirebirdTarget &target) {
         isc_detach_database(ignored, &handle);
         return {};
     }
-    const QString server = target.port > 0 ? target.host + QLatin1Char('/') + QString::number(target.port)
-                                           : target.host;
+    const QString server =
+        target.port > 0 ? target.host + QLatin1Char('/') + QString::number(target.port) : target.host;
     OpenFailure f;
     f.engine = statusText(status);
     if (hasCode(status, isc_login))
@@ -148,9 +148,10 @@ OpenFailure probeServed(const FirebirdTarget &target) {
                         .arg(server);
     else if (hasCode(status, isc_io_error) || hasCode(status, isc_io_open_err) ||
              hasCode(status, isc_bad_db_format))
-        f.summary = QStringLiteral("На сервере Firebird %1 не найдена база данных %2 (или она не открывается). "
-                                   "Проверьте путь или псевдоним в разделе [Database] файла settings.ini.")
-                        .arg(server, target.database);
+        f.summary =
+            QStringLiteral("На сервере Firebird %1 не найдена база данных %2 (или она не открывается). "
+                           "Проверьте путь или псевдоним в разделе [Database] файла settings.ini.")
+                .arg(server, target.database);
     else if (hasCode(status, isc_no_priv))
         f.summary = QStringLiteral("У пользователя %1 нет доступа к базе данных %2 на сервере Firebird %3.")
                         .arg(target.user, target.database, server);
@@ -183,9 +184,14 @@ extern "C" ISC_STATUS ISC_EXPORT_VARARG isc_start_transaction(ISC_STATUS *status
     va_end(ap);
     // Read committed, seeing the newest committed version of a row; a row another transaction is
     // changing is waited for at most the lock timeout, then the statement fails with a conflict.
-    const char servedTpb[] = {isc_tpb_version3,    isc_tpb_write, isc_tpb_read_committed,
-                              isc_tpb_rec_version, isc_tpb_wait,  isc_tpb_lock_timeout,
-                              1,                   char(std::clamp(lockTimeoutSeconds.load(), 1, 127))};
+    const char servedTpb[] = {isc_tpb_version3,
+                              isc_tpb_write,
+                              isc_tpb_read_committed,
+                              isc_tpb_rec_version,
+                              isc_tpb_wait,
+                              isc_tpb_lock_timeout,
+                              1,
+                              char(std::clamp(lockTimeoutSeconds.load(), 1, 127))};
     for (Teb &t : tebs)
         if (t.tpbLength == 0 && t.database && isServedHandle(*t.database)) {
             t.tpb = servedTpb;
@@ -256,7 +262,8 @@ void setLockTimeoutSeconds(int seconds) {
 }
 
 QString kBusyMessage() {
-    return QStringLiteral("Эти данные сейчас изменяет другой пользователь. Повторите действие немного позже.");
+    return QStringLiteral(
+        "Эти данные сейчас изменяет другой пользователь. Повторите действие немного позже.");
 }
 
 bool isConflict(const QSqlError &error) {
@@ -319,9 +326,11 @@ void lockParent(QSqlDatabase db, const ParentRow &parent, const QVariant &key) {
     q.setForwardOnly(true);
     if (!q.prepare(statement)) throw DbError(q.lastError().text(), statement);
     q.addBindValue(key);
-    if (!q.exec()) {
+    // The lock is taken when the row is fetched: a conflict may come from either step.
+    const bool found = q.exec() && q.next();
+    if (q.lastError().isValid()) {
         if (isConflict(q.lastError())) throw ConflictError(kBusyMessage());
         throw DbError(q.lastError().text(), statement);
     }
-    if (!q.next()) throw ConflictError(QString::fromUtf8(parent.goneMessage));
+    if (!found) throw ConflictError(QString::fromUtf8(parent.goneMessage));
 }

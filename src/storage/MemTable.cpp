@@ -285,9 +285,10 @@ void MemTable::post() {
 
 void MemTable::reloadChangedElsewhere() {
     const QVariant key = m_rows[m_current][checkedField(m_keyField)];
-    QSqlQuery q = ::selectSql(database(),
-                              QStringLiteral("select * from %1 where %2 = ?").arg(sqlName(m_updateTable), sqlName(m_keyField)),
-                              {key});
+    QSqlQuery q = ::selectSql(
+        database(),
+        QStringLiteral("select * from %1 where %2 = ?").arg(sqlName(m_updateTable), sqlName(m_keyField)),
+        {key});
     m_buffer.clear();
     if (!q.next()) {
         const int removed = m_current;
@@ -299,7 +300,8 @@ void MemTable::reloadChangedElsewhere() {
         m_current = -2;
         setCurrent(std::min(removed, int(m_rows.size()) - 1));
         if (AfterRefresh) AfterRefresh(*this);
-        throw ConflictError(QStringLiteral("Запись удалена другим пользователем. Изменения в ней не сохранены."));
+        throw ConflictError(
+            QStringLiteral("Запись удалена другим пользователем. Изменения в ней не сохранены."));
     }
     const QSqlRecord rec = q.record();
     Row &row = m_rows[m_current];
@@ -311,9 +313,10 @@ void MemTable::reloadChangedElsewhere() {
     setState(State::Browse);
     emit dataChanged(index(m_current, 0), index(m_current, columnCount() - 1));
     if (AfterRefresh) AfterRefresh(*this);
-    throw ConflictError(QStringLiteral("Запись изменена другим пользователем. Показаны сохраненные им значения; "
-                                       "ваши изменения в этой записи не сохранены, при необходимости внесите их "
-                                       "снова."));
+    throw ConflictError(
+        QStringLiteral("Запись изменена другим пользователем. Показаны сохраненные им значения; "
+                       "ваши изменения в этой записи не сохранены, при необходимости внесите их "
+                       "снова."));
 }
 
 void MemTable::writeInsert(Row &row) {
@@ -337,7 +340,9 @@ void MemTable::writeInsert(Row &row) {
     Transaction tx(database());
     for (const auto &[parent, field] : m_parents) {
         const int column = fieldIndex(field);
-        if (column >= 0 && !row[column].isNull()) lockParent(database(), parent, row[column]);
+        // Keys start at 1; 0 stands for none (a row of the whole organization has no object).
+        if (column >= 0 && !row[column].isNull() && row[column].toLongLong() != 0)
+            lockParent(database(), parent, row[column]);
     }
     if (readKey) {
         QSqlQuery q = ::selectSql(database(), statement, values);

@@ -18,6 +18,7 @@ QList<ObjectNV> ofQuarter(QSqlDatabase db, int yearId, int quarter) {
 
 int add(QSqlDatabase db, int yearId, int quarter, const QString &name, const QString &address) {
     Transaction tx(db);
+    lockParent(db, kYearParent, yearId);
     const int key =
         selectValue(db, QStringLiteral("select GEN_ID(GEN_ID_OBJECTNV, 1) From RDB$DATABASE")).toInt();
     // NAME and ADDRESS are what a year's object is made of; NAMENV is what the quarter shows.
@@ -52,6 +53,7 @@ bool removeUnreferenced(QSqlDatabase db, int key) {
 
 int copyFromQuarter(QSqlDatabase db, int yearId, int fromQuarter, int toQuarter) {
     Transaction tx(db);
+    lockParent(db, kYearParent, yearId);
     // The key comes from the table's trigger; every other column is carried as it is.
     const QString columns = QStringLiteral("NAMENV, ID_NV, ID_YEAR, NAME, ADDRESS, ISUSED, ISINACTIVE, "
                                            "ISSTORAGE, ISBURIAL, ISOWNSTORAGE, ISOWNBURIAL, ISOTHERSTORAGE, "

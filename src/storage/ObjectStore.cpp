@@ -25,10 +25,13 @@ std::optional<ObjectDetails> find(QSqlDatabase db, int objectId) {
 }
 
 void add(QSqlDatabase db, int objectId, int yearId, const QString &name) {
+    Transaction tx(db);
+    lockParent(db, kYearParent, yearId);
     execSql(db,
             QStringLiteral("insert into \"OBJECTS\" \n(\"_ID_OBJECT\", \"ID_YEAR\", \"NAME\") \n VALUES (") +
                 QString::number(objectId) + QStringLiteral(", ") + QString::number(yearId) +
                 QStringLiteral(", ") + QuoteSqlText(name) + QStringLiteral(")"));
+    tx.commit();
 }
 
 void update(QSqlDatabase db, const ObjectDetails &object) {
@@ -41,6 +44,7 @@ void update(QSqlDatabase db, const ObjectDetails &object) {
 
 void remove(QSqlDatabase db, int yearId, int objectId) {
     Transaction tx(db);
+    lockParent(db, kObjectParent, objectId);
     execSql(db, QStringLiteral("delete from \"2TP\" where \"ID_YEAR\" = ") + QString::number(yearId) +
                     QStringLiteral(" and \n \"ID_OBJECT\" = ") + QString::number(objectId));
     execSql(db,

@@ -22,11 +22,16 @@ QVariant add(QSqlDatabase db, const QString &name) {
 void remove(QSqlDatabase db, int orgId) {
     const QString id = QString::number(orgId);
     Transaction tx(db);
+    // The organization's lock keeps new years out, its years' locks new rows in them: nothing
+    // another workstation adds meanwhile is left behind.
+    lockParent(db, kOrganizationParent, orgId);
     QList<int> years;
     QSqlQuery q = selectSql(db, QStringLiteral("SELECT * FROM Years WHERE ID_Org=") + id);
     while (q.next())
         years << q.value(YearFields::Id).toInt();
     q.finish();
+    for (int year : years)
+        lockParent(db, kYearParent, year);
     execSql(db, QStringLiteral("DELETE FROM \"2TP\" WHERE ID_Org=") + id);
     execSql(db, QStringLiteral("DELETE FROM \"2TP_QUARTERS\" WHERE ID_Org=") + id);
     for (int year : years) {

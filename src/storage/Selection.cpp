@@ -129,6 +129,34 @@ void Selection::reopenQuarter() {
     emit quarterChanged();
 }
 
+QString Selection::forgetDeletedElsewhere() {
+    if (!m_dm.dataConnected()) return {};
+    const QSqlDatabase db = m_dm.ConnectionData();
+    const auto gone = [&db](const ParentRow &row, int key) {
+        return !selectValue(db,
+                            QStringLiteral("select 1 from %1 where \"%2\" = ?")
+                                .arg(QLatin1String(row.table), QLatin1String(row.keyField)),
+                            {key})
+                    .isValid();
+    };
+    if (m_orgId != -1 && gone(kOrganizationParent, m_orgId)) {
+        forgetOrg();
+        reloadOrg();
+        return QString::fromUtf8(kOrganizationParent.goneMessage);
+    }
+    if (m_yearId != -1 && gone(kYearParent, m_yearId)) {
+        forgetYear();
+        openOrgYears();
+        return QString::fromUtf8(kYearParent.goneMessage);
+    }
+    if (m_objectId != 0 && gone(kObjectParent, m_objectId)) {
+        openYearObjects();
+        setObject(0);
+        return QString::fromUtf8(kObjectParent.goneMessage);
+    }
+    return {};
+}
+
 void Selection::forgetOrg() {
     m_orgId = -1;
     m_org.clear();

@@ -51,6 +51,10 @@ public:
     void openYearObjects();
     void forgetOrg();
     void forgetYear();
+    // Another workstation may have deleted the current organization, year or object: what is gone
+    // is forgotten (the organization list read again), and the message says what. Empty when all
+    // is still there.
+    QString forgetDeletedElsewhere();
 
     // A completion notice for the status bar ("Организация добавлена").
     void postNotice(const QString &text) { emit noticePosted(text); }

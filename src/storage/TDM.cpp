@@ -25,13 +25,17 @@ TDM::TDM(QObject *parent) : QObject(parent) {
     m_DataSetGarb = dataSet(this, "DataSetGarb", QStringLiteral("select * from GARBAGE where ID_ORG = ?"));
     m_DataSetGarb->setParams({-1});
     m_DataSetGarb->setUpdateTable(QStringLiteral("GARBAGE"), QStringLiteral("_ID_GARBAGE"));
+    m_DataSetGarb->setParents({{kOrganizationParent, QStringLiteral("ID_ORG")}});
     m_DataSetAllObjects = dataSet(this, "DataSetAllObjects", QStringLiteral("select * from OBJECTS"));
     m_MemTableEh2TP = dataSet(this, "MemTableEh2TP", QStringLiteral("select * from \"2TP\""));
     m_MemTableEh2TP->setUpdateTable(QStringLiteral("2TP"), QStringLiteral("_ID_2TP"));
+    m_MemTableEh2TP->setParents(
+        {{kYearParent, QStringLiteral("ID_YEAR")}, {kObjectParent, QStringLiteral("ID_OBJECT")}});
     m_MemTableEh2TPQ =
         dataSet(this, "MemTableEh2TPQ",
                 QStringLiteral("select * from \"2TP_QUARTERS\" where ID_Year = ? AND Quarter = ?"));
     m_MemTableEh2TPQ->setUpdateTable(QStringLiteral("2TP_QUARTERS"), QStringLiteral("_ID_2TPQ"));
+    m_MemTableEh2TPQ->setParents({{kYearParent, QStringLiteral("ID_YEAR")}});
     m_DataSetObjectNV = dataSet(this, "DataSetObjectNV",
                                 QStringLiteral("select * from ObjectsNV where ID_Year = ? and Quarter = ?"));
     m_DataSetFiles = dataSet(this, "DataSetFiles", QStringLiteral("select * from FILES"));
@@ -145,8 +149,8 @@ bool TDM::openDatabases(const QString &programDir, OpenFailure *failure) {
     target.port = m_server.port;
     target.user = m_user;
     target.password = m_password;
-    for (const auto &[name, database] : {std::pair{kDataConnection, m_server.data},
-                                         std::pair{kServiceConnection, m_server.service}}) {
+    for (const auto &[name, database] :
+         {std::pair{kDataConnection, m_server.data}, std::pair{kServiceConnection, m_server.service}}) {
         target.database = database;
         OpenFailure f;
         if (!openFirebird(QLatin1String(name), target, &f))

@@ -113,6 +113,7 @@ void build(QSqlDatabase db, int orgId, int yearId, Mode mode, const Counts &coun
         if (step) step(++done, kSteps);
     };
     Transaction tx(db);
+    lockParent(db, kYearParent, yearId);
     execSql(db, QStringLiteral("Delete from \"2TP\" Where ID_Year = ?"), {yearId});
     execSql(db, QStringLiteral("Delete from \"OBJECTS\" Where ID_Year = ?"), {yearId});
     next();

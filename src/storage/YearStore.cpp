@@ -27,6 +27,7 @@ int add(QSqlDatabase db, int orgId, int year, bool copyFromOrg, int objectKey) {
     const QString org = QString::number(orgId);
     const QString yearText = QString::number(year);
     Transaction tx(db);
+    lockParent(db, kOrganizationParent, orgId);
     execSql(db, QStringLiteral("insert into Years (\"ID_ORG\", \"YEAR\") values(") + org +
                     QStringLiteral(",") + yearText + QStringLiteral(")"));
     QSqlQuery o = selectSql(db, QStringLiteral("SELECT * FROM Organizations WHERE \"_ID_ORG\"=") + org);
@@ -67,6 +68,8 @@ int add(QSqlDatabase db, int orgId, int year, bool copyFromOrg, int objectKey) {
 void remove(QSqlDatabase db, int yearId) {
     const QString id = QString::number(yearId);
     Transaction tx(db);
+    // Rows another workstation adds to the year now wait for this deletion and are then refused.
+    lockParent(db, kYearParent, yearId);
     execSql(db, QStringLiteral("Delete from \"2TP\" Where ID_Year=") + id);
     execSql(db, QStringLiteral("Delete from \"2TP_QUARTERS\" Where ID_Year=") + id);
     execSql(db, QStringLiteral("Delete from \"OBJECTSNV\" Where ID_Year=") + id);

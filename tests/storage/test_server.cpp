@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "MemTable.h"
 #include "TDM.h"
+#include "YearStore.h"
 #include "support/AppFixture.h"
 
 #include <QDir>
@@ -384,6 +385,37 @@ TEST_F(TwoWorkstations, NoRowIsAddedUnderADeletedYear) {
     } catch (const ConflictError &e) {
         EXPECT_EQ(e.message(), QString::fromUtf8(kYearParent.goneMessage));
     }
+    EXPECT_EQ(selectValue(a->db(), QStringLiteral("select count(*) from \"2TP\" where ID_YEAR = ?"), {year})
+                  .toInt(),
+              0);
+}
+
+TEST_F(TwoWorkstations, ADeletionIsRefusedWhileAnotherAddsThenDoneWhole) {
+    a->add(year, QStringLiteral("строка A"));
+    setLockTimeoutSeconds(1);
+    {
+        // B is adding a row to the year right now.
+        Transaction adding(b->db());
+        lockParent(b->db(), kYearParent, year);
+        execSql(b->db(), QStringLiteral("insert into \"2TP\" (ID_YEAR, NAME) values (?, 'строка B')"),
+                {year});
+        try {
+            years::remove(a->db(), year);
+            ADD_FAILURE() << "the year went while rows were being added to it";
+        } catch (const ConflictError &e) {
+            EXPECT_EQ(e.message(), kBusyMessage());
+        }
+        EXPECT_EQ(
+            selectValue(a->db(), QStringLiteral("select count(*) from \"2TP\" where ID_YEAR = ?"), {year})
+                .toInt(),
+            1);
+        EXPECT_EQ(
+            selectValue(a->db(), QStringLiteral("select count(*) from Years where \"_ID_YEAR\" = ?"), {year})
+                .toInt(),
+            1);
+        adding.commit();
+    }
+    years::remove(a->db(), year);
     EXPECT_EQ(selectValue(a->db(), QStringLiteral("select count(*) from \"2TP\" where ID_YEAR = ?"), {year})
                   .toInt(),
               0);

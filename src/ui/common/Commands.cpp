@@ -34,6 +34,12 @@ void CommandTable::run(const QString &id) const {
     const Command *c = find(id);
     if (!c) return;
     guarded(m_ctx.env, m_ctx.window, [&] {
+        // What another workstation deleted is noticed here, before a command works on it.
+        const QString gone = m_ctx.selection.forgetDeletedElsewhere();
+        if (!gone.isEmpty()) {
+            m_ctx.env.message(m_ctx.window, gone, QStringLiteral("Сообщение"), QMessageBox::Warning);
+            return;
+        }
         if (check(c->needs) && c->run) c->run();
     });
 }

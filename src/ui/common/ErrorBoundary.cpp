@@ -3,6 +3,8 @@
 #include "Db.h"
 
 QString failureText(const std::exception &e) {
+    // A change another workstation made first is no fault: its message says it all.
+    if (const auto *conflict = dynamic_cast<const ConflictError *>(&e)) return conflict->message();
     if (const auto *db = dynamic_cast<const DbError *>(&e))
         return QStringLiteral("Ошибка базы данных: ") + db->message() +
                (db->statement().isEmpty() ? QString() : QStringLiteral("\n\n") + db->statement());
@@ -10,7 +12,11 @@ QString failureText(const std::exception &e) {
 }
 
 void showFailure(const Env &env, QWidget *parent, const std::exception &e) {
-    if (env.boxes) env.message(parent, failureText(e), QStringLiteral("Ошибка"), QMessageBox::Critical);
+    if (!env.boxes) return;
+    if (dynamic_cast<const ConflictError *>(&e))
+        env.message(parent, failureText(e), QStringLiteral("Сообщение"), QMessageBox::Warning);
+    else
+        env.message(parent, failureText(e), QStringLiteral("Ошибка"), QMessageBox::Critical);
 }
 
 bool guarded(const Env &env, QWidget *parent, const std::function<void()> &work) {

@@ -226,9 +226,18 @@ void QuarterGrid::DBGridEh2TPQuartersDblClick(int sourceRow, int column) {
     showPicker(true);
 }
 
+void QuarterGrid::refreshQClick() {
+    if (!requireYear()) return;
+    wasteGrid::reread(*m_dm.MemTableEh2TPQ(), QStringLiteral("_ID_2TPQ"), [this] { m_sel.reopenQuarter(); });
+}
+
 bool QuarterGrid::DBGridEh2TPQuartersKeyPress(QKeyEvent *event) {
     // Rows are added and deleted from the keyboard by the same commands as from the ribbon.
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_F5 && modifiers == Qt::NoModifier) {
+        refreshQClick();
+        return true;
+    }
     if (event->key() == Qt::Key_Insert && modifiers == Qt::NoModifier) {
         sSB_addGarbageQClick();
         return true;

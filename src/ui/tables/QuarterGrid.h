@@ -30,6 +30,8 @@ public:
     void sSB_addGarbageQClick();
     void sSB_delGarbageQClick();
     void sSB_clearTableQClick();
+    // Reads the quarter's table and objects again (F5).
+    void refreshQClick();
     void DBGridEh2TPQuartersCellClick(int sourceRow, int column);
     void DBGridEh2TPQuartersDblClick(int sourceRow, int column);
     bool DBGridEh2TPQuartersKeyPress(QKeyEvent *event);

@@ -48,6 +48,9 @@ table.add({"sSB_delGarbageQ", kQuarters, kWasteGroup, QStringLiteral("Удали
 table.add({"sSB_clearTableQ", kQuarters, kWasteGroup, QStringLiteral("Очистить таблицу"),
            QStringLiteral("Удалить все отходы квартала"), QStyle::SP_DialogResetButton, Needs::Nothing,
            [&quarterGrid] { quarterGrid.sSB_clearTableQClick(); }});
+table.add({"sSB_refreshQ", kQuarters, kWasteGroup, QStringLiteral("Обновить"),
+           QStringLiteral("Прочитать таблицу квартала заново: показать изменения других пользователей (F5)"),
+           QStyle::SP_BrowserReload, Needs::Nothing, [&quarterGrid] { quarterGrid.refreshQClick(); }});
 table.add({"sSB_objectsNV", kQuarters, kWasteGroup, QStringLiteral("Объекты НВ"),
            QStringLiteral("Объекты негативного воздействия текущего квартала"), QStyle::SP_DirHomeIcon,
            Needs::Year, [ctx] {
@@ -66,6 +69,9 @@ table.add({"b_delGarbage", kForm, kWasteGroup, QStringLiteral("Удалить о
 table.add({"sSB_clearTable", kForm, kWasteGroup, QStringLiteral("Очистить таблицу"),
            QStringLiteral("Удалить все отходы отчетного года"), QStyle::SP_DialogResetButton, Needs::Nothing,
            [&yearGrid] { yearGrid.sSB_clearTableClick(); }});
+table.add({"sSB_refresh", kForm, kWasteGroup, QStringLiteral("Обновить"),
+           QStringLiteral("Прочитать таблицу заново: показать изменения других пользователей (F5)"),
+           QStyle::SP_BrowserReload, Needs::Nothing, [&yearGrid] { yearGrid.refreshClick(); }});
 table.add(
     oneRunAtATime({"sSB_fillFromPrevYear", kForm, kWasteGroup, QStringLiteral("Остаток с прошлого года"),
                    QStringLiteral("Перенести данные по отходам с прошлого года."), QStyle::SP_ArrowForward,

@@ -114,4 +114,11 @@ QColor redWhenInvalid(const MemTable &t, int row, int graph, bool classColumn, b
     return {};
 }
 
+void reread(MemTable &table, const QString &keyField, const std::function<void()> &reopen) {
+    if (table.state() == MemTable::State::Edit || table.state() == MemTable::State::Insert) table.post();
+    const QVariant key = table.isOpen() && table.recNo() >= 0 ? table.value(keyField) : QVariant();
+    reopen();
+    if (key.isValid() && table.isOpen()) table.locate(keyField, key);
+}
+
 } // namespace wasteGrid

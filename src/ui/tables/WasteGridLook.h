@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QStringList>
+#include <functional>
 
 class MemTable;
 
@@ -27,5 +28,9 @@ QString groupRowText(int level, const QVariant &value, int count, const QString 
 // The background of an impossible value (invalid when the cell is drawn as usual): a class of 0,
 // an import above its total, a negative computed graph. graph is 0 for the class column.
 QColor redWhenInvalid(const MemTable &table, int row, int graph, bool classColumn, bool lighter);
+
+// The refresh command (F5) of both grids: stores the row being edited, reads the table again with
+// `reopen` (what other workstations stored shows up) and returns to the row that was current.
+void reread(MemTable &table, const QString &keyField, const std::function<void()> &reopen);
 
 } // namespace wasteGrid

@@ -266,9 +266,21 @@ void YearGrid::DBGridEh2TPDblClick(int sourceRow, int column) {
     runPicker(true);
 }
 
+void YearGrid::refreshClick() {
+    if (!requireYear()) return;
+    wasteGrid::reread(*m_dm.MemTableEh2TP(), QStringLiteral("_ID_2TP"), [this] {
+        m_sel.openYearObjects();
+        m_sel.setObject(m_sel.objectId());
+    });
+}
+
 bool YearGrid::DBGridEh2TPKeyPress(QKeyEvent *event) {
     // Rows are added and deleted from the keyboard by the same commands as from the ribbon.
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_F5 && modifiers == Qt::NoModifier) {
+        refreshClick();
+        return true;
+    }
     if (event->key() == Qt::Key_Insert && modifiers == Qt::NoModifier) {
         b_addGarbageClick();
         return true;

@@ -34,6 +34,8 @@ public:
     void b_addGarbageClick();
     void b_delGarbageClick();
     void sSB_clearTableClick();
+    // Reads the table and the year's objects again (F5).
+    void refreshClick();
     void transferClick(int sourceRow);
     void DBGridEh2TPDblClick(int sourceRow, int column);
     bool DBGridEh2TPKeyPress(QKeyEvent *event);

@@ -169,7 +169,6 @@ TEST_F(YearGridTest, DeleteAndClearAskFirst) {
 TEST_F(YearGridTest, AddingNeedsAnObjectInTheYear) {
     execSql(data(), QStringLiteral("delete from OBJECTS"));
     sel().loadYear(sel().yearId());
-    sel().setObject(3);
     t.boxes.answers = {QMessageBox::Ok};
     press("b_addGarbage");
     EXPECT_EQ(t.boxes.texts(), QStringList{QStringLiteral("Перед вводом веществ необходимо создать объект с "
@@ -473,4 +472,33 @@ TEST_F(YearGridTest, BurialFiguresAreStoredAndAnExcessIsMarked) {
     EXPECT_TRUE(stored("NUMBEROFBURIALOBJECTS").isNull()); // cleared is stored as empty
     EXPECT_EQ(stored("NUMBEROFBURIALOBJECTSNOTSTD").toInt(), 1);
     EXPECT_DOUBLE_EQ(stored("AREAOFBURIALOBJETS").toDouble(), 12.5);
+}
+
+// Another workstation's work shows up on F5 (rows added, a row changed), the current row stays;
+// what it deleted under the selection is said on the next command instead of being worked on.
+TEST_F(YearGridTest, RefreshShowsOthersWorkAndADeletedYearIsSaidOnTheNextCommand) {
+    sel().setObject(3);
+    ASSERT_TRUE(table().locate(QStringLiteral("NAME"), QStringLiteral("Отходы")));
+    const QVariant current = table().value(QStringLiteral("_ID_2TP"));
+    // What the other workstation stores.
+    execSql(data(),
+            QStringLiteral("insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS) "
+                           "values (1, 7, 3, 'Ветошь', '91920401603', 3)"));
+    execSql(data(), QStringLiteral("update \"2TP\" set GARBAGEFORPERIOD = 9 where NAME = 'Отходы'"));
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    EXPECT_TRUE(grid().DBGridEh2TPKeyPress(&f5));
+    EXPECT_EQ(table().recordCount(), 3);
+    EXPECT_GE(rowOf(QStringLiteral("Ветошь")), 0);
+    EXPECT_EQ(table().value(QStringLiteral("_ID_2TP")), current);
+    EXPECT_EQ(table().value(QStringLiteral("GARBAGEFORPERIOD")).toDouble(), 9.0);
+
+    execSql(data(), QStringLiteral("delete from \"2TP\" where ID_YEAR = 7"));
+    execSql(data(), QStringLiteral("delete from OBJECTS where ID_YEAR = 7"));
+    execSql(data(), QStringLiteral("delete from Years where \"_ID_YEAR\" = 7"));
+    t.boxes.answers = {QMessageBox::Ok};
+    press("b_addGarbage");
+    EXPECT_EQ(t.boxes.texts(), QStringList{QStringLiteral("Отчетный год удален другим пользователем.")});
+    EXPECT_FALSE(sel().hasYear());
+    EXPECT_TRUE(sel().hasOrg());
+    EXPECT_FALSE(table().isOpen());
 }

@@ -14,6 +14,12 @@ class YearTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dm.openData(t.file(QStringLiteral("2TP_DATA.FDB")), nullptr));
+        // The rows' parents: new rows are refused under a year or an object that is gone.
+        execSql(db(), QStringLiteral("insert into Organizations (\"_ID_ORG\", Name) values (1, 'ООО')"));
+        execSql(db(),
+                QStringLiteral("insert into Years (\"_ID_YEAR\", ID_ORG, \"YEAR\") values (7, 1, 2026)"));
+        execSql(db(),
+                QStringLiteral("insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME) values (3, 7, 'Цех')"));
         table.attach();
     }
     QSqlDatabase db() { return dm.ConnectionData(); }
