@@ -102,6 +102,10 @@ std::optional<QString> relativeTarget(const QString &filePath, const QString &fi
     return parts.join(QLatin1Char('/'));
 }
 
+bool isDatabaseFile(const QString &fileName) {
+    return fileName.trimmed().endsWith(QStringLiteral(".fdb"), Qt::CaseInsensitive);
+}
+
 QString normalizedFolder(const QString &filePath) {
     const std::optional<QStringList> folder = folderParts(filePath);
     return folder ? folder->join(QLatin1Char('/')) : QString();

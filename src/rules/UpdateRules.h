@@ -33,3 +33,6 @@ QList<ManifestEntry> parseManifest(const QByteArray &cp1251);
 std::optional<QString> relativeTarget(const QString &filePath, const QString &fileName);
 // The "/"-separated folder of FilePath ("" for the program folder itself), when it is safe.
 QString normalizedFolder(const QString &filePath);
+// A database file ("2TP_SERVICE.FDB", any letter case). A program working with a Firebird server
+// never replaces databases: the server's administrator keeps them.
+bool isDatabaseFile(const QString &fileName);

@@ -108,6 +108,14 @@ Updater::Transfer Updater::fetch(const QString &url, QIODevice *sink, QCryptogra
     return result;
 }
 
+QString Updater::withServerNote(const QString &text) const {
+    if (m_skippedDatabases.isEmpty()) return text;
+    return text +
+           QStringLiteral("\n\nПрограмма работает с базами данных на сервере Firebird, поэтому файлы баз "
+                          "данных (%1) не обновлялись: базы данных на сервере обновляет его администратор.")
+               .arg(m_skippedDatabases.join(QStringLiteral(", ")));
+}
+
 void Updater::sB_cancelClick() {
     if (m_env.message(m_form, QStringLiteral("Отменить загрузку?"), kMessage, QMessageBox::Question,
                       QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
@@ -134,9 +142,10 @@ void Updater::sB_UpdateProgramClick() {
     }
     const Result result = runUpdate(source.manifestUrl());
     if (result == Result::Succeeded && !m_updateList.isEmpty()) {
-        if (m_env.question(m_window, QStringLiteral("Обновление произошло успешно. Перезапустить программу?"),
-                           kMessage, QMessageBox::Ok | QMessageBox::Cancel,
-                           QMessageBox::Cancel) == QMessageBox::Ok &&
+        if (m_env.question(
+                m_window,
+                withServerNote(QStringLiteral("Обновление произошло успешно. Перезапустить программу?")),
+                kMessage, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Ok &&
             restart)
             restart();
     } else if (result == Result::Failed) {
@@ -174,8 +183,13 @@ Updater::Result Updater::findUpdates(const QString &manifestUrl, bool *listed) {
     }
     m_updateList.clear();
     m_entries.clear();
+    m_skippedDatabases.clear();
     const QDir program(m_env.programDir);
     for (const ManifestEntry &e : parseManifest(manifest.data())) {
+        if (m_dm.served() && isDatabaseFile(e.fileName)) {
+            m_skippedDatabases << e.fileName;
+            continue;
+        }
         const std::optional<QString> target = relativeTarget(e.filePath, e.fileName);
         if (!target) {
             report(QStringLiteral("Раздел ") + section(e) +
@@ -202,10 +216,10 @@ Updater::Result Updater::runUpdate(const QString &manifestUrl) {
     const Result found = findUpdates(manifestUrl, &listed);
     if (found != Result::Succeeded) return found;
     if (!listed) {
-        m_env.message(
-            m_window,
-            QStringLiteral("На сегодняшний день у Вас последняя версия Valdor. 2-TП(отходы) (ФККО-2016)."),
-            kMessage, QMessageBox::Information);
+        m_env.message(m_window,
+                      withServerNote(QStringLiteral(
+                          "На сегодняшний день у Вас последняя версия Valdor. 2-TП(отходы) (ФККО-2016).")),
+                      kMessage, QMessageBox::Information);
         return Result::Succeeded;
     }
     if (m_env.message(

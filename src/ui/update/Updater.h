@@ -50,6 +50,8 @@ private:
     bool fetchEntry(const ManifestEntry &e, const QString &target, bool *stop);
     bool putInPlace(const ManifestEntry &e, const QString &target);
     void report(const QString &text);
+    // The final message with the note on skipped database files, when there are any.
+    QString withServerNote(const QString &text) const;
 
     Env &m_env;
     TDM &m_dm;
@@ -59,6 +61,7 @@ private:
     QNetworkReply *m_reply = nullptr;
     QList<ManifestEntry> m_entries;
     QStringList m_updateList;
+    QStringList m_skippedDatabases; // database files a served program leaves to the server
     bool m_downloading = false;
     bool m_cancelled = false;
     bool m_running = false;

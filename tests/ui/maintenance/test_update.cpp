@@ -394,3 +394,24 @@ TEST_F(UpdateTest, HttpsServerAndAddresses) {
     EXPECT_EQ(readFile(t.file(QStringLiteral("a.txt"))), "secure a");
     EXPECT_EQ(version(QStringLiteral("a.txt")), QStringLiteral("1"));
 }
+
+TEST_F(UpdateTest, AServedProgramLeavesDatabaseFilesToTheServer) {
+    // The data module as a [Database] section sets it up; the databases themselves stay open.
+    writeFile(t.file(QStringLiteral("settings.ini")),
+              "[Update]\r\nBaseUrl=" + server.url().toLatin1() +
+                  "\r\nEdition=Test\r\n[Database]\r\nServer=db-host\r\nData=reg\r\nService=ref\r\n");
+    dm().configure(t.dir());
+    ASSERT_TRUE(dm().served());
+    manifest({QStringLiteral("Service;FileName=2TP_SERVICE.FDB;Version=2099.0;WebPath=%URL%/f/s;Command=2"),
+              QStringLiteral("Doc;FileName=a.txt;Version=1;WebPath=%URL%/f/a;Command=3")});
+    server.routes.insert(QStringLiteral("/f/s"), {200, "database"});
+    server.routes.insert(QStringLiteral("/f/a"), {200, "new a"});
+    run({QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Cancel});
+    ASSERT_EQ(t.boxes.shown.size(), 3);
+    EXPECT_TRUE(t.boxes.shown[2].text.startsWith(QString::fromUtf8(kRestart)));
+    EXPECT_TRUE(t.boxes.shown[2].text.contains(QStringLiteral("2TP_SERVICE.FDB) не обновлялись")));
+    EXPECT_FALSE(server.requested.contains(QStringLiteral("/f/s")));
+    EXPECT_EQ(readFile(t.file(QStringLiteral("a.txt"))), "new a");
+    EXPECT_EQ(leftovers(), QStringList{});
+    EXPECT_NE(version(QStringLiteral("2TP_SERVICE.FDB")), QStringLiteral("2099.0"));
+}
