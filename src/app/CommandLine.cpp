@@ -2,9 +2,12 @@
 
 #include "Db.h"
 #include "ExitSignals.h"
+#include "IniFile.h"
 #include "ReportStore.h"
 #include "RpnTable.h"
 #include "StartupChecks.h"
+#include "TDM.h"
+#include "UserSettings.h"
 #include "common/ErrorBoundary.h"
 #include "report/ExportXml.h"
 
@@ -45,24 +48,35 @@ QString plain(QString text) {
 // The working database, open for this command only; closed when the command ends.
 class Database {
 public:
-    ~Database() {
-        if (!QSqlDatabase::contains(kConnection)) return;
-        QSqlDatabase::database(kConnection, false).close();
-        QSqlDatabase::removeDatabase(kConnection);
-    }
+    ~Database() { closeFirebird(kConnection); }
     // False after telling why.
     bool open(const QString &programDir, QTextStream &err) {
-        const QString path = QDir(programDir).filePath(QLatin1String(startup::kDataFile));
-        QString error;
-        const bool opened = openFirebird(kConnection, path, &error);
+        const DatabaseServer server =
+            readDatabaseServer(IniFile::load(QDir(programDir).filePath(QStringLiteral("settings.ini"))));
+        if (!server.problem.isEmpty()) {
+            err << server.problem << '\n';
+            return false;
+        }
+        // A terminal has no login dialog: the server's login comes from Firebird's own variables.
+        const FirebirdTarget target =
+            TDM::target(server, programDir, TDM::Database::Data,
+                        qEnvironmentVariable("ISC_USER", server.user), qEnvironmentVariable("ISC_PASSWORD"));
+        OpenFailure failure;
+        const bool opened = openFirebird(kConnection, target, &failure);
         // Ctrl+C ends a command at once, as in any terminal program, instead of running the
         // database client's handler, which may wait for the engine forever.
         restoreDefaultExitSignals();
+        if (!opened && target.served()) {
+            err << failure.summary << '\n'
+                << QStringLiteral("Имя пользователя и пароль сервера Firebird команды берут из переменных "
+                                  "окружения ISC_USER и ISC_PASSWORD.\n");
+            return false;
+        }
         if (!opened) {
             err << QStringLiteral("Не удалось открыть рабочую базу данных %1.\n%2\n"
                                   "Если программа Valdor 2-ТП (отходы) запущена, закройте ее: рабочую "
                                   "базу данных может открыть только одна программа.\n")
-                       .arg(QDir::toNativeSeparators(path), error);
+                       .arg(QDir::toNativeSeparators(target.database), failure.summary);
             return false;
         }
         const QStringList required = startup::requiredDataTables() << QStringLiteral("Objects");

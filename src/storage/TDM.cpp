@@ -121,6 +121,23 @@ void TDM::setLogin(const QString &user, const QString &password) {
     m_password = password;
 }
 
+FirebirdTarget TDM::target(const DatabaseServer &server, const QString &programDir, Database which,
+                           const QString &user, const QString &password) {
+    FirebirdTarget t;
+    if (!server.served()) {
+        t.database = QDir(programDir)
+                         .filePath(QLatin1String(which == Database::Data ? startup::kDataFile
+                                                                         : startup::kServiceFile));
+        return t;
+    }
+    t.host = server.host;
+    t.port = server.port;
+    t.database = which == Database::Data ? server.data : server.service;
+    t.user = user;
+    t.password = password;
+    return t;
+}
+
 bool TDM::openDatabases(const QString &programDir, OpenFailure *failure) {
     closeConnections();
     const auto fail = [&](const OpenFailure &f) {
@@ -144,14 +161,9 @@ bool TDM::openDatabases(const QString &programDir, OpenFailure *failure) {
                                     "имени и типа файла."),
                      startup::openFailureCause(path, error)});
     }
-    FirebirdTarget target;
-    target.host = m_server.host;
-    target.port = m_server.port;
-    target.user = m_user;
-    target.password = m_password;
-    for (const auto &[name, database] :
-         {std::pair{kDataConnection, m_server.data}, std::pair{kServiceConnection, m_server.service}}) {
-        target.database = database;
+    for (const auto &[name, which] :
+         {std::pair{kDataConnection, Database::Data}, std::pair{kServiceConnection, Database::Service}}) {
+        const FirebirdTarget target = TDM::target(m_server, programDir, which, m_user, m_password);
         OpenFailure f;
         if (!openFirebird(QLatin1String(name), target, &f))
             return fail({f.summary, target.displayName() + QStringLiteral("\n\n") + f.engine});

@@ -31,6 +31,11 @@ public:
     void configure(const QString &programDir);
     const DatabaseServer &server() const { return m_server; }
     bool served() const { return m_server.served(); }
+    // Where one of the databases is for `server` (configure() reads it): the file in the program
+    // folder, or the database on the server with this login.
+    enum class Database { Data, Service };
+    static FirebirdTarget target(const DatabaseServer &server, const QString &programDir, Database which,
+                                 const QString &user, const QString &password);
     // The Firebird login for a server; kept in memory only.
     void setLogin(const QString &user, const QString &password);
     // Opens both databases. An embedded program first installs a reference database an update

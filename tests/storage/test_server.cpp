@@ -1,6 +1,7 @@
 // Several workstations on one register: the program against a Firebird server that the test run
 // starts on 127.0.0.1 (scripts/firebird-server.sh). Without that server every case skips and says
 // why.
+#include "CommandLine.h"
 #include "Db.h"
 #include "DbBuild.h"
 #include "IniFile.h"
@@ -419,4 +420,27 @@ TEST_F(TwoWorkstations, ADeletionIsRefusedWhileAnotherAddsThenDoneWhole) {
     EXPECT_EQ(selectValue(a->db(), QStringLiteral("select count(*) from \"2TP\" where ID_YEAR = ?"), {year})
                   .toInt(),
               0);
+}
+
+TEST_F(TwoWorkstations, TerminalCommandsTakeTheLoginFromFirebirdsVariables) {
+    QTemporaryDir program;
+    writeServerSettings(program.path(), server().state.port, server().data, server().service);
+    const auto list = [&](const char *password, QString *out, QString *err) {
+        qputenv("ISC_USER", kUserB);
+        qputenv("ISC_PASSWORD", password);
+        QTextStream o(out), e(err);
+        const int status = cli::run(
+            {QStringLiteral("list")}, program.path(), [] { return QDateTime::currentDateTime(); }, o, e);
+        qunsetenv("ISC_USER");
+        qunsetenv("ISC_PASSWORD");
+        return status;
+    };
+    QString out, err;
+    ASSERT_EQ(list(kPassword, &out, &err), cli::Written) << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("ООО «Общий реестр»")));
+    out.clear();
+    err.clear();
+    EXPECT_EQ(list("wrong", &out, &err), cli::Refused);
+    EXPECT_TRUE(err.contains(QStringLiteral("не принял имя пользователя или пароль"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("ISC_PASSWORD")));
 }
