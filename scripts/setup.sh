@@ -1,17 +1,30 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need.
 # Runs apt-get only when something is missing; uses sudo when not root.
+#   --server  also the Firebird server (firebird3.0-server) that the tests of several
+#             workstations run against; it listens on localhost only, as Debian configures it
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-ibase qt6-translations-l10n
       firebird3.0-server-core libfbclient2 firebird-dev libgtest-dev libbenchmark-dev
       xvfb xauth fonts-dejavu-core)
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=()
 for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+server=0
+[ "${1:-}" = "--server" ] && ! installed firebird3.0-server && server=1
+[ ${#missing[@]} -eq 0 ] && [ $server -eq 0 ] && exit 0
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-echo "Installing: ${missing[*]}"
 $SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [ $server -eq 1 ]; then
+  echo "Installing: firebird3.0-server"
+  # Without it the server tests skip and say why; nothing else needs it.
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends firebird3.0-server ||
+    echo "setup: firebird3.0-server could not be installed; the tests of several workstations will skip" >&2
+fi

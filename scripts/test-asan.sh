@@ -3,7 +3,7 @@
 # the whole test suite there. The first fault stops the test that hit it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh --server
 # A debug build keeps the assertions in Qt's headers and ours; -O1 keeps it fast enough while
 # the reports still point at the right lines.
 if [ ! -f build-asan/build.ninja ] || [ $# -gt 0 ]; then

@@ -9,6 +9,7 @@
 #include "TDM.h"
 #include "YearStore.h"
 #include "support/AppFixture.h"
+#include "support/ServerState.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,38 +20,6 @@
 #include <memory>
 
 namespace {
-struct ServerState {
-    QString host;
-    int port = 0;
-    QString password; // SYSDBA's
-    QString skip;     // why the server cases cannot run
-};
-
-ServerState readServerState() {
-    ServerState s;
-    const QString file = qEnvironmentVariable("VALDOR_SERVER_STATE");
-    if (file.isEmpty()) {
-        s.skip = QStringLiteral("VALDOR_SERVER_STATE is not set: ctest starts the server and sets it");
-        return s;
-    }
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        s.skip = QStringLiteral("no server state file ") + file;
-        return s;
-    }
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        const qsizetype eq = line.indexOf('=');
-        const QByteArray key = line.left(eq);
-        const QString value = QString::fromUtf8(line.mid(eq + 1));
-        if (key == "skip") s.skip = value;
-        if (key == "host") s.host = value;
-        if (key == "port") s.port = value.toInt();
-        if (key == "password") s.password = value;
-    }
-    if (s.skip.isEmpty() && s.host.isEmpty()) s.skip = QStringLiteral("the server state file names no host");
-    return s;
-}
-
 const char *kUserA = "VALDOR_TEST_A";
 const char *kUserB = "VALDOR_TEST_B";
 const char *kPassword = "pw-4tests";

@@ -1,0 +1,153 @@
+// The yearly table of several workstations: opening one object's view of 5 000 rows through a
+// Firebird server (the program's own connection setup, login and transaction parameters) against
+// a plain SELECT of those rows through the same server, in the same run.
+// Needs a server on 127.0.0.1 started as root:
+//   bash scripts/firebird-server.sh start /tmp/fb.state
+//   VALDOR_SERVER_STATE=/tmp/fb.state build/bench/bench_server
+//   bash scripts/firebird-server.sh stop /tmp/fb.state
+#include "BalanceRules.h"
+#include "BenchSupport.h"
+#include "Db.h"
+#include "DbBuild.h"
+#include "IniFile.h"
+#include "Selection.h"
+#include "Startup.h"
+#include "TDM.h"
+#include "TMF.h"
+#include "support/ServerState.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+constexpr int kRows = 5000;
+constexpr int kObject = 3;
+
+struct Fixture {
+    ServerState server;
+    QTemporaryDir databases; // where the server keeps the two databases
+    QTemporaryDir program;
+    bench::SilentBoxes boxes;
+    bench::NoShell shell;
+    Env env;
+    AppWindows w;
+
+    explicit Fixture(const ServerState &state) : server(state) {
+        QFile::setPermissions(databases.path(), QFileDevice::Permissions(0x7777));
+        FirebirdTarget target;
+        target.host = server.host;
+        target.port = server.port;
+        target.password = server.password;
+        target.database = databases.filePath(QStringLiteral("2TP_DATA.FDB"));
+        buildWorkingDatabase(target);
+        const QString fkko = databases.filePath(QStringLiteral("fkko.tsv"));
+        QFile f(fkko);
+        f.open(QIODevice::WriteOnly);
+        f.write("code\tname\tlink\n7 33 100 01 72 4\tмусор от офисных помещений\t\n");
+        f.close();
+        target.database = databases.filePath(QStringLiteral("2TP_SERVICE.FDB"));
+        buildReferenceDatabase(target, QStringLiteral(VALDOR_SOURCE_DATA_DIR), fkko);
+
+        IniFile ini;
+        ini.setValue(QStringLiteral("Database"), QStringLiteral("Server"),
+                     server.host + QLatin1Char('/') + QString::number(server.port));
+        ini.setValue(QStringLiteral("Database"), QStringLiteral("Data"),
+                     databases.filePath(QStringLiteral("2TP_DATA.FDB")));
+        ini.setValue(QStringLiteral("Database"), QStringLiteral("Service"),
+                     databases.filePath(QStringLiteral("2TP_SERVICE.FDB")));
+        ini.save(program.filePath(QStringLiteral("settings.ini")));
+        env.boxes = &boxes;
+        env.shell = &shell;
+        env.programDir = program.path();
+        createWindows(env, w);
+        w.DM->configure(program.path());
+        w.DM->setLogin(QStringLiteral("SYSDBA"), server.password);
+        OpenFailure failure;
+        if (!w.DM->openDatabases(program.path(), &failure)) throw DbError(failure.summary, failure.engine);
+
+        QSqlDatabase db = w.DM->ConnectionData();
+        execSql(db, QStringLiteral("insert into Organizations (\"_ID_ORG\", Name) values (1, 'Бенч')"));
+        execSql(db, QStringLiteral("insert into Years (\"_ID_YEAR\", ID_ORG, \"YEAR\") values (7, 1, 2025)"));
+        execSql(db,
+                QStringLiteral("insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME) values (?, 7, 'Цех')"),
+                {kObject});
+        Transaction tx(db);
+        QSqlQuery q(db);
+        const QStringList cols = balance::graphColumns();
+        q.prepare(QStringLiteral(
+                      "insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, %1) values "
+                      "(1, 7, ?, ?, ?, ?, %2)")
+                      .arg(cols.join(QLatin1Char(',')),
+                           QStringList(balance::kGraphs, QStringLiteral("?")).join(QLatin1Char(','))));
+        for (int i = 0; i < kRows; ++i) {
+            q.addBindValue(kObject);
+            q.addBindValue(QStringLiteral("Отход %1").arg(i));
+            q.addBindValue(QStringLiteral("4%1").arg(i, 10, 10, QLatin1Char('0')));
+            q.addBindValue(i % 6);
+            for (int g = 0; g < balance::kGraphs; ++g)
+                q.addBindValue((i % 97) * 0.125 + g);
+            q.exec();
+        }
+        tx.commit();
+        w.DM->DataSetOrg()->open();
+        w.CurrentSelection->chooseOrg();
+    }
+};
+
+std::unique_ptr<Fixture> g_fixture;
+
+void drain(QSqlQuery &q) {
+    int n = 0;
+    while (q.next()) {
+        for (int c = 0; c < 23; ++c)
+            benchmark::DoNotOptimize(q.value(c));
+        ++n;
+    }
+    benchmark::DoNotOptimize(n);
+}
+
+void RawSelectThroughServer(benchmark::State &state) {
+    for (auto _ : state) {
+        QSqlQuery q = selectSql(g_fixture->w.DM->ConnectionData(),
+                                QStringLiteral("select * from \"2TP\" where ID_Year = 7 and ID_Object = 3"));
+        drain(q);
+    }
+}
+
+void OpenObjectViewThroughServer(benchmark::State &state) {
+    for (auto _ : state) {
+        g_fixture->w.CurrentSelection->setObject(kObject);
+        benchmark::DoNotOptimize(g_fixture->w.DM->MemTableEh2TP()->recordCount());
+    }
+    state.counters["rows"] = g_fixture->w.DM->MemTableEh2TP()->recordCount();
+}
+
+BENCHMARK(RawSelectThroughServer)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenObjectViewThroughServer)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    benchmark::Initialize(&argc, argv);
+    const ServerState state = readServerState();
+    if (!state.skip.isEmpty()) {
+        std::fprintf(stderr, "bench_server skipped: %s\n", state.skip.toLocal8Bit().constData());
+        return 0;
+    }
+    try {
+        g_fixture = std::make_unique<Fixture>(state);
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "bench_server: %s\n", e.what());
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    g_fixture.reset();
+    return 0;
+}
