@@ -43,17 +43,24 @@ void Transaction::commit() {
 }
 
 namespace {
+// A statement stopped by another workstation's unfinished change of the same rows is a conflict
+// the user can act on (try again), not a fault.
+[[noreturn]] void fail(const QSqlQuery &q, const QString &statement) {
+    if (isConflict(q.lastError())) throw ConflictError(kBusyMessage(), statement);
+    throw DbError(q.lastError().text(), statement);
+}
+
 QSqlQuery prepared(QSqlDatabase db, const QString &statement, const QVariantList &values) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (values.isEmpty()) {
-        if (!q.exec(statement)) throw DbError(q.lastError().text(), statement);
+        if (!q.exec(statement)) fail(q, statement);
         return q;
     }
     if (!q.prepare(statement)) throw DbError(q.lastError().text(), statement);
     for (const QVariant &v : values)
         q.addBindValue(v);
-    if (!q.exec()) throw DbError(q.lastError().text(), statement);
+    if (!q.exec()) fail(q, statement);
     return q;
 }
 } // namespace

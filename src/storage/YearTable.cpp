@@ -131,7 +131,12 @@ void YearTable::storeComputed(QSqlDatabase db, const QList<QVariantList> &update
     for (const QVariantList &u : updates) {
         for (int i = 0; i < u.size(); ++i)
             q.bindValue(i, u[i]);
-        if (!q.exec()) throw DbError(q.lastError().text(), statement);
+        if (!q.exec()) {
+            // Rows another workstation is changing right now: their computed graphs are stored
+            // at a later opening; opening the view is no reason to fail.
+            if (isConflict(q.lastError())) return;
+            throw DbError(q.lastError().text(), statement);
+        }
     }
     tx.commit();
 }

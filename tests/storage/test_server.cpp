@@ -342,6 +342,9 @@ TEST_F(TwoWorkstations, ARowBeingChangedElsewhereIsReportedNotWaitedOn) {
         }
         // The edit stays, to be stored once the other workstation is done.
         EXPECT_EQ(b->rows->state(), MemTable::State::Edit);
+        // A store's own statement says the same.
+        EXPECT_THROW(execSql(b->db(), QStringLiteral("delete from \"2TP\" where ID_YEAR = ?"), {year}),
+                     ConflictError);
     }
     b->rows->post();
     EXPECT_EQ(stored(0, "NAME").toString(), QStringLiteral("B"));
