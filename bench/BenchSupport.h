@@ -1,10 +1,14 @@
 #pragma once
 // What every benchmark that runs the program's windows needs: message boxes nobody has to
 // answer, a shell that opens nothing, and a program folder with fresh template databases.
+#include "BalanceRules.h"
+#include "Db.h"
 #include "common/Env.h"
 
 #include <QFile>
+#include <QSqlQuery>
 #include <QString>
+#include <benchmark/benchmark.h>
 
 namespace bench {
 
@@ -30,6 +34,38 @@ inline void copyTemplateDatabases(const QString &folder) {
         const QString target = folder + QLatin1Char('/') + QLatin1String(name);
         QFile::copy(QStringLiteral(VALDOR_TEMPLATE_DIR "/") + QLatin1String(name), target);
         QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
+// Reads every value of every row, as a window that shows them must.
+inline void drain(QSqlQuery &q, int columns) {
+    int n = 0;
+    while (q.next()) {
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(q.value(c));
+        ++n;
+    }
+    benchmark::DoNotOptimize(n);
+}
+
+// `rows` kinds of waste in the yearly table of organization 1, year `year`, object `object`, with
+// every quantity filled; the caller runs the transaction.
+inline void insertYearRows(QSqlDatabase db, int year, int object, int rows) {
+    QSqlQuery q(db);
+    const QStringList cols = balance::graphColumns();
+    q.prepare(QStringLiteral("insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, %1) "
+                             "values (1, ?, ?, ?, ?, ?, %2)")
+                  .arg(cols.join(QLatin1Char(',')),
+                       QStringList(balance::kGraphs, QStringLiteral("?")).join(QLatin1Char(','))));
+    for (int i = 0; i < rows; ++i) {
+        q.addBindValue(year);
+        q.addBindValue(object);
+        q.addBindValue(QStringLiteral("Отход %1").arg(i));
+        q.addBindValue(QStringLiteral("4%1").arg(i, 10, 10, QLatin1Char('0')));
+        q.addBindValue(i % 6);
+        for (int g = 0; g < balance::kGraphs; ++g)
+            q.addBindValue((i % 97) * 0.125 + g);
+        if (!q.exec()) throw DbError(q.lastError().text(), q.lastQuery());
     }
 }
 

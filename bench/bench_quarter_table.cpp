@@ -84,13 +84,7 @@ void RawSelectQuarter(benchmark::State &state) {
         QSqlQuery q = selectSql(
             f.w.DM->ConnectionData(),
             QStringLiteral("select * from \"2TP_QUARTERS\" where ID_Year = ? AND Quarter = ?"), {7, quarter});
-        int n = 0;
-        while (q.next()) {
-            for (int c = 0; c < 26; ++c)
-                benchmark::DoNotOptimize(q.value(c));
-            ++n;
-        }
-        benchmark::DoNotOptimize(n);
+        bench::drain(q, 26);
     }
 }
 

@@ -77,22 +77,7 @@ struct Fixture {
                 QStringLiteral("insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME) values (?, 7, 'Цех')"),
                 {kObject});
         Transaction tx(db);
-        QSqlQuery q(db);
-        const QStringList cols = balance::graphColumns();
-        q.prepare(QStringLiteral(
-                      "insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, %1) values "
-                      "(1, 7, ?, ?, ?, ?, %2)")
-                      .arg(cols.join(QLatin1Char(',')),
-                           QStringList(balance::kGraphs, QStringLiteral("?")).join(QLatin1Char(','))));
-        for (int i = 0; i < kRows; ++i) {
-            q.addBindValue(kObject);
-            q.addBindValue(QStringLiteral("Отход %1").arg(i));
-            q.addBindValue(QStringLiteral("4%1").arg(i, 10, 10, QLatin1Char('0')));
-            q.addBindValue(i % 6);
-            for (int g = 0; g < balance::kGraphs; ++g)
-                q.addBindValue((i % 97) * 0.125 + g);
-            q.exec();
-        }
+        bench::insertYearRows(db, 7, kObject, kRows);
         tx.commit();
         w.DM->DataSetOrg()->open();
         w.CurrentSelection->chooseOrg();
@@ -101,21 +86,11 @@ struct Fixture {
 
 std::unique_ptr<Fixture> g_fixture;
 
-void drain(QSqlQuery &q) {
-    int n = 0;
-    while (q.next()) {
-        for (int c = 0; c < 23; ++c)
-            benchmark::DoNotOptimize(q.value(c));
-        ++n;
-    }
-    benchmark::DoNotOptimize(n);
-}
-
 void RawSelectThroughServer(benchmark::State &state) {
     for (auto _ : state) {
         QSqlQuery q = selectSql(g_fixture->w.DM->ConnectionData(),
                                 QStringLiteral("select * from \"2TP\" where ID_Year = 7 and ID_Object = 3"));
-        drain(q);
+        bench::drain(q, 23);
     }
 }
 

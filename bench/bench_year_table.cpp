@@ -44,26 +44,11 @@ struct Fixture {
         w.DM->openData(dir.filePath(QStringLiteral("2TP_DATA.FDB")), &error);
         QSqlDatabase db = w.DM->ConnectionData();
         Transaction tx(db);
-        QSqlQuery q(db);
-        QStringList cols = balance::graphColumns();
-        q.prepare(QStringLiteral(
-                      "insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, %1) values "
-                      "(1, 7, ?, ?, ?, ?, %2)")
-                      .arg(cols.join(QLatin1Char(',')),
-                           QStringList(balance::kGraphs, QStringLiteral("?")).join(QLatin1Char(','))));
         for (int o = 0; o < objects; ++o) {
             execSql(db,
                     QStringLiteral("insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME) values (?, 7, ?)"),
                     {kObject + o, QStringLiteral("Цех %1").arg(o + 1)});
-            for (int i = 0; i < kRows; ++i) {
-                q.addBindValue(kObject + o);
-                q.addBindValue(QStringLiteral("Отход %1").arg(i));
-                q.addBindValue(QStringLiteral("4%1").arg(i, 10, 10, QLatin1Char('0')));
-                q.addBindValue(i % 6);
-                for (int g = 0; g < balance::kGraphs; ++g)
-                    q.addBindValue((i % 97) * 0.125 + g);
-                q.exec();
-            }
+            bench::insertYearRows(db, kYear, kObject + o, kRows);
         }
         tx.commit();
         execSql(db, QStringLiteral("insert into Organizations (\"_ID_ORG\", Name) values (1, 'Бенч')"));
@@ -88,16 +73,6 @@ Fixture &fixture(int objects = 1) {
 
 constexpr int kOrgObjects = 20;
 
-void drain(QSqlQuery &q) {
-    int n = 0;
-    while (q.next()) {
-        for (int c = 0; c < 23; ++c)
-            benchmark::DoNotOptimize(q.value(c));
-        ++n;
-    }
-    benchmark::DoNotOptimize(n);
-}
-
 double residentMegabytes() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return 0;
@@ -111,7 +86,7 @@ void RawSelectWholeYear(benchmark::State &state) {
     for (auto _ : state) {
         QSqlQuery q =
             selectSql(f.w.DM->ConnectionData(), QStringLiteral("select * from \"2TP\" where ID_Year = 7"));
-        drain(q);
+        bench::drain(q, 23);
     }
 }
 
@@ -149,7 +124,7 @@ void RawSelect(benchmark::State &state) {
     for (auto _ : state) {
         QSqlQuery q = selectSql(f.w.DM->ConnectionData(),
                                 QStringLiteral("select * from \"2TP\" where ID_Year = 7 and ID_Object = 3"));
-        drain(q);
+        bench::drain(q, 23);
     }
 }
 
