@@ -56,3 +56,40 @@ TEST(UserSettings, UpdateSourceDefaultsAndTrailingSlash) {
     EXPECT_EQ(own.baseUrl, QStringLiteral("http://127.0.0.1:8080"));
     EXPECT_EQ(own.manifestUrl(), QStringLiteral("http://127.0.0.1:8080/Test/updates.ini"));
 }
+
+TEST(UserSettings, DatabaseSectionNamesTheServerOrSaysWhatIsWrong) {
+    struct Case {
+        const char *section;
+        bool served;
+        const char *host;
+        int port;
+        const char *problem; // part of the message; "" when the section can be used
+    } cases[] = {
+        {"", false, "", -1, ""},
+        {"Data=x\nService=y\n", false, "", -1, ""},
+        {"Server=fs\nData=reg\nService=ref\nUser=IVANOVA\n", true, "fs", -1, ""},
+        {"Server= fs / 3051 \nData=reg\nService=ref\n", true, "fs", 3051, ""},
+        {"Server=fs/port\nData=reg\nService=ref\n", true, "fs", -1, "неверный порт"},
+        {"Server=fs/70000\nData=reg\nService=ref\n", true, "fs", -1, "неверный порт"},
+        {"Server=/3050\nData=reg\nService=ref\n", false, "", 3050, "не указано имя сервера"},
+        {"Server=fs\nData=reg\n", true, "fs", -1, "не указаны пути"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.section);
+        const DatabaseServer s = readDatabaseServer(
+            IniFile::fromText(QStringLiteral("[Database]\n") + QString::fromUtf8(c.section)));
+        EXPECT_EQ(s.served(), c.served);
+        EXPECT_EQ(s.host, QString::fromUtf8(c.host));
+        EXPECT_EQ(s.port, c.port);
+        if (*c.problem)
+            EXPECT_TRUE(s.problem.contains(QString::fromUtf8(c.problem))) << s.problem.toStdString();
+        else
+            EXPECT_TRUE(s.problem.isEmpty()) << s.problem.toStdString();
+    }
+    const DatabaseServer named = readDatabaseServer(IniFile::fromText(
+        QStringLiteral("[Database]\nServer=fs/3051\nData=reg\nService=ref\nUser=IVANOVA\n")));
+    EXPECT_EQ(named.address(), QStringLiteral("fs/3051"));
+    EXPECT_EQ(named.data, QStringLiteral("reg"));
+    EXPECT_EQ(named.service, QStringLiteral("ref"));
+    EXPECT_EQ(named.user, QStringLiteral("IVANOVA"));
+}

@@ -101,26 +101,24 @@ void writeServerSettings(const QString &dir, int port, const QString &data, cons
 TEST(ServerConnect, FailuresSayWhatFailedAndLeaveNothingOpen) {
     REQUIRE_SERVER();
     const ServerState &s = server().state;
+    const QString none = server().dir.filePath(QStringLiteral("NONE.FDB"));
     struct Case {
         const char *what;
         int port;
-        QString data;
+        QString data, service;
         const char *password;
         const char *summary;
     } cases[] = {
-        {"wrong password", s.port, server().data, "wrong", "не принял имя пользователя или пароль"},
-        {"nothing listens on the port", 1, server().data, kPassword, "недоступен"},
-        {"no such database", s.port, server().dir.filePath(QStringLiteral("NONE.FDB")), kPassword,
-         "не найдена база данных"},
-        {"reference database missing", s.port, server().data, kPassword, "не найдена база данных"},
+        {"wrong password", s.port, server().data, server().service, "wrong",
+         "не принял имя пользователя или пароль"},
+        {"nothing listens on the port", 1, server().data, server().service, kPassword, "недоступен"},
+        {"no such database", s.port, none, server().service, kPassword, "не найдена база данных"},
+        {"reference database missing", s.port, server().data, none, kPassword, "не найдена база данных"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir program;
-        const QString service = QLatin1String(c.what) == QLatin1String("reference database missing")
-                                    ? server().dir.filePath(QStringLiteral("NONE.FDB"))
-                                    : server().service;
-        writeServerSettings(program.path(), c.port, c.data, service);
+        writeServerSettings(program.path(), c.port, c.data, c.service);
         TDM dm;
         dm.configure(program.path());
         ASSERT_TRUE(dm.served());
@@ -131,7 +129,7 @@ TEST(ServerConnect, FailuresSayWhatFailedAndLeaveNothingOpen) {
         EXPECT_FALSE(failure.summary.contains(QLatin1String(c.password)));
         EXPECT_FALSE(dm.dataConnected());
         EXPECT_FALSE(dm.serviceConnected());
-        EXPECT_FALSE(QFileInfo::exists(server().dir.filePath(QStringLiteral("NONE.FDB"))));
+        EXPECT_FALSE(QFileInfo::exists(none));
     }
 }
 
