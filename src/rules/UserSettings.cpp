@@ -73,19 +73,22 @@ DatabaseServer readDatabaseServer(const IniFile &ini) {
         bool ok = false;
         const int port = host.mid(slash + 1).trimmed().toInt(&ok);
         if (!ok || port < 1 || port > 65535)
-            server.problem = QStringLiteral("В разделе [Database] файла settings.ini указан неверный порт сервера "
+            server.problem =
+                QStringLiteral("В разделе [Database] файла settings.ini указан неверный порт сервера "
                                "(Server=сервер/порт, порт — число от 1 до 65535): ") +
-                             host;
+                host;
         else
             server.port = port;
         host = host.left(slash).trimmed();
     }
     server.host = host;
     if (server.host.isEmpty())
-        server.problem = QStringLiteral("В разделе [Database] файла settings.ini не указано имя сервера (Server).");
+        server.problem =
+            QStringLiteral("В разделе [Database] файла settings.ini не указано имя сервера (Server).");
     else if (server.problem.isEmpty() && (server.data.isEmpty() || server.service.isEmpty()))
-        server.problem = QStringLiteral("В разделе [Database] файла settings.ini указан сервер, но не указаны пути к базам "
-                           "данных на нем (Data и Service).");
+        server.problem = QStringLiteral(
+            "В разделе [Database] файла settings.ini указан сервер, но не указаны пути к базам "
+            "данных на нем (Data и Service).");
     return server;
 }
 

@@ -21,8 +21,8 @@ void buildWorkingDatabase(const FirebirdTarget &target);
 // given. Throws DbError. Returns the catalogue rows skipped as damaged.
 QStringList buildReferenceDatabase(const QString &path, const QString &dataDir, const QString &fkkoFile,
                                    const QString &oktmoFile = {});
-QStringList buildReferenceDatabase(const FirebirdTarget &target, const QString &dataDir, const QString &fkkoFile,
-                                   const QString &oktmoFile = {});
+QStringList buildReferenceDatabase(const FirebirdTarget &target, const QString &dataDir,
+                                   const QString &fkkoFile, const QString &oktmoFile = {});
 
 // A catalogue row as the reference tables keep it.
 struct CatalogueRow {
