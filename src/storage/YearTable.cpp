@@ -100,6 +100,12 @@ void YearTable::open(int yearId, int objectId) {
 
     // Rows whose stored computed graphs are stale; only those are written, all in one go.
     QList<QVariantList> updates;
+    struct Shown {
+        int row;
+        int graph;
+        QVariant value;
+    };
+    QList<Shown> before; // what the rows held, should the fresh graphs not be stored
     const std::array<int, kGraphs> columns = graphIndexes(t);
     const int key = t.fieldIndex(kKey);
     for (int row = 0; row < t.recordCount(); ++row) {
@@ -111,17 +117,22 @@ void YearTable::open(int yearId, int objectId) {
         bool changed = false;
         for (const int graph : {7, 12, 15}) {
             if (t.valueAt(row, columns[graph - 1]).isNull() || stored[graph - 1] != g[graph - 1]) {
+                before << Shown{row, graph, t.valueAt(row, columns[graph - 1])};
                 t.setStoredValue(row, graphColumns()[graph - 1], g[graph - 1]);
                 changed = true;
             }
         }
         if (changed) updates << QVariantList{g[6], g[11], g[14], t.valueAt(row, key)};
     }
-    storeComputed(m_dm.ConnectionData(), updates);
+    // Rows another workstation is changing right now keep what the database holds, so that a later
+    // store of this view compares against the database's values; a later opening stores them.
+    if (!storeComputed(m_dm.ConnectionData(), updates))
+        for (const Shown &s : std::as_const(before))
+            t.setStoredValue(s.row, graphColumns()[s.graph - 1], s.value);
 }
 
-void YearTable::storeComputed(QSqlDatabase db, const QList<QVariantList> &updates) {
-    if (updates.isEmpty()) return;
+bool YearTable::storeComputed(QSqlDatabase db, const QList<QVariantList> &updates) {
+    if (updates.isEmpty()) return true;
     Transaction tx(db);
     QSqlQuery q(db);
     const QString statement =
@@ -132,13 +143,14 @@ void YearTable::storeComputed(QSqlDatabase db, const QList<QVariantList> &update
         for (int i = 0; i < u.size(); ++i)
             q.bindValue(i, u[i]);
         if (!q.exec()) {
-            // Rows another workstation is changing right now: their computed graphs are stored
-            // at a later opening; opening the view is no reason to fail.
-            if (isConflict(q.lastError())) return;
+            // Rows another workstation is changing right now: opening the view is no reason to
+            // fail.
+            if (isConflict(q.lastError())) return false;
             throw DbError(q.lastError().text(), statement);
         }
     }
     tx.commit();
+    return true;
 }
 
 YearTable::Totals YearTable::totals(int yearId, int objectId) const {

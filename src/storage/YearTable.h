@@ -38,8 +38,9 @@ public:
     // they differ from the stored ones, in one transaction.
     void open(int yearId, int objectId);
     // Writes fresh graphs 7, 12 and 15, each update given as {graph 7, graph 12, graph 15, key},
-    // in one transaction (joining the caller's when one runs).
-    static void storeComputed(QSqlDatabase db, const QList<QVariantList> &updates);
+    // in one transaction (joining the caller's when one runs). False when another workstation is
+    // changing one of the rows right now; a transaction of its own is then rolled back.
+    static bool storeComputed(QSqlDatabase db, const QList<QVariantList> &updates);
 
     // Totals of graphs 1..15 per hazard class I..V (rows 0..4) and of every row (row 5).
     using Totals = wastetables::Totals;

@@ -8,6 +8,7 @@
 #include "MemTable.h"
 #include "TDM.h"
 #include "YearStore.h"
+#include "YearTable.h"
 #include "support/AppFixture.h"
 #include "support/ServerState.h"
 
@@ -413,4 +414,37 @@ TEST_F(TwoWorkstations, TerminalCommandsTakeTheLoginFromFirebirdsVariables) {
     EXPECT_EQ(list("wrong", &out, &err), cli::Refused);
     EXPECT_TRUE(err.contains(QStringLiteral("не принял имя пользователя или пароль"))) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("ISC_PASSWORD")));
+}
+
+TEST_F(TwoWorkstations, OpeningAViewWhileARowIsBeingChangedShowsWhatIsStored) {
+    // A row whose stored total (graph 15) is stale; opening a view stores the fresh one.
+    execSql(
+        a->db(),
+        QStringLiteral("insert into \"2TP\" (ID_YEAR, ID_OBJECT, NAME, GARBAGEFORPERIOD, GARBAGEONENDPERIOD) "
+                       "values (?, 0, 'отходы', 2, 0)"),
+        {year});
+    QTemporaryDir program;
+    writeServerSettings(program.path(), server().state.port, server().data, server().service);
+    TDM dm;
+    dm.configure(program.path());
+    dm.setLogin(QLatin1String(kUserB), QLatin1String(kPassword));
+    OpenFailure failure;
+    ASSERT_TRUE(dm.openDatabases(program.path(), &failure)) << failure.summary.toStdString();
+    YearTable view(dm, {[] { return 1; }, [this] { return year; }});
+    view.attach();
+    setLockTimeoutSeconds(1);
+    {
+        Transaction busy(a->db());
+        execSql(a->db(), QStringLiteral("update \"2TP\" set NAME = 'A' where ID_YEAR = ?"), {year});
+        EXPECT_NO_THROW(view.open(year, 0));
+        ASSERT_EQ(view.table().recordCount(), 1);
+        // The fresh total could not be stored: the view shows the stored one, as the database has it.
+        EXPECT_EQ(view.table().value(QStringLiteral("GARBAGEONENDPERIOD")).toDouble(), 0.0);
+    }
+    view.open(year, 0);
+    EXPECT_EQ(view.table().value(QStringLiteral("GARBAGEONENDPERIOD")).toDouble(), 2.0);
+    EXPECT_EQ(selectValue(a->db(), QStringLiteral("select GARBAGEONENDPERIOD from \"2TP\" where ID_YEAR = ?"),
+                          {year})
+                  .toDouble(),
+              2.0);
 }
