@@ -3,11 +3,14 @@
 // answer, a shell that opens nothing, and a program folder with fresh template databases.
 #include "BalanceRules.h"
 #include "Db.h"
+#include "Startup.h"
+#include "TDM.h"
 #include "common/Env.h"
 
 #include <QFile>
 #include <QSqlQuery>
 #include <QString>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace bench {
@@ -36,6 +39,25 @@ inline void copyTemplateDatabases(const QString &folder) {
         QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     }
 }
+
+// The program's windows on a program folder of their own. withDatabases: fresh copies of the
+// template databases there, the working one open.
+struct ProgramWindows {
+    QTemporaryDir dir;
+    SilentBoxes boxes;
+    NoShell shell;
+    Env env;
+    AppWindows w;
+
+    explicit ProgramWindows(bool withDatabases) {
+        if (withDatabases) copyTemplateDatabases(dir.path());
+        env.boxes = &boxes;
+        env.shell = &shell;
+        env.programDir = dir.path();
+        createWindows(env, w);
+        if (withDatabases) w.DM->openData(dir.filePath(QStringLiteral("2TP_DATA.FDB")), nullptr);
+    }
+};
 
 // Reads every value of every row, as a window that shows them must.
 inline void drain(QSqlQuery &q, int columns) {

@@ -20,21 +20,8 @@ namespace {
 constexpr int kRows = 5000;   // per quarter
 constexpr int kObjectsNV = 5; // per quarter
 
-struct Fixture {
-    QTemporaryDir dir;
-    bench::SilentBoxes boxes;
-    bench::NoShell shell;
-    Env env;
-    AppWindows w;
-
-    Fixture() {
-        bench::copyTemplateDatabases(dir.path());
-        env.boxes = &boxes;
-        env.shell = &shell;
-        env.programDir = dir.path();
-        createWindows(env, w);
-        QString error;
-        w.DM->openData(dir.filePath(QStringLiteral("2TP_DATA.FDB")), &error);
+struct Fixture : bench::ProgramWindows {
+    Fixture() : ProgramWindows(true) {
         QSqlDatabase db = w.DM->ConnectionData();
         Transaction tx(db);
         QSqlQuery q(db);

@@ -28,16 +28,11 @@ namespace {
 constexpr int kRows = 5000;
 constexpr int kObject = 3;
 
-struct Fixture {
+struct Fixture : bench::ProgramWindows {
     ServerState server;
     QTemporaryDir databases; // where the server keeps the two databases
-    QTemporaryDir program;
-    bench::SilentBoxes boxes;
-    bench::NoShell shell;
-    Env env;
-    AppWindows w;
 
-    explicit Fixture(const ServerState &state) : server(state) {
+    explicit Fixture(const ServerState &state) : ProgramWindows(false), server(state) {
         QFile::setPermissions(databases.path(), QFileDevice::Permissions(0x7777));
         FirebirdTarget target;
         target.host = server.host;
@@ -60,15 +55,11 @@ struct Fixture {
                      databases.filePath(QStringLiteral("2TP_DATA.FDB")));
         ini.setValue(QStringLiteral("Database"), QStringLiteral("Service"),
                      databases.filePath(QStringLiteral("2TP_SERVICE.FDB")));
-        ini.save(program.filePath(QStringLiteral("settings.ini")));
-        env.boxes = &boxes;
-        env.shell = &shell;
-        env.programDir = program.path();
-        createWindows(env, w);
-        w.DM->configure(program.path());
+        ini.save(dir.filePath(QStringLiteral("settings.ini")));
+        w.DM->configure(dir.path());
         w.DM->setLogin(QStringLiteral("SYSDBA"), server.password);
         OpenFailure failure;
-        if (!w.DM->openDatabases(program.path(), &failure)) throw DbError(failure.summary, failure.engine);
+        if (!w.DM->openDatabases(dir.path(), &failure)) throw DbError(failure.summary, failure.engine);
 
         QSqlDatabase db = w.DM->ConnectionData();
         execSql(db, QStringLiteral("insert into Organizations (\"_ID_ORG\", Name) values (1, 'Бенч')"));

@@ -25,21 +25,8 @@ namespace {
 
 constexpr int kKinds = 5000;
 
-struct Fixture {
-    QTemporaryDir dir;
-    bench::SilentBoxes boxes;
-    bench::NoShell shell;
-    Env env;
-    AppWindows w;
-
-    Fixture() {
-        bench::copyTemplateDatabases(dir.path());
-        env.boxes = &boxes;
-        env.shell = &shell;
-        env.programDir = dir.path();
-        createWindows(env, w);
-        QString error;
-        w.DM->openData(dir.filePath(QStringLiteral("2TP_DATA.FDB")), &error);
+struct Fixture : bench::ProgramWindows {
+    Fixture() : ProgramWindows(true) {
         QSqlDatabase db = w.DM->ConnectionData();
         const QString cols = balance::graphColumns().join(QLatin1Char(','));
         const QString marks = QStringList(balance::kGraphs, QStringLiteral("?")).join(QLatin1Char(','));

@@ -26,22 +26,9 @@ constexpr int kRows = 5000; // per object
 constexpr int kYear = 7;
 constexpr int kObject = 3;
 
-struct Fixture {
-    QTemporaryDir dir;
-    bench::SilentBoxes boxes;
-    bench::NoShell shell;
-    Env env;
-    AppWindows w;
-
+struct Fixture : bench::ProgramWindows {
     // objects of kRows rows each, keys kObject, kObject + 1, ...
-    explicit Fixture(int objects) {
-        bench::copyTemplateDatabases(dir.path());
-        env.boxes = &boxes;
-        env.shell = &shell;
-        env.programDir = dir.path();
-        createWindows(env, w);
-        QString error;
-        w.DM->openData(dir.filePath(QStringLiteral("2TP_DATA.FDB")), &error);
+    explicit Fixture(int objects) : ProgramWindows(true) {
         QSqlDatabase db = w.DM->ConnectionData();
         Transaction tx(db);
         for (int o = 0; o < objects; ++o) {

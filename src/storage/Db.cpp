@@ -124,8 +124,9 @@ QByteArray dpbString(char item, const QString &value) {
     return QByteArray(1, item) + char(bytes.size()) + bytes;
 }
 
-// Attaches once through the client library to learn what exactly fails (the driver only gives the
-// text): the password, the server or the database. Empty when the attach succeeds.
+// After the driver failed to open a served database: attaches once through the client library to
+// learn what exactly fails (the driver only gives the text): the password, the server or the
+// database. Empty when the attach succeeds after all.
 OpenFailure probeServed(const FirebirdTarget &target) {
     QByteArray dpb(1, char(isc_dpb_version1));
     dpb += dpbString(isc_dpb_user_name, target.user);
@@ -235,8 +236,6 @@ bool openFirebird(const QString &connectionName, const FirebirdTarget &target, O
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName);
     if (!db.isValid()) return fail(QStringLiteral("Драйвер QIBASE недоступен"), {});
     if (target.served()) {
-        const OpenFailure probe = probeServed(target);
-        if (!probe.summary.isEmpty()) return fail(probe.summary, probe.engine);
         db.setHostName(target.host);
         db.setPort(target.port);
         db.setPassword(target.password);
@@ -247,7 +246,13 @@ bool openFirebird(const QString &connectionName, const FirebirdTarget &target, O
     db.setDatabaseName(target.database);
     db.setUserName(target.user);
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-    if (!db.open()) return fail(db.lastError().text(), db.lastError().text());
+    if (!db.open()) {
+        if (target.served()) {
+            const OpenFailure probe = probeServed(target);
+            if (!probe.summary.isEmpty()) return fail(probe.summary, probe.engine);
+        }
+        return fail(db.lastError().text(), db.lastError().text());
+    }
     if (target.served()) {
         const std::lock_guard<std::mutex> lock(servedMutex);
         servedHandles.insert(driverHandle(db));

@@ -291,14 +291,7 @@ void MemTable::reloadChangedElsewhere() {
         {key});
     m_buffer.clear();
     if (!q.next()) {
-        const int removed = m_current;
-        m_state = State::Browse;
-        beginRemoveRows({}, removed, removed);
-        m_rows.removeAt(removed);
-        endRemoveRows();
-        emit stateChanged();
-        m_current = -2;
-        setCurrent(std::min(removed, int(m_rows.size()) - 1));
+        dropCurrentRow();
         if (AfterRefresh) AfterRefresh(*this);
         throw ConflictError(
             QStringLiteral("Запись удалена другим пользователем. Изменения в ней не сохранены."));
@@ -388,18 +381,8 @@ bool MemTable::writeUpdate(const Row &before, const Row &after) {
 
 void MemTable::cancel() {
     if (m_state == State::Insert) {
-        // Browse before the row goes: a view that follows the removal and moves the current row
-        // must not store the row being dropped.
         m_buffer.clear();
-        m_state = State::Browse;
-        const int removed = m_current;
-        beginRemoveRows({}, removed, removed);
-        m_rows.removeAt(removed);
-        endRemoveRows();
-        emit stateChanged();
-        const int row = std::min(removed, int(m_rows.size()) - 1);
-        m_current = -2; // force the scroll notification
-        setCurrent(row);
+        dropCurrentRow();
     } else if (m_state == State::Edit) {
         m_buffer.clear();
         setState(State::Browse);
@@ -425,13 +408,22 @@ void MemTable::remove() {
             QStringLiteral("delete from %1 where %2 = ?").arg(sqlName(m_updateTable), sqlName(m_keyField)),
             {key});
     }
+    dropCurrentRow();
+    if (AfterDelete) AfterDelete(*this);
+}
+
+void MemTable::dropCurrentRow() {
+    // Browse before the row goes: a view that follows the removal and moves the current row
+    // must not store the row being dropped.
+    const bool wasBrowsing = m_state == State::Browse;
+    m_state = State::Browse;
     const int removed = m_current;
     beginRemoveRows({}, removed, removed);
     m_rows.removeAt(removed);
     endRemoveRows();
-    m_current = -2;
+    if (!wasBrowsing) emit stateChanged();
+    m_current = -2; // force the scroll notification
     setCurrent(std::min(removed, int(m_rows.size()) - 1));
-    if (AfterDelete) AfterDelete(*this);
 }
 
 int MemTable::rowCount(const QModelIndex &parent) const {

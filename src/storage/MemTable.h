@@ -123,6 +123,9 @@ private:
     // False when the row no longer holds what this table read (or is gone).
     bool writeUpdate(const Row &before, const Row &after);
     [[noreturn]] void reloadChangedElsewhere();
+    // Takes the current row out of the table (the database is not touched), in Browse, and makes
+    // its neighbour current.
+    void dropCurrentRow();
     static QString sqlName(const QString &name);
     void applyLookups(Row &row) const;
     struct Lookup {
