@@ -147,13 +147,12 @@ bool TDM::openDatabases(const QString &programDir, OpenFailure *failure) {
     };
     if (!m_server.problem.isEmpty()) return fail({m_server.problem, {}});
     if (!m_server.served()) {
-        const QDir dir(programDir);
         QString error;
-        QString path = dir.filePath(QLatin1String(startup::kDataFile));
+        QString path = target(m_server, programDir, Database::Data, {}, {}).database;
         bool opened = openData(path, &error);
         if (opened) {
             startup::installDeliveredFiles(programDir, ConnectionData());
-            path = dir.filePath(QLatin1String(startup::kServiceFile));
+            path = target(m_server, programDir, Database::Service, {}, {}).database;
             opened = openService(path, &error);
         }
         if (opened) return true;
