@@ -262,9 +262,7 @@ bool openFirebird(const QString &connectionName, const FirebirdTarget &target, O
 
 bool openFirebird(const QString &connectionName, const QString &path, QString *error) {
     OpenFailure failure;
-    FirebirdTarget target;
-    target.database = path;
-    const bool ok = openFirebird(connectionName, target, &failure);
+    const bool ok = openFirebird(connectionName, FirebirdTarget::file(path), &failure);
     if (!ok && error) *error = failure.summary;
     return ok;
 }
@@ -321,9 +319,7 @@ void createFirebirdDatabase(const FirebirdTarget &target) {
 }
 
 void createFirebirdDatabase(const QString &path) {
-    FirebirdTarget target;
-    target.database = path;
-    createFirebirdDatabase(target);
+    createFirebirdDatabase(FirebirdTarget::file(path));
 }
 
 void runSqlScript(QSqlDatabase db, const QString &script) {

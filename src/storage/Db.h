@@ -60,6 +60,12 @@ struct FirebirdTarget {
     QString user = QStringLiteral("SYSDBA");
     QString password;
     bool served() const { return !host.isEmpty(); }
+    // A database file for the embedded engine.
+    static FirebirdTarget file(const QString &path) {
+        FirebirdTarget t;
+        t.database = path;
+        return t;
+    }
     // "host/port:database" as the client library takes it, or the file path.
     QString displayName() const;
 };

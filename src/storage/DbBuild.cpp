@@ -91,12 +91,6 @@ QSqlDatabase openNew(const FirebirdTarget &target, const QString &schema) {
     return db;
 }
 
-FirebirdTarget fileTarget(const QString &path) {
-    FirebirdTarget target;
-    target.database = path;
-    return target;
-}
-
 void closeConnection(QSqlDatabase &db) {
     const QString name = db.connectionName();
     db = QSqlDatabase();
@@ -122,7 +116,7 @@ QString referenceSchemaScript() {
 }
 
 void buildWorkingDatabase(const QString &path) {
-    buildWorkingDatabase(fileTarget(path));
+    buildWorkingDatabase(FirebirdTarget::file(path));
 }
 
 void buildWorkingDatabase(const FirebirdTarget &target) {
@@ -151,7 +145,7 @@ CatalogueFile readCatalogueFile(const QString &path) {
 
 QStringList buildReferenceDatabase(const QString &path, const QString &dataDir, const QString &fkkoFile,
                                    const QString &oktmoFile) {
-    return buildReferenceDatabase(fileTarget(path), dataDir, fkkoFile, oktmoFile);
+    return buildReferenceDatabase(FirebirdTarget::file(path), dataDir, fkkoFile, oktmoFile);
 }
 
 QStringList buildReferenceDatabase(const FirebirdTarget &target, const QString &dataDir,

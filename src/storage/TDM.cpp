@@ -123,13 +123,12 @@ void TDM::setLogin(const QString &user, const QString &password) {
 
 FirebirdTarget TDM::target(const DatabaseServer &server, const QString &programDir, Database which,
                            const QString &user, const QString &password) {
+    if (!server.served())
+        return FirebirdTarget::file(
+            QDir(programDir)
+                .filePath(
+                    QLatin1String(which == Database::Data ? startup::kDataFile : startup::kServiceFile)));
     FirebirdTarget t;
-    if (!server.served()) {
-        t.database = QDir(programDir)
-                         .filePath(QLatin1String(which == Database::Data ? startup::kDataFile
-                                                                         : startup::kServiceFile));
-        return t;
-    }
     t.host = server.host;
     t.port = server.port;
     t.database = which == Database::Data ? server.data : server.service;
