@@ -8,6 +8,7 @@
 #include "common/Commands.h"
 #include "common/Env.h"
 #include "common/ErrorBoundary.h"
+#include "common/PendingEdits.h"
 #include "maintenance/MaintenanceCommands.h"
 #include "objects/ObjectCommands.h"
 #include "orgs/OrgCommands.h"
@@ -231,30 +232,6 @@ void TMF::doFirstShow() {
     m_log.Write(QStringLiteral("<TMF::doFirstShow"));
 }
 
-void TMF::storePendingEdits() {
-    // A cell still being edited is handed to its table as leaving the cell would hand it.
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        QWidget *editor = window->focusWidget();
-        if (!editor) continue;
-        for (QWidget *up = editor->parentWidget(); up; up = up->parentWidget()) {
-            auto *view = qobject_cast<QAbstractItemView *>(up);
-            if (!view || !view->viewport()->isAncestorOf(editor)) continue;
-            const QModelIndex index = view->currentIndex();
-            // The view's editor of its current cell (what indexWidget gives for an open editor).
-            if (index.isValid() && view->indexWidget(index) == editor) {
-                QAbstractItemDelegate *delegate = view->itemDelegateForIndex(index);
-                emit delegate->commitData(editor);
-                emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-            }
-            break;
-        }
-    }
-    // Rows in edit are stored as moving to another row stores them.
-    for (MemTable *table : m_dm.findChildren<MemTable *>())
-        if (table->state() == MemTable::State::Edit || table->state() == MemTable::State::Insert)
-            guarded(m_env, this, [table] { table->post(); });
-}
-
 void TMF::closeWithoutQuestion() {
     m_closeAsked = true;
     close();
@@ -269,7 +246,7 @@ void TMF::closeEvent(QCloseEvent *event) {
         return;
     }
     // The data module closes its tables when the program ends, which would drop what is not stored.
-    storePendingEdits();
+    storePendingEdits(m_env, m_dm, this);
     if (m_manager) m_manager->close();
     event->accept();
 }

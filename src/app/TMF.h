@@ -69,8 +69,6 @@ private:
     void buildRibbon();
     void updateCommandStates();
     void setOrgCaption(const QString &name);
-    // Stores what the user is still editing: the open cell editor, and rows in edit.
-    void storePendingEdits();
 
     Env &m_env;
     TDM &m_dm;

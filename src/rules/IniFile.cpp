@@ -4,8 +4,11 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace {
+const QByteArray kBom = QByteArrayLiteral("\xEF\xBB\xBF");
+
 bool isSectionLine(const QString &line, QString *name) {
     const QString t = line.trimmed();
     if (!t.startsWith(QLatin1Char('[')) || !t.endsWith(QLatin1Char(']'))) return false;
@@ -22,30 +25,73 @@ bool keyOf(const QString &line, QString *key, QString *value) {
     if (value) *value = t.mid(eq + 1).trimmed();
     return true;
 }
+
+bool validUtf8(const QByteArray &bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder(bytes);
+    return !decoder.hasError();
+}
 } // namespace
 
 IniFile IniFile::fromText(const QString &text) {
+    return fromBytes(text.toUtf8(), Encoding::Utf8);
+}
+
+IniFile IniFile::fromBytes(const QByteArray &input, Encoding encoding) {
     IniFile ini;
-    QString normalized = text;
-    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    ini.m_lines = normalized.split(QLatin1Char('\n'));
-    if (!ini.m_lines.isEmpty() && ini.m_lines.last().isEmpty()) ini.m_lines.removeLast();
+    QByteArray bytes = input;
+    if (bytes.startsWith(kBom)) {
+        ini.m_bom = true;
+        bytes.remove(0, kBom.size());
+        if (encoding == Encoding::Auto) encoding = Encoding::Utf8;
+    }
+    if (encoding == Encoding::Auto) encoding = validUtf8(bytes) ? Encoding::Utf8 : Encoding::Cp1251;
+    ini.m_encoding = encoding;
+    bool endSeen = false;
+    qsizetype start = 0;
+    const qsizetype size = bytes.size();
+    while (start < size) {
+        qsizetype i = start;
+        while (i < size && bytes[i] != '\n' && bytes[i] != '\r')
+            ++i;
+        Line line;
+        line.raw = bytes.mid(start, i - start);
+        if (i < size) {
+            const qsizetype endLength = bytes[i] == '\r' && i + 1 < size && bytes[i + 1] == '\n' ? 2 : 1;
+            line.end = bytes.mid(i, endLength);
+            i += endLength;
+            if (!endSeen) {
+                ini.m_newLineEnd = line.end;
+                endSeen = true;
+            }
+        }
+        line.text = encoding == Encoding::Cp1251 ? fromCp1251(line.raw) : QString::fromUtf8(line.raw);
+        ini.m_lines.append(line);
+        start = i;
+    }
     return ini;
 }
 
 IniFile IniFile::load(const QString &path, Encoding encoding) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = file.readAll();
-    return fromText(encoding == Encoding::Cp1251 ? fromCp1251(bytes) : QString::fromUtf8(bytes));
+    return fromBytes(file.readAll(), encoding);
+}
+
+QByteArray IniFile::encode(const QString &text) const {
+    return m_encoding == Encoding::Cp1251 ? toCp1251(text) : text.toUtf8();
+}
+
+IniFile::Line IniFile::makeLine(const QString &text) const {
+    return {text, encode(text), m_newLineEnd};
 }
 
 qsizetype IniFile::findSection(const QString &section, qsizetype *end) const {
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
         QString name;
-        if (isSectionLine(m_lines[i], &name) && name.compare(section, Qt::CaseInsensitive) == 0) {
+        if (isSectionLine(m_lines[i].text, &name) && name.compare(section, Qt::CaseInsensitive) == 0) {
             qsizetype j = i + 1;
-            while (j < m_lines.size() && !isSectionLine(m_lines[j], nullptr))
+            while (j < m_lines.size() && !isSectionLine(m_lines[j].text, nullptr))
                 ++j;
             *end = j;
             return i;
@@ -60,51 +106,73 @@ QString IniFile::value(const QString &section, const QString &key, const QString
     if (header < 0) return fallback;
     for (qsizetype i = header + 1; i < end; ++i) {
         QString k, v;
-        if (keyOf(m_lines[i], &k, &v) && k.compare(key, Qt::CaseInsensitive) == 0) return v;
+        if (keyOf(m_lines[i].text, &k, &v) && k.compare(key, Qt::CaseInsensitive) == 0) return v;
     }
     return fallback;
 }
 
 QStringList IniFile::sections() const {
     QStringList names;
-    for (const QString &line : m_lines) {
+    for (const Line &line : m_lines) {
         QString name;
-        if (isSectionLine(line, &name)) names << name;
+        if (isSectionLine(line.text, &name)) names << name;
     }
     return names;
 }
 
 void IniFile::setValue(const QString &section, const QString &key, const QString &value) {
-    const QString line = key + QLatin1Char('=') + value;
+    const QString text = key + QLatin1Char('=') + value;
     qsizetype end = 0;
     const qsizetype header = findSection(section, &end);
+    // A line inserted after the last one needs that one to end first.
+    auto endPrevious = [this](qsizetype at) {
+        if (at > 0 && m_lines[at - 1].end.isEmpty()) m_lines[at - 1].end = m_newLineEnd;
+    };
     if (header < 0) {
-        if (!m_lines.isEmpty() && !m_lines.last().trimmed().isEmpty()) m_lines << QString();
-        m_lines << QLatin1Char('[') + section + QLatin1Char(']') << line;
+        if (!m_lines.isEmpty() && !m_lines.last().text.trimmed().isEmpty()) {
+            endPrevious(m_lines.size());
+            m_lines << makeLine(QString());
+        }
+        endPrevious(m_lines.size());
+        m_lines << makeLine(QLatin1Char('[') + section + QLatin1Char(']')) << makeLine(text);
         return;
     }
     qsizetype insertAt = end;
     for (qsizetype i = header + 1; i < end; ++i) {
-        QString k;
-        if (keyOf(m_lines[i], &k, nullptr)) {
+        QString k, v;
+        if (keyOf(m_lines[i].text, &k, &v)) {
             if (k.compare(key, Qt::CaseInsensitive) == 0) {
-                m_lines[i] = line;
+                // The same value stays as it was written, blanks and all.
+                if (v != value.trimmed()) {
+                    m_lines[i].text = text;
+                    m_lines[i].raw = encode(text);
+                }
                 return;
             }
             insertAt = i + 1;
         }
     }
-    m_lines.insert(insertAt, line);
+    endPrevious(insertAt);
+    m_lines.insert(insertAt, makeLine(text));
+}
+
+QByteArray IniFile::bytes() const {
+    QByteArray out;
+    if (m_bom) out += kBom;
+    for (const Line &line : m_lines)
+        out += line.raw + line.end;
+    return out;
 }
 
 QString IniFile::text() const {
-    return m_lines.isEmpty() ? QString() : m_lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    QByteArray body = bytes();
+    if (m_bom) body.remove(0, kBom.size());
+    return m_encoding == Encoding::Cp1251 ? fromCp1251(body) : QString::fromUtf8(body);
 }
 
-bool IniFile::save(const QString &path, Encoding encoding) const {
+bool IniFile::save(const QString &path) const {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    const QString t = text();
-    file.write(encoding == Encoding::Cp1251 ? toCp1251(t) : t.toUtf8());
-    return file.commit();
+    const QByteArray out = bytes();
+    return file.write(out) == out.size() && file.commit();
 }

@@ -185,6 +185,14 @@ ExportStep exportFailedStep(const QString &cause) {
     return step;
 }
 
+ExportStep nonFiniteQuantityStep(const QString &where) {
+    return stop(
+        QStringLiteral("Отчет не сформирован: в строке ") + where +
+            QStringLiteral(" записано не число. Исправьте значение в таблице и повторите формирование "
+                           "отчета."),
+        StepIcon::Error, StepStage::AfterFolders);
+}
+
 ExportStep objectLostStep() {
     return stop(QStringLiteral("Не удалось определить объект."), StepIcon::Error, StepStage::AfterFolders);
 }

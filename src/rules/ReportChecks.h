@@ -71,6 +71,9 @@ bool inadmissibleRow(const CheckRow &row);
 // Any failure while the folders, the document or the file are made; `cause` (a file system or
 // database error text) goes into the step's details, never into its text.
 ExportStep exportFailedStep(const QString &cause = {});
+// A quantity that is not a finite number, at `where` (see firstNonFiniteQuantity): nothing is
+// written.
+ExportStep nonFiniteQuantityStep(const QString &where);
 // The object vanished between the checks and the building of the document.
 ExportStep objectLostStep();
 

@@ -204,6 +204,14 @@ const std::array<const char *, balance::kGraphs> &quantityElements() {
 
 } // namespace
 
+QString firstNonFiniteQuantity(const QList<WasteRow> &rows) {
+    for (const WasteRow &row : rows)
+        for (int i = 0; i < balance::kGraphs; ++i)
+            if (row.graphs[i] && !std::isfinite(*row.graphs[i]))
+                return QStringLiteral("«%1» (код ФККО %2), графа %3").arg(row.name, row.fkko).arg(i + 1);
+    return {};
+}
+
 QString formatQuantity(std::optional<double> value) {
     QByteArray text;
     appendQuantity(text, value);

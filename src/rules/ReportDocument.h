@@ -50,6 +50,10 @@ struct Input {
     QDateTime exportTime; // taken once by the export; the file name uses the same value
 };
 
+// Where the rows hold a quantity that is not a finite number (NaN or infinite, put there by
+// another program): "«name» (код ФККО code), графа N" of the first one, or empty. Such a report
+// would carry "nan" or "inf", which the portal refuses.
+QString firstNonFiniteQuantity(const QList<WasteRow> &rows);
 // The whole file: UTF-8 byte order mark, declaration, one element per line indented by two
 // spaces, CR LF line ends.
 QByteArray reportDocument(const Input &in);

@@ -48,6 +48,16 @@ QString safeCut(const QString &text, qsizetype maxBytes) {
     return safeNamePart(cutToBytes(safeNamePart(text), maxBytes));
 }
 
+// The first `count` characters, a pair of surrogates counting as one.
+QString firstCharacters(const QString &text, int count) {
+    qsizetype end = 0;
+    for (int n = 0; n < count && end < text.size(); ++n)
+        end += text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate()
+                   ? 2
+                   : 1;
+    return text.left(end);
+}
+
 QString innKppFolderName(const QString &inn, const QString &kpp) {
     // Real INN and KPP are a dozen digits; the halves only keep long stored junk within the limit.
     const qsizetype half = (kMaxNameBytes - 1) / 2;
@@ -95,7 +105,7 @@ QString reportFolder(const QString &programDir, const QString &inn, const QStrin
 
 QString reportFileName(const QString &okato, const QString &shortName, int year,
                        const QDateTime &exportTime) {
-    const QString region = safeNamePart(okato).left(2);
+    const QString region = firstCharacters(safeNamePart(okato), 2);
     const QDate date = exportTime.date();
     const QTime time = exportTime.time();
     const auto two = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };

@@ -53,6 +53,8 @@ TEST(ReportFileName, IsComposedAsDescribed) {
          QStringLiteral("7_2тпо_А_2020_год_09-12-2026_15-04-14.xml")},
         // Blanks typed before the code do not take the region's place.
         {QStringLiteral(" 45 "), QStringLiteral("А"), 2016, kExported, QStringLiteral("45_2тпо_А") + kTail},
+        // A character outside the basic plane is one character: its pair of halves stays together.
+        {QStringLiteral("4😀5"), QStringLiteral("А"), 2016, kExported, QStringLiteral("4😀_2тпо_А") + kTail},
     };
     for (const auto &c : cases)
         EXPECT_EQ(reportFileName(c.okato, c.shortName, c.year, c.exported), c.expected)

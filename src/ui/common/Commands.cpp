@@ -2,6 +2,23 @@
 
 #include "Selection.h"
 #include "common/ErrorBoundary.h"
+#include "common/PendingEdits.h"
+
+namespace {
+int g_longRuns = 0;
+} // namespace
+
+LongRun::LongRun() {
+    ++g_longRuns;
+}
+
+LongRun::~LongRun() {
+    --g_longRuns;
+}
+
+bool LongRun::active() {
+    return g_longRuns > 0;
+}
 
 void CommandTable::add(Command command) {
     m_items.append({command.tab, command.group, int(m_commands.size()), nullptr});
@@ -32,8 +49,11 @@ bool CommandTable::check(Needs needs) const {
 
 void CommandTable::run(const QString &id) const {
     const Command *c = find(id);
-    if (!c) return;
+    if (!c || LongRun::active()) return;
     guarded(m_ctx.env, m_ctx.window, [&] {
+        // A command works with what the user sees: what is typed but not yet confirmed is stored
+        // first, and a row that cannot be stored stops the command (its message was shown).
+        if (!storePendingEdits(m_ctx.env, m_ctx.dm, m_ctx.window)) return;
         // What another workstation deleted is noticed here, before a command works on it.
         const QString gone = m_ctx.selection.forgetDeletedElsewhere();
         if (!gone.isEmpty()) {

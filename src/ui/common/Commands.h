@@ -46,6 +46,18 @@ struct CommandContext {
     QWidget *window; // the parent of the dialogs the commands open
 };
 
+// A long command (building the year, the carry-over) keeps the windows alive while it works. As
+// long as one lives, no other command starts, whichever way it is asked for (ribbon, menu,
+// keyboard): the table it works on must not be reopened or changed under it.
+class LongRun {
+public:
+    LongRun();
+    ~LongRun();
+    LongRun(const LongRun &) = delete;
+    LongRun &operator=(const LongRun &) = delete;
+    static bool active();
+};
+
 class CommandTable {
 public:
     // An entry of the ribbon: a command's button or a subsystem's own panel.
@@ -65,8 +77,9 @@ public:
     const QList<Item> &items() const { return m_items; }
     const Command *find(const QString &id) const;
 
-    // Checks the selection the command needs (with the message when missing), then runs it
-    // inside the error boundary.
+    // Stores what is typed but not confirmed, checks the selection the command needs (with the
+    // message when missing), then runs it inside the error boundary. Nothing runs during a
+    // LongRun.
     void run(const QString &id) const;
     // True when what `needs` asks for is current; otherwise shows the message and returns false.
     bool check(Needs needs) const;

@@ -105,7 +105,17 @@ void TFormEditObject::sb_copyFromYearClick() {
     const MemTable *year = m_dm.DataSetOrgYears();
     auto text = [year](const char *field) { return fieldText(year->value(QLatin1String(field))); };
     put(sEditObjName, fieldText(m_sel.org(QStringLiteral("SNAME"))));
-    put(sEditObjAddress, objectAddress(text("ADDJ_INDEX"), text("ADDRESS"), text("ADDJ_STREET")));
+    const QString address = objectAddress(text("ADDJ_INDEX"), text("ADDRESS"), text("ADDJ_STREET"));
+    // The year's parts together can be longer than the object's column: never cut one silently.
+    if (address.size() > sEditObjAddress->maxLength())
+        m_env.message(this,
+                      QStringLiteral("Адрес отчетного периода длиннее %1 символов и не помещается в адрес "
+                                     "объекта, поэтому адрес объекта не изменен. Полный адрес приведен в "
+                                     "подробностях: сократите его и введите в поле «Адрес».")
+                          .arg(sEditObjAddress->maxLength()),
+                      QStringLiteral("Сообщение"), QMessageBox::Warning, QMessageBox::Ok, address);
+    else
+        put(sEditObjAddress, address);
     put(sEditObjOKATO, text("OKATO"));
     put(sEditObjOKTMO, text("OKTMO"));
 }

@@ -160,8 +160,12 @@ void TFormObjects::sb_delObjClick() {
     objects::remove(m_dm.ConnectionData(), m_sel.yearId(), d.key);
     delete node;
     m_sel.openYearObjects();
-    // The table changes only where it showed the deleted object's rows.
-    if (m_sel.objectId() == 0 || m_sel.objectId() == d.key) refreshYearTable();
+    // The table changes only where it showed the deleted object's rows; a main window that showed
+    // the object itself goes on with the whole organization.
+    if (m_sel.objectId() == d.key)
+        m_sel.setObject(0);
+    else if (m_sel.objectId() == 0)
+        refreshYearTable();
     if (!sTree->currentItem()) clearPanel();
 }
 

@@ -75,9 +75,14 @@ ExportResult runExport(const ExportSubject &subject, const ExportSetup &setup, c
         }
         foldersMade = true;
     };
+    // What stops the export while the document is made, instead of a written file.
+    std::optional<ExportStep> refused;
     auto writeReport = [&] {
         const std::optional<EmissionObject> object = reportdata::emissionObject(db, subject.objectId);
-        if (!object) return false;
+        if (!object) {
+            refused = objectLostStep();
+            return false;
+        }
         Input in;
         in.org = {subject.orgId, check.org};
         in.year.year = subject.year;
@@ -86,6 +91,10 @@ ExportResult runExport(const ExportSubject &subject, const ExportSetup &setup, c
         in.authority = check.authority.value_or(RpnRow{});
         in.object = *object;
         in.rows = reportdata::wasteRows(db, subject.yearId, subject.objectId);
+        if (const QString where = firstNonFiniteQuantity(in.rows); !where.isEmpty()) {
+            refused = nonFiniteQuantityStep(where);
+            return false;
+        }
         in.exportTime = exportTime;
         writeFile(result.filePath, reportDocument(in));
         written = true;
@@ -96,7 +105,7 @@ ExportResult runExport(const ExportSubject &subject, const ExportSetup &setup, c
         try {
             if (next != StepStage::BeforeWriting && !foldersMade) makeFolders();
             if (next == StepStage::AfterWriting && !written && !writeReport()) {
-                answer(objectLostStep());
+                answer(*refused);
                 return false;
             }
         } catch (const std::exception &e) {

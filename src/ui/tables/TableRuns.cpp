@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QToolButton>
 
 using namespace balance;
@@ -20,23 +21,16 @@ using namespace balance;
 namespace tableruns {
 
 namespace {
-bool g_running = false;
-
-// Marks a run: a second start is refused and both commands' buttons are disabled until it ends.
+// Marks a run: no other command starts and both commands' buttons are disabled until it ends.
 class RunGuard {
 public:
-    explicit RunGuard(QWidget *window) : m_window(window) {
-        g_running = true;
-        setButtons(false);
-    }
-    ~RunGuard() {
-        g_running = false;
-        setButtons(true);
-    }
+    explicit RunGuard(QWidget *window) : m_window(window) { setButtons(false); }
+    ~RunGuard() { setButtons(true); }
     RunGuard(const RunGuard &) = delete;
     RunGuard &operator=(const RunGuard &) = delete;
 
 private:
+    LongRun m_run;
     void setButtons(bool enabled) {
         for (const char *id : {kBuild, kCarryOver})
             if (auto *b = m_window ? m_window->findChild<QToolButton *>(QLatin1String(id)) : nullptr)
@@ -45,14 +39,16 @@ private:
     QWidget *m_window;
 };
 
-// Shown only when the run lasts longer than half a second.
+// Shown, and modal, from the first moment: the window repaints while the run works, and a
+// click on it must not reach a table the run is changing.
 void setupProgress(QProgressDialog &progress, bool cancellable) {
     progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
+    progress.setMinimumDuration(0);
     progress.setAutoReset(false);
     progress.setAutoClose(false);
     if (!cancellable) progress.setCancelButton(nullptr);
     progress.setValue(0);
+    progress.show();
 }
 
 void showFormPage(QWidget *window) {
@@ -70,11 +66,11 @@ void carryOver(const CommandContext &ctx, int previousYear);
 } // namespace
 
 bool idle() {
-    return !g_running;
+    return !LongRun::active();
 }
 
 void sSB_MakeTable2TPClick(const CommandContext &ctx) {
-    if (g_running) return;
+    if (!idle()) return;
     Selection &sel = ctx.selection;
     QSqlDatabase db = ctx.dm.ConnectionData();
     if (yearbuild::count(db, sel.yearId()).quarterRows == 0) {
@@ -120,7 +116,7 @@ void sSB_MakeTable2TPClick(const CommandContext &ctx) {
 }
 
 void sSB_fillFromPrevYearClick(const CommandContext &ctx, YearGrid &grid) {
-    if (g_running) return;
+    if (!idle()) return;
     Selection &sel = ctx.selection;
     if (sel.yearText().isEmpty()) return;
     QSqlDatabase db = ctx.dm.ConnectionData();
@@ -191,9 +187,10 @@ void carryOver(const CommandContext &ctx, int previousYear) {
         int taken = 0;
         if (candidates.size() > 1) {
             run.commit();
-            // The progress keeps out of the choice window's way; the next turn shows it again.
+            // The progress keeps out of the choice window's way and comes back right after it.
             progress.reset();
             progress.hide();
+            const auto back = qScopeGuard([&progress] { progress.show(); });
             QList<TFormChooseRecord::Row> offered;
             for (const carryover::Candidate &c : candidates)
                 offered.append({c.key, c.name, c.fkko, c.dangerClass, c.end});

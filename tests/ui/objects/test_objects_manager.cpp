@@ -130,6 +130,35 @@ TEST_F(ObjectsManager, DeletingTakesTheObjectWithItsRowsAndEmptiesItsView) {
     EXPECT_EQ(count("select count(*) from \"2TP\" where ID_OBJECT = 3"), 0);
     EXPECT_EQ(count("select count(*) from \"2TP\" where ID_OBJECT = 4"), 1);
     EXPECT_EQ(node(w, QStringLiteral("Цех 1")), nullptr);
-    EXPECT_EQ(dm().MemTableEh2TP()->recordCount(), 0); // the view of the deleted object is empty now
+    // The main window showed the deleted object: it goes on with the whole organization, and the
+    // next command does not take the deletion for another user's.
+    EXPECT_EQ(sel().objectId(), 0);
+    EXPECT_EQ(objectNamesInTable(), QStringList{QStringLiteral("Цех 2")});
     EXPECT_EQ(dm().DataSetAllObjects()->recordCount(), 1);
+    t.boxes.shown.clear();
+    press("sSB_refresh");
+    EXPECT_TRUE(t.boxes.shown.isEmpty());
+}
+
+// The year's address, index and street together may be longer than an object's address holds:
+// the copy never cuts it silently.
+TEST_F(ObjectsManager, CopyingTooLongAnAddressSaysSoAndKeepsTheObjects) {
+    const QString address = QStringLiteral("г. Череповец, ") + QStringLiteral("д").repeated(200);
+    const QString street = QStringLiteral("ул. ") + QStringLiteral("м").repeated(100);
+    execSql(data(), QStringLiteral("update Years set ADDRESS = ?, ADDJ_STREET = ?"), {address, street});
+    sel().reloadYear();
+    TFormObjects w(t.env, dm(), sel());
+    w.sTree->setCurrentItem(node(w, QStringLiteral("Цех 1")));
+    t.boxes.answers = {QMessageBox::Ok};
+    onDialog<TFormEditObject>([&](TFormEditObject &d) {
+        d.sb_copyFromYear->click();
+        EXPECT_EQ(d.sEditObjAddress->text(), QStringLiteral("ул. Мира")); // as it was
+        EXPECT_EQ(d.sEditObjOKTMO->text(), QStringLiteral("19730000"));   // the rest is copied
+        d.sb_cancel->click();
+    });
+    w.sb_editObjectClick();
+    ASSERT_EQ(t.boxes.shown.size(), 1);
+    EXPECT_TRUE(t.boxes.shown[0].text.startsWith(QStringLiteral("Адрес отчетного периода длиннее")))
+        << t.boxes.shown[0].text.toStdString();
+    EXPECT_EQ(t.boxes.shown[0].details, QStringLiteral("162600, ") + address + QStringLiteral(", ") + street);
 }

@@ -1,9 +1,15 @@
 // "Сформировать отчет в XML" as a user runs it: the boxes, the report folder and the file.
+#include "DataGrid.h"
 #include "RpnTable.h"
 #include "support/AppFixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <limits>
 
 namespace {
 class ExportXml : public AppFixture {
@@ -104,4 +110,58 @@ TEST_F(ExportXml, AnUnknownAuthorityStopsBeforeWriting) {
     ASSERT_FALSE(t.boxes.shown.isEmpty());
     EXPECT_EQ(t.boxes.shown.last().text, QStringLiteral("Не удалось определить код управления РПН."));
     EXPECT_TRUE(reports().isEmpty());
+}
+
+// A value typed into a cell and not yet confirmed is what the user sees: the report written right
+// after carries it, whether it is still in the editor or only in the row being edited.
+TEST_F(ExportXml, CarriesWhatIsStillBeingTyped) {
+    mf().show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mf()));
+    DataGrid *grid = child<DataGrid>("DBGridEh2TP");
+    const struct {
+        const char *what;
+        bool leftTheEditor;
+        const char *typed, *written;
+    } cases[] = {
+        {"still in the editor", false, "7,25", "<TP2_FORMING>7.250000</TP2_FORMING>"},
+        {"in the row, not yet stored", true, "8", "<TP2_FORMING>8.000000</TP2_FORMING>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->setFocus();
+        grid->setCurrentCell(0, 8); // graph 2
+        QTest::keyClick(grid->tableView(), Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::fromUtf8(c.typed));
+        if (c.leftTheEditor) QTest::keyClick(editor, Qt::Key_Tab);
+        for (const QString &old : reports())
+            QFile::remove(yearFolder() + u'/' + old);
+        t.boxes.answers = {QMessageBox::Ok, QMessageBox::Cancel};
+        press("sRB_exportToXML");
+        ASSERT_EQ(reports().size(), 1);
+        QFile file(yearFolder() + u'/' + reports().first());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll().contains(c.written));
+        EXPECT_EQ(dm().MemTableEh2TP()->state(), MemTable::State::Browse);
+    }
+}
+
+// A quantity another program stored as NaN or infinity would be written as "nan" or "inf", which
+// the portal refuses: the export names the row and writes nothing.
+TEST_F(ExportXml, AQuantityThatIsNoNumberStopsTheExport) {
+    for (const double bad :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        execSql(data(), QStringLiteral("update \"2TP\" set GARBAGETOOTHERORGTOUSING = ?"), {bad});
+        t.boxes.answers = {QMessageBox::Ok, QMessageBox::Ok};
+        press("sRB_exportToXML");
+        ASSERT_EQ(t.boxes.shown.size(), 2);
+        EXPECT_EQ(t.boxes.shown[1].text,
+                  QStringLiteral("Отчет не сформирован: в строке «Лампы» (код ФККО 47110101521), графа 8 "
+                                 "записано не число. Исправьте значение в таблице и повторите формирование "
+                                 "отчета."));
+        EXPECT_TRUE(reports().isEmpty());
+        t.boxes.shown.clear();
+    }
 }

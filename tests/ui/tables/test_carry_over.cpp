@@ -188,3 +188,24 @@ TEST_F(CarryOverTest, CancelKeepsTheRowsReachedAndLeavesTheOthers) {
     press("sSB_fillFromPrevYear");
     EXPECT_EQ(graphs(7), "5.5/6.5 1.25/2.25 7/8 4/4 3/3");
 }
+
+// While the run works, the windows stay alive, but no command may reopen or change the table
+// under it: the ribbon's, the menu's and the keyboard's all go through the command table.
+TEST_F(CarryOverTest, NoOtherCommandRunsMeanwhile) {
+    int reopened = 0;
+    QObject::connect(dm().MemTableEh2TP(), &QAbstractItemModel::modelReset, [&reopened] { ++reopened; });
+    auto tryOthers = [this](TFormChooseRecord &form) {
+        press("sSB_refresh");
+        press("sSB_MakeTable2TP");
+        press("sSB_clearTable");
+        form.findChild<QPushButton *>("sB_choose")->click();
+    };
+    onChoiceWindow({tryOthers, tryOthers});
+    t.boxes.answers = {QMessageBox::Ok};
+    press("sSB_fillFromPrevYear");
+    EXPECT_EQ(reopened, 0);
+    EXPECT_EQ(graphs(7), "5.5/6.5 1.25/2.25 1.25/2.25 4/4 3/3");
+    // Once it has ended, commands run again.
+    press("sSB_refresh");
+    EXPECT_GT(reopened, 0);
+}
