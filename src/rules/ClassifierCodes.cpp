@@ -16,6 +16,12 @@ QString withoutBlanks(const QString &text) {
     return code;
 }
 
+QString searchKey(const QString &text, bool code) {
+    QString key = text.toCaseFolded();
+    key.replace(QChar(0x0451), QChar(0x0435)); // ё → е (Ё is folded to ё first)
+    return code ? withoutBlanks(key) : key;
+}
+
 QStringList typedTerritoryProblems(const QString &okato, const QString &oktmo) {
     QStringList problems;
     if (!digitsOnly(okato) || okato.size() != 11)

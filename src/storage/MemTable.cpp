@@ -58,6 +58,9 @@ void MemTable::open() {
         rows << row;
     }
     beginResetModel();
+    m_opened.clear();
+    m_filtered = false;
+    ++m_openings;
     m_fields = fields;
     m_fieldIndex.clear();
     for (int i = int(m_fields.size()) - 1; i >= 0; --i)
@@ -80,9 +83,48 @@ void MemTable::open() {
     if (AfterScroll) AfterScroll(*this);
 }
 
+const QVariant &MemTable::openedValueAt(int row, int column) const {
+    return (m_filtered ? m_opened : m_rows).at(row).at(column);
+}
+
+void MemTable::showRows(const QList<int> &openedRows) {
+    requireBrowse("showRows");
+    if (!m_filtered) {
+        m_opened = m_rows;
+        m_filtered = true;
+    }
+    QList<Row> rows;
+    rows.reserve(openedRows.size());
+    for (const int i : openedRows)
+        rows << m_opened.at(i);
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_current = m_rows.isEmpty() ? -1 : 0;
+    m_eof = m_rows.isEmpty();
+    endResetModel();
+    emit currentChanged(m_current);
+    if (AfterScroll) AfterScroll(*this);
+}
+
+void MemTable::showAllRows() {
+    if (!m_filtered) return;
+    requireBrowse("showAllRows");
+    beginResetModel();
+    m_rows = std::move(m_opened);
+    m_opened.clear();
+    m_filtered = false;
+    m_current = m_rows.isEmpty() ? -1 : 0;
+    m_eof = m_rows.isEmpty();
+    endResetModel();
+    emit currentChanged(m_current);
+    if (AfterScroll) AfterScroll(*this);
+}
+
 void MemTable::close() {
     if (!isOpen()) return;
     beginResetModel();
+    m_opened.clear();
+    m_filtered = false;
     m_rows.clear();
     m_buffer.clear();
     m_current = -1;

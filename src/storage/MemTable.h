@@ -64,6 +64,18 @@ public:
     // Moves to the first row whose field equals value; false (and no move) when none does.
     bool locate(const QString &field, const QVariant &value);
 
+    // Reference lists that are searched at each keystroke are read once and filtered in memory:
+    // the rows as opened are kept, and the table shows those whose indexes (into the rows as
+    // opened, in that order) are given, as if it had been opened with them; showAllRows() brings
+    // every row back. Browse state only; reopening reads the database again.
+    int openedRowCount() const { return int(m_filtered ? m_opened.size() : m_rows.size()); }
+    // Counts the reads of the database: what was computed from the rows as opened is stale
+    // once it changes.
+    int openings() const { return m_openings; }
+    const QVariant &openedValueAt(int row, int column) const;
+    void showRows(const QList<int> &openedRows);
+    void showAllRows();
+
     const QList<FieldDef> &fields() const { return m_fields; }
     int fieldIndex(const QString &name) const;  // letter case ignored; -1 when absent
     QVariant value(const QString &field) const; // of the current row (its edit buffer while editing)
@@ -145,6 +157,9 @@ private:
     QList<FieldDef> m_declared;
     QList<FieldDef> m_fields;
     QList<Row> m_rows;
+    QList<Row> m_opened; // the rows as opened, while showRows() shows a part of them
+    bool m_filtered = false;
+    int m_openings = 0;
     Row m_buffer; // the edited values of the current row in Edit and Insert
     int m_current = -1;
     bool m_eof = true;

@@ -29,3 +29,25 @@ TEST(TypedTerritoryProblems, EachCodeMustHaveItsLengthInDigits) {
         EXPECT_EQ(typedTerritoryProblems(QString::fromUtf8(c.okato), QString::fromUtf8(c.oktmo)), c.problems);
     }
 }
+
+// What the pickers compare: a value is found when its key contains the typed text's key.
+TEST(SearchKey, IgnoresLetterCaseAndYoAndBlanksInCodes) {
+    const struct {
+        const char *value, *typed;
+        bool code, found;
+    } cases[] = {
+        {"Новосёлки", "НОВОСЕЛ", false, true},
+        {"ЁЛКИНО", "ёлк", false, true},
+        {"Елкино", "Ёлк", false, true},
+        {"Березовский", "берёз", false, true},
+        {"Новое село", "новоесело", false, false}, // blanks count in names
+        {"47110101521", "4 71 101", true, true},
+        {"47110101521", "4\u00A071\u202F101", true, true},
+        {"47110101521", "4 72", true, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(searchKey(QString::fromUtf8(c.value), c.code)
+                      .contains(searchKey(QString::fromUtf8(c.typed), c.code)),
+                  c.found)
+            << c.value << " / " << c.typed;
+}

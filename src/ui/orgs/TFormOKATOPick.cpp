@@ -172,8 +172,11 @@ void TFormOKATOPick::openAll() {
     LabelTypedOKTMOName->clear();
     // Made and then shown at once: the whole list read when made is still open and unfiltered
     // (closing the window closes it). A full list has tens of thousands of rows.
-    const MemTable *table = m_dm.DataSetOKTMO();
-    if (table->isOpen() && table->selectSql() == kSelect + kOrder) return;
+    MemTable *table = m_dm.DataSetOKTMO();
+    if (table->isOpen() && table->selectSql() == kSelect + kOrder) {
+        table->showAllRows();
+        return;
+    }
     reopen(kSelect + kOrder);
 }
 
@@ -184,22 +187,21 @@ void TFormOKATOPick::reopen(const QString &sql) {
     if (m_dm.serviceConnected()) table->open();
 }
 
-void TFormOKATOPick::filterBy(const QString &column, const QString &text) {
-    // Only the field just edited filters; "containing" ignores letter case and '' matches all.
-    reopen(kSelect + QStringLiteral(" where ") + column + QStringLiteral(" containing ") +
-           QuoteSqlText(text) + kOrder);
+void TFormOKATOPick::filterBy(int column, const QString &text) {
+    // Only the field just edited filters, over the list read when the window opened.
+    m_search.show(*m_dm.DataSetOKTMO(), {{column, text}});
 }
 
 void TFormOKATOPick::filterOKATOCodeChange() {
-    filterBy(QStringLiteral("OKATO_CODE"), filterOKATOCode->text());
+    filterBy(0, filterOKATOCode->text());
 }
 
 void TFormOKATOPick::filterOKTMOCodeChange() {
-    filterBy(QStringLiteral("OKTMO_CODE"), filterOKTMOCode->text());
+    filterBy(1, filterOKTMOCode->text());
 }
 
 void TFormOKATOPick::filterOKATONameChange() {
-    filterBy(QStringLiteral("OKATO_NAME"), filterOKATOName->text());
+    filterBy(2, filterOKATOName->text());
 }
 
 void TFormOKATOPick::showTypedName(QLineEdit *edit, QLabel *label, bool okato) {

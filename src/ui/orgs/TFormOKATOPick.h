@@ -4,6 +4,7 @@
 // is given by typing both codes; while either typed field holds text, "Выбрать" takes the typed
 // codes instead of the grid's row.
 #include "FieldColumns.h"
+#include "MemorySearch.h"
 #include "PickerDialog.h"
 #include "common/Env.h"
 
@@ -45,7 +46,11 @@ protected:
     void done(int result) override;
 
 private:
-    void filterBy(const QString &column, const QString &text);
+    // `column` as in m_search: 0 OKATO code, 1 OKTMO code, 2 name.
+    void filterBy(int column, const QString &text);
+    MemorySearch m_search{{{QStringLiteral("OKATO_CODE"), true},
+                           {QStringLiteral("OKTMO_CODE"), true},
+                           {QStringLiteral("OKATO_NAME"), false}}};
     void showTypedName(QLineEdit *edit, QLabel *label, bool okato);
     void reopen(const QString &sql);
 

@@ -120,22 +120,22 @@ void TFormOKOGU::EditCodeChange() {
 }
 
 void TFormOKOGU::applyFilter() {
-    const QString code = QuoteSqlText(EditCode->text() + QLatin1Char('%'));
-    QString sql;
-    switch (StringGrid->currentRow()) {
-    case 1:
-        sql = QStringLiteral("select * from OKOGU where Section=1 AND PositionCode like ") + code;
-        break;
-    case 2:
-        sql = QStringLiteral("select * from OKOGU where Section=2 AND PositionCode like ") + code;
-        break;
-    default:
-        sql = QStringLiteral("select * from OKOGU where PositionCode like ") + code;
-    }
+    // The list is read once; the section and the beginning of the code filter it in memory.
     MemTable *table = m_dm.DataSetOKOGU();
-    table->close();
-    table->setSelectSql(sql);
-    if (m_dm.serviceConnected()) table->open();
+    if (!table->isOpen()) return;
+    const int section =
+        StringGrid->currentRow() == 1 || StringGrid->currentRow() == 2 ? StringGrid->currentRow() : 0;
+    const QString start = EditCode->text();
+    const int sectionField = table->fieldIndex(QStringLiteral("SECTION"));
+    const int codeField = table->fieldIndex(QStringLiteral("POSITIONCODE"));
+    QList<int> found;
+    for (int r = 0; r < table->openedRowCount(); ++r) {
+        const QVariant &code = table->openedValueAt(r, codeField);
+        if (code.isNull() || !code.toString().startsWith(start)) continue;
+        if (section != 0 && table->openedValueAt(r, sectionField).toDouble() != section) continue;
+        found << r;
+    }
+    table->showRows(found);
 }
 
 void TFormOKOGU::sb_applyClick() {

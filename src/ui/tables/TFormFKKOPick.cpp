@@ -82,7 +82,8 @@ void CatalogueSearch::reopen(const QString &sql) {
 }
 
 void CatalogueSearch::search() {
-    reopen(catalogueSearchSql(code->text(), name->text()));
+    // Over the catalogue read when the window opened; both boxes apply, as a search always did.
+    m_search.show(*m_table, {{0, code->text()}, {1, name->text()}});
 }
 
 void CatalogueSearch::clearSearch() {
@@ -98,7 +99,11 @@ void CatalogueSearch::openAll() {
         const QSignalBlocker quiet(edit);
         edit->clear();
     }
-    reopen(QStringLiteral("select * from ") + TDM::CatalogueTableName());
+    const QString all = QStringLiteral("select * from ") + TDM::CatalogueTableName();
+    if (m_table->isOpen() && m_table->selectSql() == all)
+        m_table->showAllRows();
+    else
+        reopen(all);
 }
 
 int CatalogueSearch::currentRow() const {

@@ -2,6 +2,7 @@
 // "Выбор ФККО": gives an entry of the organization's own waste list its base catalogue code and,
 // if asked, the catalogue's name and hazard class. Also the catalogue search both waste pickers
 // share.
+#include "MemorySearch.h"
 #include "PickerDialog.h"
 #include "common/Env.h"
 
@@ -17,8 +18,9 @@ class QPushButton;
 class QTableView;
 class QToolButton;
 
-// The search statement over the catalogue: both boxes apply, letter case ignored, '' matches all;
-// blanks of any kind in the code are ignored.
+// The database's own search over the catalogue (both boxes apply, letter case ignored, '' matches
+// all, blanks in the code ignored): what a search in memory replaces, kept for the benchmark
+// that compares the two.
 QString catalogueSearchSql(const QString &code, const QString &name);
 
 // Sets a field whatever its read-only mark, which keeps out the user, not the program.
@@ -52,6 +54,7 @@ private:
     TDM &m_dm;
     MemTable *m_table;
     FieldColumns *m_columns = nullptr;
+    MemorySearch m_search{{{QStringLiteral("FKKO"), true}, {QStringLiteral("NAME"), false}}};
 };
 
 class TFormFKKOPick : public PickerDialog {

@@ -213,14 +213,19 @@ TEST_F(CatalogueSearchTest, BothBoxesNarrowTogetherWhateverTheLetterCaseAndClear
             expected.sort();
             EXPECT_EQ(codes, expected);
         }
-        int opens = 0;
+        // The search runs in memory: the table is filtered (reset) once and not read again.
+        int opens = 0, resets = 0;
         ui.table->AfterOpen = [&opens](MemTable &) { ++opens; };
+        const QMetaObject::Connection counting =
+            QObject::connect(ui.table, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
         ui.clear->click();
         ui.table->AfterOpen = nullptr;
+        QObject::disconnect(counting);
         EXPECT_EQ(ui.code->text(), QString());
         EXPECT_EQ(ui.name->text(), QString());
         EXPECT_EQ(ui.grid->model()->rowCount(), all.size());
-        EXPECT_EQ(opens, 1) << "clearing searches once";
+        EXPECT_EQ(resets, 1) << "clearing searches once";
+        EXPECT_EQ(opens, 0) << "a search does not read the database";
     }
 }
 
