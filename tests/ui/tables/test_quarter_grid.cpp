@@ -3,6 +3,7 @@
 #include "BalanceRules.h"
 #include "DataGrid.h"
 #include "support/AppFixture.h"
+#include "support/QtWarnings.h"
 #include "tables/QuarterGrid.h"
 #include "tables/TFormFKKO.h"
 #include "tables/TFormObjectsNV.h"
@@ -34,6 +35,7 @@ QString row(int quarter, int objectNV, const char *name, const char *code, int d
 
 class QuarterGridTest : public AppFixture {
 protected:
+    FailOnQtWarnings noWarnings;
     void SetUp() override {
         AppFixture::SetUp();
         connectDatabases({

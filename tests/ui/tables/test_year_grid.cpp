@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "objects/TFormPickObject.h"
 #include "support/AppFixture.h"
+#include "support/QtWarnings.h"
 #include "tables/TFormFKKO.h"
 #include "tables/YearGrid.h"
 
@@ -33,6 +34,7 @@ constexpr int kName = 3, kClass = 5, kFirstGraph = 7;
 
 class YearGridTest : public AppFixture {
 protected:
+    FailOnQtWarnings noWarnings;
     void SetUp() override {
         AppFixture::SetUp();
         QStringList seed = kYear;
@@ -321,6 +323,94 @@ TEST_F(YearGridTest, TypedQuantitiesReachTheDatabaseAndTheTotals) {
         EXPECT_DOUBLE_EQ(selectValue(data(), stored).toDouble(), c.value);
         EXPECT_EQ(footer(1, 3).toStdString(), c.total); // class IV
         EXPECT_EQ(footer(1, 5).toStdString(), c.total);
+    }
+}
+
+// Enter in a quantity editor stores the row at once: the computed graphs, the database and the
+// totals follow without leaving the cell.
+TEST_F(YearGridTest, EnterInAQuantityEditorStoresTheRowAndTheComputedGraphsFollow) {
+    sel().setObject(3);
+    mf().show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mf()));
+    DataGrid *g = child<DataGrid>("DBGridEh2TP");
+    const int waste = rowOf(QStringLiteral("Мусор")); // 2: 1234.5, 3: 3, 8: 2000
+    const struct {
+        int typedGraph;
+        QString typed;
+        int computedGraph;
+        double computed;
+        const char *footerClassIV;
+    } cases[] = {
+        {9, QStringLiteral("10"), 7, 2010, "2\u00A0010,000"},          // 8 + 9 + 10 + 11
+        {13, QStringLiteral("4,5"), 12, 4.5, "4,500"},                 // 13 + 14
+        {1, QStringLiteral("1000"), 15, 227.5, "227,500"},             // 1 + 2 + 3 − 5 − 6 − 7 − 14
+        {11, QStringLiteral("0,0625"), 7, 2010.062, "2\u00A0010,062"}, // typed to three places first
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typedGraph);
+        g->setFocus();
+        g->setCurrentCell(waste, kFirstGraph + c.typedGraph - 1);
+        QTest::keyClick(g->tableView(), Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, c.typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(table().state(), MemTable::State::Browse);
+        EXPECT_EQ(g->currentColumn(), kFirstGraph + c.typedGraph - 1); // Enter does not move on
+        const QString field = graphColumns()[c.computedGraph - 1];
+        EXPECT_DOUBLE_EQ(table().valueAt(waste, field).toDouble(), c.computed);
+        EXPECT_DOUBLE_EQ(
+            selectValue(data(), QStringLiteral("select %1 from \"2TP\" where NAME = 'Мусор'").arg(field))
+                .toDouble(),
+            c.computed);
+        EXPECT_EQ(footer(c.computedGraph, 3).toStdString(), QString::fromUtf8(c.footerClassIV).toStdString());
+    }
+}
+
+// Tab and Shift+Tab step over the computed graphs; a key typed where nothing can be typed says why.
+TEST_F(YearGridTest, TabSkipsComputedGraphsAndReadOnlyCellsSayWhyTheyTakeNoKey) {
+    sel().setObject(3);
+    mf().show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mf()));
+    DataGrid *g = child<DataGrid>("DBGridEh2TP");
+    const int waste = rowOf(QStringLiteral("Мусор"));
+    const struct {
+        int from;
+        Qt::Key key;
+        int to;
+    } steps[] = {
+        {6, Qt::Key_Tab, 8}, {8, Qt::Key_Backtab, 6}, {11, Qt::Key_Tab, 13}, {13, Qt::Key_Backtab, 11}};
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.from);
+        g->setFocus();
+        g->setCurrentCell(waste, kFirstGraph + s.from - 1);
+        QTest::keyClick(g->tableView(), Qt::Key_F2);
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_NE(qobject_cast<QLineEdit *>(editor), nullptr);
+        QTest::keyClick(editor, s.key);
+        EXPECT_EQ(g->currentColumn(), kFirstGraph + s.to - 1);
+        EXPECT_EQ(g->currentSourceRow(), waste);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+
+    const struct {
+        int column;
+        QString note;
+    } refusals[] = {
+        {kFirstGraph + 6, QStringLiteral("Графа 7 вычисляется по другим графам и не вводится.")},
+        {kFirstGraph + 14, QStringLiteral("Графа 15 вычисляется по другим графам и не вводится.")},
+        {kName, QStringLiteral("Отход выбирается из каталога: нажмите Enter или дважды щелкните ячейку.")},
+        {kClass, QStringLiteral("Класс опасности этого отхода задан его кодом по каталогу и не меняется.")},
+    };
+    for (const auto &r : refusals) {
+        SCOPED_TRACE(r.column);
+        g->setFocus();
+        g->setCurrentCell(waste, r.column);
+        QTest::keyClicks(g->tableView(), QStringLiteral("5"));
+        EXPECT_EQ(mf().statusText(), r.note);
+        EXPECT_EQ(table().state(), MemTable::State::Browse);
     }
 }
 
