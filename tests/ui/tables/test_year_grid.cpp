@@ -9,6 +9,7 @@
 #include "tables/YearGrid.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -109,6 +110,38 @@ TEST_F(YearGridTest, WholeOrganizationViewIsLightBlueAndReadOnly) {
     EXPECT_TRUE(grid().DBGridEh2TPKeyPress(&digit));
     EXPECT_EQ(t.boxes.texts(), (QStringList{viewOnly, viewOnly, viewOnly, viewOnly}));
     EXPECT_EQ(table().recordCount(), 3);
+}
+
+// The status bar names what the tables show; a notice goes when the selection moves elsewhere,
+// not when the same selection is read again.
+TEST_F(YearGridTest, TheStatusBarSaysWhatIsShownAndNoticesGoWithTheirSelection) {
+    auto *shown = child<QLabel>("statusShown");
+    const QString whole =
+        QStringLiteral("Вся организация — только просмотр; чтобы вводить данные, выберите объект");
+    EXPECT_EQ(shown->text(), whole);
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        QString shown;
+        bool noticeKept;
+    };
+    const Step steps[] = {
+        {"an object", [&] { sel().setObject(3); }, QStringLiteral("Объект: Цех 1"), false},
+        {"the same object again", [&] { sel().setObject(3); }, QStringLiteral("Объект: Цех 1"), true},
+        {"the organization read again", [&] { sel().reloadOrg(); }, QStringLiteral("Объект: Цех 1"), true},
+        {"another object", [&] { sel().setObject(4); }, QStringLiteral("Объект: Цех 2"), false},
+        {"another quarter", [&] { sel().setQuarter(2); }, QStringLiteral("Объект: Цех 2"), false},
+        {"the whole organization", [&] { sel().setObject(0); }, whole, false},
+        {"no year", [&] { sel().forgetYear(); }, QString(), false},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        sel().postNotice(QStringLiteral("Данные организации изменены"));
+        s.act();
+        EXPECT_EQ(shown->text(), s.shown);
+        EXPECT_EQ(mf().statusText(),
+                  s.noticeKept ? QStringLiteral("Данные организации изменены") : QString());
+    }
 }
 
 TEST_F(YearGridTest, ObjectViewPaintsImpossibleValuesRed) {
