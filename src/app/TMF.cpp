@@ -211,7 +211,7 @@ void TMF::buildRibbon() {
             continue;
         }
         const Command &c = commands[item.command];
-        QToolButton *b = group->addButton(c.id, c.caption, c.hint, qApp->style()->standardIcon(c.icon));
+        QToolButton *b = group->addButton(c.id, c.caption, c.hint, commandIcon(c.icon));
         const QString id = c.id;
         connect(b, &QToolButton::clicked, this, [this, id] { m_commands->run(id); });
         m_buttons.insert(id, b);

@@ -3,6 +3,10 @@
 #include "Selection.h"
 #include "common/ErrorBoundary.h"
 
+QIcon commandIcon(const QString &name) {
+    return QIcon(QStringLiteral(":/icons/") + name + QStringLiteral(".svg"));
+}
+
 void CommandTable::add(Command command) {
     m_items.append({command.tab, command.group, int(m_commands.size()), nullptr});
     m_commands.append(std::move(command));
