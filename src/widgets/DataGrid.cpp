@@ -650,6 +650,7 @@ DataGrid::~DataGrid() {
     // The views go first, while what their events and signals reach is still here; only the
     // focus moving out of a dying editor must not reach us.
     QObject::disconnect(qApp, nullptr, d.get(), nullptr);
+    d->grouping->setRegroupHold({}); // it asks the views
     delete d->view;
     delete d->footer;
 }
