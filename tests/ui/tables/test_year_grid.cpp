@@ -352,7 +352,7 @@ TEST_F(YearGridTest, TypedQuantitiesReachTheDatabaseAndTheTotals) {
         QTest::keyClicks(editor, c.typed);
         QTest::keyClick(editor, Qt::Key_Return);
         QApplication::processEvents();
-        QTest::keyClick(view, Qt::Key_Return); // Enter once more, out of the editor, stores the row
+        QTest::keyClick(view, Qt::Key_Return); // Enter once more, out of the editor: stored once
         EXPECT_DOUBLE_EQ(selectValue(data(), stored).toDouble(), c.value);
         EXPECT_EQ(footer(1, 3).toStdString(), c.total); // class IV
         EXPECT_EQ(footer(1, 5).toStdString(), c.total);
