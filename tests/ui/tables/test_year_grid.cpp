@@ -199,6 +199,9 @@ TEST_F(YearGridTest, DeleteAndClearAskFirst) {
     EXPECT_EQ(t.boxes.shown.last().text, QStringLiteral("Очистить таблицу за текущий отчетный период?"));
     EXPECT_EQ(count("select count(*) from \"2TP\""), 0); // every object of the year
     EXPECT_EQ(footer(2, 5), QStringLiteral("0,000"));
+    // Enter on any of these questions deletes nothing.
+    for (const ShownBox &box : t.boxes.shown)
+        EXPECT_EQ(box.defaultButton, QMessageBox::Cancel) << box.text.toStdString();
 }
 
 TEST_F(YearGridTest, AddingNeedsAnObjectInTheYear) {
