@@ -19,6 +19,7 @@
 #include "settings/TFormSettings.h"
 #include "tables/QuarterGrid.h"
 #include "tables/TableCommands.h"
+#include "tables/WasteGridLook.h"
 #include "tables/YearGrid.h"
 #include "update/Updater.h"
 
@@ -37,11 +38,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+// The caption while no organization is current.
+const QString kNoOrgCaption = QStringLiteral("Valdor. 2-ТП (отходы) (ФККО-2016)");
+} // namespace
+
 TMF::TMF(Env &env, TDM &dm, Selection &selection, QWidget *parent)
     : QMainWindow(parent), m_env(env), m_dm(dm), m_sel(selection), m_log(env.programDir, env.clock),
       m_commands(std::make_unique<CommandTable>(CommandContext{env, dm, selection, this})) {
     setObjectName(QStringLiteral("MF"));
-    setWindowTitle(QStringLiteral("Valdor. 2-ТП (отходы) (ФККО-2016)"));
+    setWindowTitle(kNoOrgCaption);
     m_log.enabled = false;
     m_dm.log.enabled = false;
     m_dm.attachOwnListRules([this] { return m_sel.orgId(); }, [this] { return m_enableChangeNotZero; });
@@ -75,12 +81,21 @@ TMF::TMF(Env &env, TDM &dm, Selection &selection, QWidget *parent)
     };
 
     connect(&m_sel, &Selection::orgChanged, this, [this] {
-        if (m_sel.hasOrg()) setOrgCaption(m_sel.orgName());
+        if (m_sel.hasOrg())
+            setOrgCaption(m_sel.orgName());
+        else // the current organization was deleted: the caption must not name it any more
+            setWindowTitle(kNoOrgCaption);
     });
     connect(&m_sel, &Selection::yearChanged, this, [this] { m_currentYear->setText(m_sel.yearText()); });
-    connect(&m_sel, &Selection::noticePosted, m_notice, &QLabel::setText);
+    connect(&m_sel, &Selection::noticePosted, this, [this](const QString &text) {
+        m_notice->setText(text);
+        m_noticeKeys = selectionKeys();
+    });
     for (auto signal : {&Selection::orgChanged, &Selection::yearChanged, &Selection::objectChanged})
         connect(&m_sel, signal, this, &TMF::updateCommandStates);
+    for (auto signal : {&Selection::orgChanged, &Selection::yearChanged, &Selection::objectChanged,
+                        &Selection::quarterChanged})
+        connect(&m_sel, signal, this, &TMF::selectionShown);
 
     resize(1406, 827);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -132,15 +147,37 @@ void TMF::buildStatusBar() {
     m_currentYear->setObjectName(QStringLiteral("sL_currentYear"));
     m_currentYear->setStyleSheet(QStringLiteral("font-weight: bold;"));
     m_currentYear->setAccessibleName(QStringLiteral("Текущий год"));
-    auto *panel0 = new QLabel;
-    panel0->setMinimumWidth(110);
+    // What the tables show: one object, or the whole organization read-only.
+    m_shown = new QLabel;
+    m_shown->setObjectName(QStringLiteral("statusShown"));
+    m_shown->setMinimumWidth(110);
+    m_shown->setAccessibleName(QStringLiteral("Показано"));
     m_notice = new QLabel;
     m_notice->setObjectName(QStringLiteral("statusPanel1"));
     m_notice->setMinimumWidth(50);
     bar->addWidget(title);
     bar->addWidget(m_currentYear);
-    bar->addWidget(panel0);
+    bar->addWidget(m_shown);
     bar->addWidget(m_notice, 1);
+}
+
+QList<int> TMF::selectionKeys() const {
+    return {m_sel.orgId(), m_sel.yearId(), m_sel.objectId(), m_sel.quarter()};
+}
+
+void TMF::selectionShown() {
+    // A notice speaks of what was current when it came; reading the same selection again (after
+    // saved requisites, say) keeps it.
+    if (!m_notice->text().isEmpty() && selectionKeys() != m_noticeKeys) m_notice->clear();
+    QString shown;
+    if (m_sel.hasYear()) {
+        const QString name = m_sel.shownObjectName();
+        shown = m_sel.objectId() == 0
+                    ? wasteGrid::kWholeOrganizationShown
+                    : QStringLiteral("Объект: ") + (name.isEmpty() ? QStringLiteral("(без названия)") : name);
+    }
+    m_shown->setText(shown);
+    m_shown->setToolTip(shown);
 }
 
 void TMF::installCommands(const OrgWindows &windows) {
@@ -175,7 +212,7 @@ void TMF::buildRibbon() {
             continue;
         }
         const Command &c = commands[item.command];
-        QToolButton *b = group->addButton(c.id, c.caption, c.hint, qApp->style()->standardIcon(c.icon));
+        QToolButton *b = group->addButton(c.id, c.caption, c.hint, commandIcon(c.icon));
         const QString id = c.id;
         connect(b, &QToolButton::clicked, this, [this, id] { m_commands->run(id); });
         m_buttons.insert(id, b);

@@ -64,6 +64,9 @@ private slots:
     void sMenuChange(int tab);
 
 private:
+    QList<int> selectionKeys() const;
+    // Names what the tables show and lets a notice about another selection go.
+    void selectionShown();
     void buildPages();
     void buildStatusBar();
     void buildRibbon();
@@ -88,6 +91,8 @@ private:
     bool m_enableChangeNotZero = false;
     QLabel *m_currentYear = nullptr;
     QLabel *m_notice = nullptr;
+    QLabel *m_shown = nullptr;
+    QList<int> m_noticeKeys; // the selection when the notice came
     QHash<QString, QToolButton *> m_buttons;
     QHash<QString, QAction *> m_actions;
     bool m_invisible = true;

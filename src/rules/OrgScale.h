@@ -3,8 +3,8 @@
 #include <QStringList>
 
 inline QStringList orgScaleItems() {
-    // The last letter of "предприятиe" is the Latin "e", as the form has always shown it.
-    return {QStringLiteral("Не установлено"), QStringLiteral("МКП (микро предприятиe)"),
-            QStringLiteral("МП (малое предприятиe)"), QStringLiteral("СП (среднее предприятиe)"),
-            QStringLiteral("КП (крупное предприятиe)")};
+    // Only the position is stored, so the texts may change freely.
+    return {QStringLiteral("Не установлено"), QStringLiteral("МКП (микро предприятие)"),
+            QStringLiteral("МП (малое предприятие)"), QStringLiteral("СП (среднее предприятие)"),
+            QStringLiteral("КП (крупное предприятие)")};
 }

@@ -23,6 +23,11 @@ QString dateSql(const QDate &d) {
 QString problem(const char *field, const char *what) {
     return QStringLiteral("Поле {%1}: %2").arg(QString::fromUtf8(field), QString::fromUtf8(what));
 }
+
+void addProblem(FormProblems &p, const char *column, const char *field, const char *what) {
+    p.texts << problem(field, what);
+    p.fields << QString::fromLatin1(column);
+}
 } // namespace
 
 bool CheckINN(const QString &inn) {
@@ -60,15 +65,22 @@ bool orgNameGiven(const OrgRequisites &r) {
     return !r.name.trimmed().isEmpty();
 }
 
-QStringList orgProblems(const OrgRequisites &r) {
-    QStringList p;
-    if (r.shortName.trimmed().isEmpty()) p << problem("Краткое наименование", "не заполнено");
-    if (!CheckINN(r.inn)) p << problem("ИНН организации", "некорректное значение");
-    if (!CheckKPP(r.kpp, r.inn)) p << problem("КПП организации", "некорректное значение");
-    if (r.index.trimmed().isEmpty()) p << problem("Индекс", "не заполнено");
-    if (r.address.trimmed().isEmpty()) p << problem("Адрес", "не заполнено");
-    if (r.street.trimmed().isEmpty()) p << problem("Улица", "не заполнено");
+FormProblems orgFormProblems(const OrgRequisites &r) {
+    FormProblems p;
+    auto add = [&p](const char *column, const char *field, const char *what) {
+        addProblem(p, column, field, what);
+    };
+    if (r.shortName.trimmed().isEmpty()) add("SNAME", "Краткое наименование", "не заполнено");
+    if (!CheckINN(r.inn)) add("INN", "ИНН организации", "некорректное значение");
+    if (!CheckKPP(r.kpp, r.inn)) add("KPP", "КПП организации", "некорректное значение");
+    if (r.index.trimmed().isEmpty()) add("ADDJ_INDEX", "Индекс", "не заполнено");
+    if (r.address.trimmed().isEmpty()) add("ADDRESS", "Адрес", "не заполнено");
+    if (r.street.trimmed().isEmpty()) add("ADDJ_STREET", "Улица", "не заполнено");
     return p;
+}
+
+QStringList orgProblems(const OrgRequisites &r) {
+    return orgFormProblems(r).texts;
 }
 
 QStringList orgUpdateStatement(const OrgRequisites &r, int orgId) {
@@ -98,28 +110,40 @@ QStringList orgUpdateStatement(const OrgRequisites &r, int orgId) {
     return s;
 }
 
-QStringList yearProblems(const YearRequisites &r) {
-    QStringList p;
-    // Only the index and the street are checked with blanks removed.
-    if (r.index.trimmed().isEmpty()) p << problem("Индекс", "не заполнено");
-    if (r.address.isEmpty()) p << problem("Адрес", "не заполнено");
-    if (r.street.trimmed().isEmpty()) p << problem("Улица", "не заполнено");
-    const std::pair<const QString &, const char *> filled[] = {
-        {r.phone, "Телефон"},
-        {r.director, "Руководитель организации"},
-        {r.okpo, "Код организации по ОКПО"},
-        {r.okved, "Код организации по ОКВЕД"},
-        {r.okato, "Код организации по ОКАТО"},
-        {r.oktmo, "Код организации по ОКТMО"}, // the "M" is Latin, as the form has always shown it
-        {r.compilerPost, "Должность"},
-        {r.compilerName, "ФИО"},
-        {r.compilerPhone, "Номер телефона"},
+FormProblems yearFormProblems(const YearRequisites &r) {
+    FormProblems p;
+    auto add = [&p](const char *column, const char *field, const char *what) {
+        addProblem(p, column, field, what);
     };
-    for (const auto &[value, field] : filled)
-        if (value.isEmpty()) p << problem(field, "не заполнено");
-    if (!r.documentDate.isValid()) p << problem("Дата заполнения", "не заполнено");
-    if (r.authority.isEmpty()) p << problem("Орган РПН", "не заполнено");
+    // Only the index and the street are checked with blanks removed.
+    if (r.index.trimmed().isEmpty()) add("ADDJ_INDEX", "Индекс", "не заполнено");
+    if (r.address.isEmpty()) add("ADDRESS", "Адрес", "не заполнено");
+    if (r.street.trimmed().isEmpty()) add("ADDJ_STREET", "Улица", "не заполнено");
+    struct Filled {
+        const QString &value;
+        const char *column;
+        const char *field;
+    };
+    const Filled filled[] = {
+        {r.phone, "PHONENUMBER", "Телефон"},
+        {r.director, "DIRECTOR", "Руководитель организации"},
+        {r.okpo, "OKPO", "Код организации по ОКПО"},
+        {r.okved, "OKVED", "Код организации по ОКВЕД"},
+        {r.okato, "OKATO", "Код организации по ОКАТО"},
+        {r.oktmo, "OKTMO", "Код организации по ОКТMО"}, // the "M" is Latin, as the form has always shown it
+        {r.compilerPost, "COMPILEDFORMPOST", "Должность"},
+        {r.compilerName, "COMPILEDFORMNAME", "ФИО"},
+        {r.compilerPhone, "COMPILERPHONE", "Номер телефона"},
+    };
+    for (const Filled &f : filled)
+        if (f.value.isEmpty()) add(f.column, f.field, "не заполнено");
+    if (!r.documentDate.isValid()) add("DOCUMENTDATE", "Дата заполнения", "не заполнено");
+    if (r.authority.isEmpty()) add("ROSPRIR", "Орган РПН", "не заполнено");
     return p;
+}
+
+QStringList yearProblems(const YearRequisites &r) {
+    return yearFormProblems(r).texts;
 }
 
 QStringList yearUpdateStatement(const YearRequisites &r, int yearId) {

@@ -26,7 +26,14 @@ struct OrgRequisites {
 };
 // False when the name is blank: nothing else is checked then.
 bool orgNameGiven(const OrgRequisites &r);
-QStringList orgProblems(const OrgRequisites &r);
+// The problems a form lists, in order, and beside each the column of the field it names, so a
+// window can point at the fields.
+struct FormProblems {
+    QStringList texts;
+    QStringList fields; // same index as texts
+};
+FormProblems orgFormProblems(const OrgRequisites &r);
+QStringList orgProblems(const OrgRequisites &r);                   // the texts of orgFormProblems
 QStringList orgUpdateStatement(const OrgRequisites &r, int orgId); // one entry per line
 
 struct YearRequisites {
@@ -35,7 +42,8 @@ struct YearRequisites {
     QString compilerPost, compilerName, compilerPhone;
     QDate documentDate; // null: no date chosen
 };
-QStringList yearProblems(const YearRequisites &r);
+FormProblems yearFormProblems(const YearRequisites &r);
+QStringList yearProblems(const YearRequisites &r); // the texts of yearFormProblems
 QStringList yearUpdateStatement(const YearRequisites &r, int yearId);
 
 // Adding a year: the year text read as a number, -1 when it is not one.

@@ -15,6 +15,15 @@ QString Selection::orgName() const {
     return org(OrgFields::Name).toString();
 }
 
+QString Selection::shownObjectName() const {
+    const MemTable *objects = m_dm.DataSetAllObjects();
+    if (m_objectId == 0 || !objects->isOpen()) return {};
+    for (int row = 0; row < objects->recordCount(); ++row)
+        if (objects->valueAt(row, ObjectFields::Id).toInt() == m_objectId)
+            return objects->valueAt(row, ObjectFields::Name).toString();
+    return {};
+}
+
 void Selection::snapshotOrg() {
     m_org.clear();
     const MemTable *org = m_dm.DataSetOrg();

@@ -25,6 +25,8 @@ public:
     // A field of the current organization as it was last loaded; null when there is none.
     QVariant org(const QString &field) const;
     QString orgName() const;
+    // The shown object's name from the year's object list; empty for the whole organization.
+    QString shownObjectName() const;
     // The year key highlighted in the year list: the year that loadYear makes current.
     QVariant highlightedYear() const { return m_highlightedYear; }
 

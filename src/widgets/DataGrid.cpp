@@ -74,6 +74,15 @@ bool GridView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event
 }
 
 void GridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) {
+    // A grouped value the editor changed moves its row once the view is done with the editor
+    // (and with the move to another cell that may have closed it).
+    QMetaObject::invokeMethod(
+        d, [grouping = d->grouping] { grouping->regroupHeld(); }, Qt::QueuedConnection);
+    if (hint == QAbstractItemDelegate::SubmitModelCache) {
+        QTableView::closeEditor(editor, hint);
+        emit d->q->editSubmitted();
+        return;
+    }
     if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem) {
         QTableView::closeEditor(editor, hint);
         return;
@@ -174,6 +183,7 @@ void DataGridPrivate::init() {
 
     view = new GridView(this, false, q);
     frozen = new GridView(this, true, view);
+    grouping->setRegroupHold([this] { return view->isEditing() || frozen->isEditing(); });
     header = new MultiLevelHeader(view);
     frozenHeader = new MultiLevelHeader(frozen);
     rowHeader = new RowHeader(this, view);
@@ -407,7 +417,26 @@ int DataGridPrivate::nearestDataRow(int row, int step) const {
     return -1;
 }
 
+// Tab stops at cells that take input (and at buttons); in a read-only grid at every cell, so
+// the keyboard can still read across a row.
+bool DataGridPrivate::isTabStop(const QModelIndex &index) const {
+    if (model->isReadOnly()) return true;
+    const GridColumn &col = model->columns()[index.column()];
+    return col.buttonColumn || model->isEditable(index);
+}
+
 QModelIndex DataGridPrivate::nextCell(const QModelIndex &from, bool forward) const {
+    QModelIndex at = from;
+    for (;;) {
+        const QModelIndex next = adjacentCell(at, forward);
+        if (!next.isValid()) return next;
+        if (next == at) return from.isValid() ? from : next; // no stop further on: stay
+        if (isTabStop(next)) return next;
+        at = next;
+    }
+}
+
+QModelIndex DataGridPrivate::adjacentCell(const QModelIndex &from, bool forward) const {
     const QList<int> columns = visibleColumns();
     if (columns.isEmpty() || model->rowCount() == 0) return {};
     const int step = forward ? 1 : -1;
@@ -554,6 +583,16 @@ void GridView::keyPressEvent(QKeyEvent *event) {
             return;
         }
     }
+    // A character that cannot go into the cell is not swallowed without a word.
+    const QString text = event->text();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (current.isValid() && state() != EditingState && mods == Qt::NoModifier && !text.isEmpty() &&
+        text.at(0).isPrint() && !text.at(0).isSpace() && !d->model->isGroupRow(current.row()) &&
+        !d->model->columns().value(current.column()).buttonColumn && !d->model->isEditable(current)) {
+        emit d->q->readOnlyCellTyped(d->q->sourceRow(current), current.column());
+        event->accept();
+        return;
+    }
     QTableView::keyPressEvent(event);
 }
 
@@ -611,6 +650,7 @@ DataGrid::~DataGrid() {
     // The views go first, while what their events and signals reach is still here; only the
     // focus moving out of a dying editor must not reach us.
     QObject::disconnect(qApp, nullptr, d.get(), nullptr);
+    d->grouping->setRegroupHold({}); // it asks the views
     delete d->view;
     delete d->footer;
 }

@@ -97,6 +97,12 @@ signals:
     void cellDoubleClicked(int sourceRow, int column);
     void cellClicked(int sourceRow, int column);
     void buttonClicked(int sourceRow);
+    // An editor was closed with Enter, or by moving to another row, after handing its text to
+    // the model: the owner stores the row now, so whatever depends on it is up to date at once.
+    void editSubmitted();
+    // A key that would have typed into the current cell was refused: the cell cannot be edited.
+    // The owner says why, since only it knows.
+    void readOnlyCellTyped(int sourceRow, int column);
 
 protected:
     void changeEvent(QEvent *event) override;

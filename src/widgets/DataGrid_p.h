@@ -72,6 +72,8 @@ public:
     bool gridHasFocus() const;
     DataGrid::CellState stateOf(const QModelIndex &index) const;
     QModelIndex nextCell(const QModelIndex &from, bool forward) const;
+    QModelIndex adjacentCell(const QModelIndex &from, bool forward) const;
+    bool isTabStop(const QModelIndex &index) const;
     int nearestDataRow(int row, int step) const;
     void editIndex(const QModelIndex &index);
     void setCurrent(const QModelIndex &index);
@@ -141,6 +143,7 @@ public:
         return QTableView::edit(index, trigger, event);
     }
     void relayout() { updateGeometries(); }
+    bool isEditing() const { return state() == EditingState; }
     void keyboardSearch(const QString &) override {} // typing edits; it never jumps to rows
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 

@@ -1,5 +1,6 @@
 #include "DateField.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -7,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -51,6 +54,8 @@ public:
         setFrameStyle(QFrame::Box | QFrame::Plain);
         setAttribute(Qt::WA_WindowPropagation);
     }
+    std::function<void()> cancelled; // Escape: whatever was typed is dropped
+    std::function<void()> hidden;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override {
@@ -60,10 +65,15 @@ protected:
     }
     void keyPressEvent(QKeyEvent *event) override {
         if (event->matches(QKeySequence::Cancel)) {
+            if (cancelled) cancelled();
             hide();
             return;
         }
         QFrame::keyPressEvent(event);
+    }
+    void hideEvent(QHideEvent *event) override {
+        QFrame::hideEvent(event);
+        if (hidden) hidden();
     }
 
 private:
@@ -142,6 +152,12 @@ bool opensCalendar(const QKeyEvent *e) {
            (e->key() == Qt::Key_Space && mods == Qt::NoModifier);
 }
 
+// Characters that begin or continue a typed date.
+bool isDateCharacter(const QString &text) {
+    static const QRegularExpression oneChar(QStringLiteral("^[0-9.,/-]$"));
+    return oneChar.match(text).hasMatch();
+}
+
 bool clearsField(const QKeyEvent *e) {
     return (e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) &&
            (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
@@ -182,9 +198,47 @@ DateField::DateField(QWidget *parent) : QWidget(parent), m_today([] { return QDa
     m_calendar->setFirstDayOfWeek(Qt::Monday);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendar->setGridVisible(false);
+    // The calendar's own inline editor misreads a typed date (it gave "15.-2147483648.0" and
+    // stored another day); typing goes to the line above the calendar instead.
+    m_calendar->setDateEditEnabled(false);
+    if (auto *days = m_calendar->findChild<QAbstractItemView *>()) days->installEventFilter(this);
+
+    m_typed = new QLineEdit(m_popup);
+    m_typed->setObjectName(QStringLiteral("typedDate"));
+    m_typed->setPlaceholderText(QStringLiteral("дд.мм.гггг"));
+    m_typed->setAccessibleName(QStringLiteral("Дата цифрами"));
+    m_typed->setToolTip(QStringLiteral("Введите дату цифрами и нажмите Enter"));
+    m_typed->setMaxLength(10);
+    m_typed->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,/-]*")), m_typed));
+    m_problem = new QLabel(m_popup);
+    m_problem->setObjectName(QStringLiteral("typedDateProblem"));
+    m_problem->setWordWrap(true);
+    m_problem->setContentsMargins(4, 2, 4, 4);
+    QPalette warn = m_problem->palette();
+    warn.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x20));
+    m_problem->setPalette(warn);
+    m_problem->hide();
+
     auto *popupLayout = new QVBoxLayout(m_popup);
     popupLayout->setContentsMargins(0, 0, 0, 0);
+    popupLayout->setSpacing(0);
+    popupLayout->addWidget(m_typed);
     popupLayout->addWidget(m_calendar);
+    popupLayout->addWidget(m_problem);
+    connect(m_typed, &QLineEdit::returnPressed, this, &DateField::takeTyped);
+    connect(m_typed, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_problem->hide();
+        // A complete date is shown in the calendar as it is typed.
+        const QDate d = parseTyped(text);
+        if (d.isValid() && d >= m_calendar->minimumDate() && d <= m_calendar->maximumDate()) {
+            m_calendar->setSelectedDate(d);
+            m_calendar->setCurrentPage(d.year(), d.month());
+        }
+    });
+    auto *popup = static_cast<DatePopup *>(m_popup);
+    popup->cancelled = [this] { m_dropTyped = true; };
+    popup->hidden = [this] { popupHidden(); };
     // A single click picks; Enter and double-click arrive as activated.
     connect(m_calendar, &QCalendarWidget::clicked, this, &DateField::pick);
     connect(m_calendar, &QCalendarWidget::activated, this, &DateField::pick);
@@ -258,6 +312,64 @@ QCalendarWidget *DateField::calendar() const {
     return m_calendar;
 }
 
+QLineEdit *DateField::typedDate() const {
+    return m_typed;
+}
+
+QString DateField::typedDateProblem() const {
+    return m_problem->isHidden() ? QString() : m_problem->text();
+}
+
+QDate DateField::parseTyped(const QString &text) {
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,2})[.,/-](\\d{1,2})[.,/-](\\d{4})$"));
+    const QRegularExpressionMatch m = form.match(text.trimmed());
+    if (!m.hasMatch()) return {};
+    const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    return d.isValid() ? d : QDate();
+}
+
+bool DateField::takeTyped() {
+    const QString text = m_typed->text().trimmed();
+    if (text.isEmpty()) return false;
+    const QDate d = parseTyped(text);
+    QString problem;
+    if (!d.isValid())
+        problem = QStringLiteral("Нет такой даты: «%1». Введите дату в виде ДД.ММ.ГГГГ, например 15.03.2010.")
+                      .arg(text);
+    else if (m_minimum.isValid() && d < m_minimum)
+        problem = QStringLiteral("Дата не может быть раньше %1.").arg(m_minimum.toString(DateFormat));
+    if (!problem.isEmpty()) {
+        m_problem->setText(problem);
+        m_problem->show();
+        m_popup->adjustSize();
+        m_typed->setFocus(Qt::OtherFocusReason);
+        m_typed->selectAll();
+        return false;
+    }
+    m_typed->clear();
+    m_popup->hide();
+    setDate(d);
+    return true;
+}
+
+void DateField::popupHidden() {
+    // Leaving the pop-up by a click elsewhere keeps a complete typed date, as leaving an edit
+    // keeps its text; Escape drops it.
+    const bool drop = m_dropTyped;
+    m_dropTyped = false;
+    if (drop || m_typed->text().trimmed().isEmpty()) return;
+    const QDate d = parseTyped(m_typed->text());
+    m_typed->clear();
+    if (d.isValid() && !(m_minimum.isValid() && d < m_minimum)) setDate(d);
+}
+
+void DateField::startTyping(const QString &text) {
+    m_problem->hide();
+    m_typed->setFocus(Qt::OtherFocusReason);
+    m_typed->setText(text);
+    emit m_typed->textEdited(text);
+}
+
 void DateField::showCalendar() {
     if (!isEnabled()) return;
     QDate today = m_today();
@@ -273,6 +385,9 @@ void DateField::showCalendar() {
     }
     m_calendar->setSelectedDate(start);
     m_calendar->setCurrentPage(start.year(), start.month());
+    m_typed->clear();
+    m_problem->hide();
+    m_dropTyped = false;
 
     m_popup->adjustSize();
     const QSize size = m_popup->size();
@@ -291,6 +406,7 @@ void DateField::showCalendar() {
 
 void DateField::pick(const QDate &date) {
     if (!date.isValid() || (m_minimum.isValid() && date < m_minimum)) return;
+    m_typed->clear(); // the day chosen in the calendar wins over a half-typed one
     m_popup->hide();
     setDate(date);
 }
@@ -331,7 +447,18 @@ void DateField::syncAccessibleName() {
 }
 
 bool DateField::eventFilter(QObject *watched, QEvent *event) {
-    if (watched != m_edit) return QWidget::eventFilter(watched, event);
+    if (watched != m_edit) {
+        // Digits typed on the calendar's days begin a typed date.
+        if (event->type() == QEvent::KeyPress) {
+            auto *ke = static_cast<QKeyEvent *>(event);
+            const Qt::KeyboardModifiers mods = ke->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+            if (mods == Qt::NoModifier && isDateCharacter(ke->text())) {
+                startTyping(ke->text());
+                return true;
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::ShortcutOverride: {
         // Keep a window-wide shortcut on the same key (Delete, say) from stealing it.

@@ -1,6 +1,7 @@
 #pragma once
-// A date field that can also be empty, which QDateEdit cannot be. The date is only ever
-// chosen from a pop-up calendar, so no half-typed or malformed date can get in.
+// A date field that can also be empty, which QDateEdit cannot be. The date is chosen from a
+// pop-up calendar or typed into the pop-up's own line; a typed date is taken exactly as typed
+// or refused with a note in the pop-up, never turned into another date.
 #include <QDate>
 #include <QWidget>
 
@@ -8,6 +9,7 @@
 
 class QCalendarWidget;
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QToolButton;
 
@@ -43,6 +45,12 @@ public:
     QSize minimumSizeHint() const override;
 
     QCalendarWidget *calendar() const; // the pop-up's calendar
+    QLineEdit *typedDate() const;      // the pop-up's line for a typed date
+    QString typedDateProblem() const;  // why the last typed date was refused, "" if it was not
+
+    // Reads "15.03.2010" (also with one-digit day or month, and "," "/" "-" as separators).
+    // An invalid result means the text names no date.
+    static QDate parseTyped(const QString &text);
 
 public slots:
     // Opens on the field's date, or on today (not below the minimum) when empty.
@@ -58,6 +66,10 @@ protected:
 
 private:
     void pick(const QDate &date);
+    // Takes the typed date or says in the pop-up why not; true when it was taken.
+    bool takeTyped();
+    void popupHidden();
+    void startTyping(const QString &text);
     void updateView();
     void layoutButtons();
     void syncAccessibleName();
@@ -71,4 +83,7 @@ private:
     QToolButton *m_clearButton = nullptr;
     QFrame *m_popup = nullptr;
     QCalendarWidget *m_calendar = nullptr;
+    QLineEdit *m_typed = nullptr;
+    QLabel *m_problem = nullptr;
+    bool m_dropTyped = false;
 };

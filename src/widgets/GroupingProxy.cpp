@@ -209,7 +209,17 @@ void GroupingProxy::resolveColumns() {
     m_groupColumns = groupColumnsFound();
 }
 
+void GroupingProxy::setRegroupHold(std::function<bool()> hold) {
+    m_hold = std::move(hold);
+}
+
+void GroupingProxy::regroupHeld() {
+    // Tab may already have opened the next editor: the move waits for that one too.
+    if (m_regroupPending && !(m_hold && m_hold())) regroup();
+}
+
 void GroupingProxy::regroup() {
+    m_regroupPending = false;
     beginResetModel();
     resolveColumns();
     rebuild();
@@ -423,16 +433,24 @@ void GroupingProxy::onSourceDataChanged(const QModelIndex &topLeft, const QModel
         for (size_t l = 0; l < m_groupColumns.size(); ++l)
             if (m_groupColumns[l] >= topLeft.column() && m_groupColumns[l] <= bottomRight.column())
                 levels.push_back(int(l));
-        for (int r = top; !levels.empty() && r <= bottom && r < m_sourceRows; ++r) {
+        bool moved = false;
+        for (int r = top; !moved && !levels.empty() && r <= bottom && r < m_sourceRows; ++r) {
             for (int l : levels) {
                 int g = m_rowGroup[r];
                 while (g >= 0 && m_groups[g].level > l)
                     g = m_groups[g].parent;
                 if (g < 0 || m_groups[g].valueKey != valueKey(r, l)) {
-                    regroup();
-                    return;
+                    moved = true;
+                    break;
                 }
             }
+        }
+        if (moved) {
+            if (!m_hold || !m_hold()) {
+                regroup();
+                return;
+            }
+            m_regroupPending = true; // the row shows its new value in its old group meanwhile
         }
     }
     int first = INT_MAX, last = -1;

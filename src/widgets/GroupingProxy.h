@@ -58,6 +58,11 @@ public:
     int rowOfSource(int sourceRow) const;
     // Expands the groups that hold the source row.
     void reveal(int sourceRow);
+    // While `hold` answers true (a cell editor is open over this model), a changed grouped value
+    // waits for regroupHeld(): regrouping resets the model, which would take the editor from under
+    // its view before the view is done with it. regroupHeld() regroups once nothing holds it.
+    void setRegroupHold(std::function<bool()> hold);
+    void regroupHeld();
     // Names a group across regrouping (its values, outer first); empty on data rows.
     QString groupKey(int row) const;
     int rowOfGroupKey(const QString &key) const;
@@ -136,5 +141,7 @@ private:
     QSet<QString> m_collapsed;      // keys of collapsed groups, kept across regrouping
     int m_sourceRows = 0;
     bool m_resetting = false; // between the "about to" and the "done" of a source change
+    std::function<bool()> m_hold;
+    bool m_regroupPending = false;
     QList<QMetaObject::Connection> m_connections;
 };

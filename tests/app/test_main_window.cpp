@@ -7,8 +7,10 @@
 #include "support/AppFixture.h"
 
 #include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
@@ -45,6 +47,32 @@ TEST_F(MainWindow, RibbonTabsChooseTheWorkPage) {
         child<Ribbon>("sMenu")->setCurrentIndex(p[0]);
         EXPECT_EQ(child<QStackedWidget>("sCentralArea")->currentIndex(), p[1]) << "tab " << p[0];
     }
+}
+
+// Every ribbon command shows an icon of the program's own set, drawn sharp at the ribbon's size on
+// ordinary and dense screens; one icon means one action (the same action on two tabs shares it).
+TEST_F(MainWindow, RibbonCommandsHaveTheirOwnIconsDrawnAtEveryDensity) {
+    QHash<QString, QSet<QString>> captionsOfIcon;
+    for (const Command &c : mf().commands().commands()) {
+        SCOPED_TRACE(c.id.toStdString());
+        QToolButton *b = mf().findChild<QToolButton *>(c.id);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->iconSize(), QSize(32, 32));
+        captionsOfIcon[c.icon].insert(c.caption);
+        for (qreal density : {1.0, 2.0}) {
+            const QPixmap pm = b->icon().pixmap(QSize(32, 32), density);
+            ASSERT_FALSE(pm.isNull()) << "density " << density; // the SVG plugin is there
+            EXPECT_EQ(pm.size(), QSize(32, 32) * density);
+            const QImage image = pm.toImage();
+            bool drawn = false;
+            for (int y = 0; y < image.height() && !drawn; ++y)
+                for (int x = 0; x < image.width() && !drawn; ++x)
+                    drawn = qAlpha(image.pixel(x, y)) > 0;
+            EXPECT_TRUE(drawn) << "density " << density;
+        }
+    }
+    for (auto it = captionsOfIcon.cbegin(); it != captionsOfIcon.cend(); ++it)
+        EXPECT_EQ(it.value().size(), 1) << it.key().toStdString() << " serves several commands";
 }
 
 TEST_F(MainWindow, CommandsReportAMissingSelectionAndDoNothingElse) {

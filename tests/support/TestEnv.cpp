@@ -19,6 +19,17 @@ QMessageBox::StandardButton ScriptedBoxes::show(QWidget *, const QString &text, 
     return answer;
 }
 
+QMessageBox::StandardButton ScriptedBoxes::showWithDefault(QWidget *parent, const QString &text,
+                                                           const QString &caption, QMessageBox::Icon icon,
+                                                           QMessageBox::StandardButtons buttons,
+                                                           QMessageBox::StandardButton defaultButton) {
+    if (!buttons.testFlag(defaultButton))
+        ADD_FAILURE() << "default button " << int(defaultButton) << " is not a button of the box";
+    const QMessageBox::StandardButton answer = show(parent, text, caption, icon, buttons, {});
+    shown.last().defaultButton = defaultButton;
+    return answer;
+}
+
 QStringList ScriptedBoxes::texts() const {
     QStringList list;
     for (const ShownBox &b : shown)

@@ -13,6 +13,7 @@ struct ShownBox {
     QMessageBox::Icon icon;
     QMessageBox::StandardButtons buttons;
     QString details;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton; // NoButton: Qt's choice
 };
 
 class ScriptedBoxes : public MessageBoxes {
@@ -25,6 +26,9 @@ public:
     QMessageBox::StandardButton show(QWidget *, const QString &text, const QString &caption,
                                      QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
                                      const QString &details) override;
+    QMessageBox::StandardButton showWithDefault(QWidget *parent, const QString &text, const QString &caption,
+                                                QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton) override;
     QStringList texts() const;
 };
 

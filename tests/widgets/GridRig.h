@@ -2,6 +2,7 @@
 // The grid tests' source tables and the grid they are shown in.
 #include "DataGrid.h"
 #include "GridModel.h"
+#include "support/QtWarnings.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@ enum Col { ID, KIND, NPP, NAME, CLASS, QTY, NOTE, BTN, V1, V2, V3, V4, V5, V6, C
 // A shown grid over a source table of `rows` rows: two hidden key columns, a read-only number,
 // a name, a pick list, numbers, a column with no field, a button column and more numbers.
 struct Rig {
+    FailOnQtWarnings noWarnings;
     QStandardItemModel model;
     DataGrid grid;
     std::unique_ptr<QAbstractItemModelTester> tester;

@@ -390,14 +390,148 @@ TEST(DataGrid, TabMovesAcrossBothPartsAndOverGroupRows) {
     ASSERT_TRUE(openEditor(rig.grid));
     QTest::keyClick(openEditor(rig.grid), Qt::Key_Escape);
 
-    // From the last cell of the last "a" row Tab goes past the "b" group row to its first row.
+    // From the last cell of the last "a" row Tab goes past the "b" group row to its first row,
+    // and past its read-only number to the first cell that takes input.
     rig.grid.setCurrentCell(6, V6);
     QTest::keyClick(view, Qt::Key_Tab);
     EXPECT_EQ(rig.grid.currentSourceRow(), 1);
-    EXPECT_EQ(rig.grid.currentColumn(), int(NPP));
+    EXPECT_EQ(rig.grid.currentColumn(), int(NAME));
     QTest::keyClick(view, Qt::Key_Backtab);
     EXPECT_EQ(rig.grid.currentSourceRow(), 6);
     EXPECT_EQ(rig.grid.currentColumn(), int(V6));
+
+    // Tab stops at cells that take input and at buttons: not at a read-only column, a column
+    // without a field or a cell the owner keeps closed; a read-only grid stops everywhere.
+    rig.grid.setCanEdit([](int row, int column) { return !(row == 5 && column == V1); });
+    struct Step {
+        const char *what;
+        bool readOnly;
+        int row;
+        int from;
+        Qt::Key key;
+        int to;
+    };
+    const Step steps[] = {
+        {"over the column without a field", false, 5, QTY, Qt::Key_Tab, BTN},
+        {"over the cell the owner keeps closed", false, 5, BTN, Qt::Key_Tab, V2},
+        {"back over both", false, 5, V2, Qt::Key_Backtab, BTN},
+        {"read-only grid: the next column", true, 5, QTY, Qt::Key_Tab, NOTE},
+        {"read-only grid: the read-only one too", true, 5, NAME, Qt::Key_Backtab, NPP},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        rig.grid.setReadOnly(s.readOnly);
+        rig.grid.setCurrentCell(s.row, s.from);
+        QTest::keyClick(view, s.key);
+        EXPECT_EQ(rig.grid.currentSourceRow(), s.row);
+        EXPECT_EQ(rig.grid.currentColumn(), s.to);
+    }
+    rig.grid.setReadOnly(false);
+}
+
+// A grouped value changed in its editor moves the row to its new group only once no editor is
+// open: regrouping earlier took the editor from under its view (Qt warned about it).
+TEST(DataGrid, AGroupedValueEditedMovesItsRowOnceTheEditorIsDone) {
+    struct Way {
+        const char *what;
+        Qt::Key key;
+    };
+    const Way ways[] = {{"Enter", Qt::Key_Return}, {"Tab, then Escape in the next cell", Qt::Key_Tab}};
+    for (const Way &w : ways) {
+        SCOPED_TRACE(w.what);
+        Rig rig(8); // classes 1 2 3 4 5 1 2 3
+        rig.grid.setFrozenColumnCount(5);
+        rig.grid.setGroupFields({"CLASS"});
+        rig.grid.setFocus();
+        QTableView *view = rig.grid.tableView();
+        rig.grid.setCurrentCell(2, CLASS);
+        QTest::keyClick(view, Qt::Key_F2);
+        auto *combo = qobject_cast<QComboBox *>(openEditor(rig.grid));
+        ASSERT_TRUE(combo);
+        combo->setCurrentIndex(0); // "I"
+        QTest::keyClick(combo, w.key);
+        QApplication::processEvents(); // the editor closes,
+        QApplication::processEvents(); // then the row moves
+        if (QWidget *next = openEditor(rig.grid)) {
+            EXPECT_EQ(rig.grid.currentColumn(), int(QTY));
+            EXPECT_EQ(rig.grid.currentSourceRow(), 2); // still in its old group while editing
+            QTest::keyClick(next, Qt::Key_Escape);
+            QApplication::processEvents();
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(rig.source(2, CLASS), QVariant(QStringLiteral("1")));
+        EXPECT_EQ(rig.grid.currentSourceRow(), 2);
+        // Group "1" now holds rows 0, 2 and 5: row 2 is its second data row.
+        const QModelIndex at = rig.at(2, CLASS);
+        ASSERT_TRUE(at.isValid());
+        EXPECT_EQ(rig.grid.sourceRow(at.siblingAtRow(at.row() - 1)), 0);
+        EXPECT_EQ(rig.grid.sourceRow(at.siblingAtRow(at.row() + 1)), 5);
+    }
+}
+
+TEST(DataGrid, EnterStoresAndReadOnlyCellsReportTypedKeys) {
+    Rig rig(6);
+    rig.grid.setFrozenColumnCount(5);
+    rig.grid.setFocus();
+    QTableView *view = rig.grid.tableView();
+    int submitted = 0;
+    QList<QPair<int, int>> refused;
+    QObject::connect(&rig.grid, &DataGrid::editSubmitted, [&] { ++submitted; });
+    QObject::connect(&rig.grid, &DataGrid::readOnlyCellTyped, [&](int row, int column) {
+        refused.append({row, column});
+    });
+
+    // Enter in an editor of either part hands the text over and tells the owner; Escape and Tab
+    // do not.
+    struct Close {
+        const char *what;
+        int column;
+        Qt::Key key;
+        int submits;
+    };
+    const Close closes[] = {
+        {"Enter, main part", QTY, Qt::Key_Return, 1},
+        {"Enter on the keypad", V2, Qt::Key_Enter, 1},
+        {"Enter, frozen part", NAME, Qt::Key_Return, 1},
+        {"Escape", QTY, Qt::Key_Escape, 0},
+        {"Tab", V1, Qt::Key_Tab, 0},
+    };
+    for (const Close &c : closes) {
+        SCOPED_TRACE(c.what);
+        submitted = 0;
+        rig.grid.setCurrentCell(2, c.column);
+        QTest::keyClick(view, Qt::Key_F2);
+        QWidget *e = openEditor(rig.grid);
+        ASSERT_TRUE(e);
+        QTest::keyClick(e, c.key);
+        QApplication::processEvents();
+        EXPECT_EQ(submitted, c.submits);
+        if (QWidget *still = openEditor(rig.grid)) QTest::keyClick(still, Qt::Key_Escape);
+    }
+
+    // Characters typed where nothing can be typed are reported; other keys are not.
+    struct Key {
+        const char *what;
+        int column;
+        QString text;
+        bool reported;
+    };
+    const Key keys[] = {
+        {"digit on a read-only column", NPP, QStringLiteral("7"), true},
+        {"letter on a column without field", NOTE, QStringLiteral("a"), true},
+        {"digit on an editable cell opens its editor", QTY, QStringLiteral("7"), false},
+        {"space on a button presses it", BTN, QStringLiteral(" "), false},
+    };
+    for (const Key &k : keys) {
+        SCOPED_TRACE(k.what);
+        refused.clear();
+        rig.grid.setCurrentCell(3, k.column);
+        QTest::keyClicks(view, k.text);
+        using Cells = QList<QPair<int, int>>;
+        const Cells expected = k.reported ? Cells{{3, k.column}} : Cells{};
+        EXPECT_EQ(refused, expected);
+        if (QWidget *e = openEditor(rig.grid)) QTest::keyClick(e, Qt::Key_Escape);
+    }
 }
 
 TEST(DataGrid, NoEditingWhereTheGridTheColumnOrTheOwnerSaysNo) {

@@ -658,6 +658,93 @@ TEST_F(DateFieldTest, MinimumRefusesEarlierDays) {
     EXPECT_EQ(field->date(), earlier);
 }
 
+TEST_F(DateFieldTest, DateTypedIntoTheOpenCalendarIsTakenAsTypedOrRefused) {
+    const QDate stored(2003, 5, 14);
+    field->setMinimumDate(QDate(1990, 1, 1));
+    struct Case {
+        QString typed;
+        QDate taken; // null: refused, the stored date stays and the pop-up says why
+    };
+    const Case cases[] = {
+        {QStringLiteral("15.03.2010"), QDate(2010, 3, 15)},
+        {QStringLiteral("03.12.2010"), QDate(2010, 12, 3)},
+        {QStringLiteral("5.3.2010"), QDate(2010, 3, 5)},
+        {QStringLiteral("15/03/2010"), QDate(2010, 3, 15)},
+        {QStringLiteral("29.02.2012"), QDate(2012, 2, 29)},
+        {QStringLiteral("29.02.2011"), QDate()},
+        {QStringLiteral("31.04.2010"), QDate()},
+        {QStringLiteral("15.13.2010"), QDate()},
+        {QStringLiteral("15.03.10"), QDate()},
+        {QStringLiteral("15.03"), QDate()},
+        {QStringLiteral("150.3.2010"), QDate()},
+        {QStringLiteral("01.01.1989"), QDate()}, // below the minimum
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        field->setDate(stored);
+        changes.clear();
+        field->showCalendar();
+        ASSERT_EQ(QApplication::focusWidget(), view);
+        // The first key lands on the calendar's days, as it does for a user.
+        QTest::keyClicks(view, c.typed.left(1));
+        ASSERT_EQ(QApplication::focusWidget(), field->typedDate());
+        QTest::keyClicks(field->typedDate(), c.typed.mid(1));
+        QTest::keyClick(field->typedDate(), Qt::Key_Return);
+        if (c.taken.isValid()) {
+            EXPECT_EQ(field->date(), c.taken);
+            EXPECT_EQ(changes, std::vector<QDate>{c.taken});
+            EXPECT_FALSE(popup->isVisible());
+            EXPECT_EQ(field->typedDateProblem(), QString());
+        } else {
+            EXPECT_EQ(field->date(), stored);
+            EXPECT_TRUE(changes.empty());
+            EXPECT_TRUE(popup->isVisible());
+            EXPECT_FALSE(field->typedDateProblem().isEmpty());
+            EXPECT_EQ(field->typedDate()->text(), c.typed); // kept for correcting
+        }
+        popup->hide();
+        EXPECT_EQ(field->date(), c.taken.isValid() ? c.taken : stored);
+    }
+
+    // A refused date corrected in place is taken, and the note goes.
+    field->setDate(stored);
+    field->showCalendar();
+    QTest::keyClicks(view, QStringLiteral("3"));
+    QTest::keyClicks(field->typedDate(), QStringLiteral("1.02.2010"));
+    QTest::keyClick(field->typedDate(), Qt::Key_Return);
+    EXPECT_NE(field->typedDateProblem(), QString());
+    field->typedDate()->clear();
+    QTest::keyClicks(field->typedDate(), QStringLiteral("28.02.2010"));
+    EXPECT_EQ(field->typedDateProblem(), QString());
+    EXPECT_EQ(field->calendar()->selectedDate(), QDate(2010, 2, 28)); // the calendar follows the typing
+    QTest::keyClick(field->typedDate(), Qt::Key_Return);
+    EXPECT_EQ(field->date(), QDate(2010, 2, 28));
+
+    // Leaving the pop-up by a click elsewhere keeps a complete date; Escape drops what was typed.
+    struct Leave {
+        const char *what;
+        std::function<void()> leave;
+        QDate after;
+    };
+    const Leave leaves[] = {
+        {"click elsewhere", [&] { popup->hide(); }, QDate(2011, 7, 1)},
+        {"Escape", [&] { QTest::keyClick(field->typedDate(), Qt::Key_Escape); }, stored},
+    };
+    for (const Leave &l : leaves) {
+        SCOPED_TRACE(l.what);
+        field->setDate(stored);
+        field->showCalendar();
+        QTest::keyClicks(view, QStringLiteral("0"));
+        QTest::keyClicks(field->typedDate(), QStringLiteral("1.07.2011"));
+        l.leave();
+        EXPECT_FALSE(popup->isVisible());
+        EXPECT_EQ(field->date(), l.after);
+        field->showCalendar(); // opens clean
+        EXPECT_EQ(field->typedDate()->text(), QString());
+        popup->hide();
+    }
+}
+
 TEST_F(DateFieldTest, TabStopsOnceAndAssistiveToolsHearTheLabel) {
     // Tab goes through the field in one stop, both ways.
     before->setFocus(Qt::TabFocusReason);

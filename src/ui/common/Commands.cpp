@@ -20,6 +20,10 @@ bool LongRun::active() {
     return g_longRuns > 0;
 }
 
+QIcon commandIcon(const QString &name) {
+    return QIcon(QStringLiteral(":/icons/") + name + QStringLiteral(".svg"));
+}
+
 void CommandTable::add(Command command) {
     m_items.append({command.tab, command.group, int(m_commands.size()), nullptr});
     m_commands.append(std::move(command));

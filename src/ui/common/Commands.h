@@ -4,8 +4,8 @@
 // (tabs and groups appear in the order their first entry was registered).
 #include "common/Env.h"
 
+#include <QIcon>
 #include <QList>
-#include <QStyle>
 #include <functional>
 
 class Selection;
@@ -17,16 +17,16 @@ class QWidget;
 enum class Needs { Nothing, Org, Year, OrgAndYear };
 
 struct Command {
-    Command(QString id, QString tab, QString group, QString caption, QString hint,
-            QStyle::StandardPixmap icon, Needs needs = Needs::Nothing, std::function<void()> run = {},
-            int menuPosition = -1)
+    Command(QString id, QString tab, QString group, QString caption, QString hint, QString icon,
+            Needs needs = Needs::Nothing, std::function<void()> run = {}, int menuPosition = -1)
         : id(std::move(id)), tab(std::move(tab)), group(std::move(group)), caption(std::move(caption)),
-          hint(std::move(hint)), icon(icon), needs(needs), run(std::move(run)), menuPosition(menuPosition) {}
+          hint(std::move(hint)), icon(std::move(icon)), needs(needs), run(std::move(run)),
+          menuPosition(menuPosition) {}
 
     QString id; // the objectName of its ribbon button
     QString tab, group;
     QString caption, hint;
-    QStyle::StandardPixmap icon;
+    QString icon; // the name of one of the program's own icons (commandIcon)
     Needs needs;
     // Empty while the command's subsystem is not built: pressing it only checks the selection.
     std::function<void()> run;
@@ -37,6 +37,10 @@ struct Command {
     // always offered.
     std::function<bool()> enabledWhen;
 };
+
+// An icon of the program's own set, drawn from SVG at any size and screen density; built into
+// the program, so no icon theme needs to be installed.
+QIcon commandIcon(const QString &name);
 
 // What the commands of every subsystem work with.
 struct CommandContext {

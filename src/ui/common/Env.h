@@ -52,10 +52,13 @@ struct Env {
                                         const QString &details = {}) const {
         return boxes->show(parent, text, caption, icon, buttons, details);
     }
+    // A question that deletes or replaces something takes the safe answer as its default, so
+    // Enter never deletes.
     QMessageBox::StandardButton question(QWidget *parent, const QString &text, const QString &caption,
                                          QMessageBox::StandardButtons buttons,
-                                         QMessageBox::StandardButton defaultButton) const {
-        return boxes->showWithDefault(parent, text, caption, QMessageBox::Question, buttons, defaultButton);
+                                         QMessageBox::StandardButton defaultButton,
+                                         QMessageBox::Icon icon = QMessageBox::Question) const {
+        return boxes->showWithDefault(parent, text, caption, icon, buttons, defaultButton);
     }
     QString path(const QString &fileName) const;
 

@@ -44,29 +44,29 @@ void registerMaintenanceCommands(CommandTable &table, TFormSettings &settings, U
                   kService,
                   QStringLiteral("О программе"),
                   QStringLiteral("Сведения о программе"),
-                  QStyle::SP_MessageBoxInformation,
+                  QStringLiteral("help-about"),
                   Needs::Nothing,
                   [ctx] { sB_AboutClick(ctx); },
                   2};
     table.add(about);
     table.add({"sB_Settings", kService, kService, QStringLiteral("Настройки"),
-               QStringLiteral("Настройки программы"), QStyle::SP_FileDialogInfoView, Needs::Nothing,
+               QStringLiteral("Настройки программы"), QStringLiteral("configure"), Needs::Nothing,
                [&settings] { settings.exec(); }, 0});
     Command update{"sB_UpdateProgram",
                    kService,
                    kService,
                    QStringLiteral("Обновление"),
                    QStringLiteral("Обновить программу и справочники"),
-                   QStyle::SP_BrowserReload,
+                   QStringLiteral("folder-sync"),
                    Needs::Nothing,
                    [&updater] { updater.sB_UpdateProgramClick(); },
                    1};
     update.menuEnabled = false;
     table.add(update);
     table.add({"sB_Help", kService, kService, QStringLiteral("Справка"),
-               QStringLiteral("Открыть руководство пользователя"), QStyle::SP_DialogHelpButton,
+               QStringLiteral("Открыть руководство пользователя"), QStringLiteral("help-whatsthis"),
                Needs::Nothing, [ctx] { sB_HelpClick(ctx); }, 3});
     table.add({"sSB_openValdor", kService, kService, QStringLiteral("Сайт Valdor"),
-               QStringLiteral("Открыть сайт программы Valdor"), QStyle::SP_DriveNetIcon, Needs::Nothing,
+               QStringLiteral("Открыть сайт программы Valdor"), QStringLiteral("home"), Needs::Nothing,
                [ctx] { ctx.env.shell->open(QLatin1String(web::kProductUrl)); }});
 }

@@ -21,11 +21,11 @@ void sB_pickObjectsClick(const CommandContext &ctx) {
 void registerObjectCommands(CommandTable &table) {
     const CommandContext &ctx = table.context();
     table.add({"sB_editObjects", kForm, kGroup, QStringLiteral("Менеджер объектов"),
-               QStringLiteral("Редактировать объекты"), QStyle::SP_DirIcon, Needs::Year, [ctx] {
+               QStringLiteral("Редактировать объекты"), QStringLiteral("view-list-tree"), Needs::Year, [ctx] {
                    TFormObjects manager(ctx.env, ctx.dm, ctx.selection, ctx.window);
                    manager.exec();
                }});
     table.add({"sB_pickObjects", kForm, kGroup, QStringLiteral("Выбрать объект"),
-               QStringLiteral("Выбрать объекты"), QStyle::SP_DialogApplyButton, Needs::Year,
+               QStringLiteral("Выбрать объекты"), QStringLiteral("edit-select"), Needs::Year,
                [ctx] { sB_pickObjectsClick(ctx); }});
 }

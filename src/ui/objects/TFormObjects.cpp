@@ -149,13 +149,13 @@ void TFormObjects::sb_delObjClick() {
     QTreeWidgetItem *node = sTree->currentItem();
     const ItemData d = objecttree::dataOf(node);
     if (d.kind != objecttree::kObject) return;
-    if (m_env.message(
+    if (m_env.question(
             this,
             QStringLiteral("У выбранного объекта негативного воздействия будут удалены все источники "
                            "загрязнения и принадлежащие им загрязняющие вещества. Продолжить "
                            "удаление?"),
-            QStringLiteral("Сообщение"), QMessageBox::Question,
-            QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+            QStringLiteral("Сообщение"), QMessageBox::Ok | QMessageBox::Cancel,
+            QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     objects::remove(m_dm.ConnectionData(), m_sel.yearId(), d.key);
     delete node;

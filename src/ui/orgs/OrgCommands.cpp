@@ -28,16 +28,16 @@ void sBB_YearEditClick(const CommandContext &ctx, const RpnTable &authorities) {
 void registerOrgCommands(CommandTable &table, const OrgWindows &w, const RpnTable &authorities) {
     const CommandContext &ctx = table.context();
     table.add({"sRB_orgControl", kOrg, kOrg, QStringLiteral("Менеджер организаций"),
-               QStringLiteral("Выбрать, добавить или удалить организацию"), QStyle::SP_DirHomeIcon,
+               QStringLiteral("Выбрать, добавить или удалить организацию"), QStringLiteral("institution"),
                Needs::Nothing, [w] {
                    if (w.manager) w.manager->exec();
                }});
     table.add({"sBB_Edit", kOrg, kEdit, QStringLiteral("Изменить"),
-               QStringLiteral("Изменить реквизиты организации"), QStyle::SP_FileDialogDetailedView,
-               Needs::Org, [ctx] { sBB_EditClick(ctx); }});
+               QStringLiteral("Изменить реквизиты организации"), QStringLiteral("document-edit"), Needs::Org,
+               [ctx] { sBB_EditClick(ctx); }});
 
     table.add({"b_addYear", kYear, kYears, QStringLiteral("Добавить\r\nгод"),
-               QStringLiteral("Добавить отчетный год"), QStyle::SP_FileDialogNewFolder, Needs::Org, [w] {
+               QStringLiteral("Добавить отчетный год"), QStringLiteral("appointment-new"), Needs::Org, [w] {
                    if (w.addYear) w.addYear->exec();
                }});
     const MemTable *years = ctx.dm.DataSetOrgYears();
@@ -46,7 +46,7 @@ void registerOrgCommands(CommandTable &table, const OrgWindows &w, const RpnTabl
                    kYears,
                    QStringLiteral("Удалить\r\nгод"),
                    QStringLiteral("Удалить отчетный год со всеми его данными"),
-                   QStyle::SP_TrashIcon,
+                   QStringLiteral("edit-delete-shred"),
                    Needs::OrgAndYear,
                    [w] {
                        if (!w.deleteYear) return;
@@ -60,7 +60,7 @@ void registerOrgCommands(CommandTable &table, const OrgWindows &w, const RpnTabl
                    kYears,
                    QStringLiteral("Установить год"),
                    QStringLiteral("Выбрать текущий отчетный год"),
-                   QStyle::SP_FileDialogContentsView,
+                   QStringLiteral("go-jump"),
                    Needs::OrgAndYear,
                    [w] {
                        if (!w.chooseYear) return;
@@ -71,6 +71,6 @@ void registerOrgCommands(CommandTable &table, const OrgWindows &w, const RpnTabl
     choose.enabledWhen = [years] { return years->isOpen() && years->recordCount() > 1; };
     table.add(choose);
     table.add({"sBB_YearEdit", kYear, kEdit, QStringLiteral("Изменить"),
-               QStringLiteral("Изменить реквизиты отчетного года"), QStyle::SP_FileDialogDetailedView,
+               QStringLiteral("Изменить реквизиты отчетного года"), QStringLiteral("document-properties"),
                Needs::OrgAndYear, [ctx, &authorities] { sBB_YearEditClick(ctx, authorities); }});
 }

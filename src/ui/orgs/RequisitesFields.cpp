@@ -48,6 +48,48 @@ bool goOnDespite(Env &env, QWidget *parent, const QStringList &problems) {
                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+namespace {
+const char *const kProblemMark = "requisitesProblem";
+
+void setMarked(QWidget *field, bool on) {
+    if (field->property(kProblemMark).toBool() == on) return;
+    field->setProperty(kProblemMark, on);
+    // A frame in the colour of a warning; the field keeps its own background (a picked value's
+    // yellow, say).
+    field->setStyleSheet(on ? QStringLiteral("QLineEdit { border: 2px solid #d32f2f; border-radius: 3px; }")
+                            : QString());
+}
+} // namespace
+
+bool goOnDespite(Env &env, QWidget *parent, const FormProblems &problems,
+                 const QHash<QString, QWidget *> &fields) {
+    for (QWidget *field : fields) // the problems of this try only
+        if (field) setMarked(field, false);
+    if (goOnDespite(env, parent, problems.texts)) return true;
+    QWidget *first = nullptr;
+    for (const QString &column : problems.fields) {
+        QWidget *field = fields.value(column);
+        if (!field) continue;
+        setMarked(field, true);
+        if (!first) first = field;
+        // Changing the field is taken as mending it.
+        if (auto *edit = qobject_cast<QLineEdit *>(field))
+            QObject::connect(
+                edit, &QLineEdit::textChanged, field, [field] { setMarked(field, false); },
+                Qt::SingleShotConnection);
+        else if (auto *date = qobject_cast<DateField *>(field))
+            QObject::connect(
+                date, &DateField::dateChanged, field, [field] { setMarked(field, false); },
+                Qt::SingleShotConnection);
+    }
+    if (first) first->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+bool isMarked(const QWidget *field) {
+    return field && field->property(kProblemMark).toBool();
+}
+
 void pickTerritory(Env &env, TDM &dm, QWidget *parent, QLineEdit *okato, QLineEdit *oktmo) {
     TFormOKATOPick picker(env, dm, parent);
     if (picker.exec() == QDialog::Accepted) {

@@ -2,6 +2,9 @@
 // The pieces both requisites dialogs (the organization's and the year's) are made of: the form
 // codes with the territory picked from the classifier, the codes the form no longer shows, the
 // date field, and the row of buttons.
+#include "Requisites.h"
+
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +37,12 @@ CodeFields addCodeFields(QDialog *dialog, QGroupBox *codes, const char *prefix,
 // The problems of a form in one box that asks whether to store anyway; true to go on. No
 // problems: true without a box.
 bool goOnDespite(Env &env, QWidget *parent, const QStringList &problems);
+// The same; when the user stays to mend them, the fields the problems name (by column, found in
+// `fields`) get a coloured frame until they are changed, and the first takes the focus.
+bool goOnDespite(Env &env, QWidget *parent, const FormProblems &problems,
+                 const QHash<QString, QWidget *> &fields);
+// Whether a field carries the frame of a problem.
+bool isMarked(const QWidget *field);
 // The territory picker: fills OKATO and OKTMO with the chosen territory's codes.
 void pickTerritory(Env &env, TDM &dm, QWidget *parent, QLineEdit *okato, QLineEdit *oktmo);
 // The OKOGU picker: fills `okogu` with the chosen position.

@@ -15,13 +15,31 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
 #include <QPushButton>
 #include <QThread>
 #include <QVBoxLayout>
 
 namespace {
 const QString kError = QStringLiteral("Ошибка");
-}
+const QString kNoOrganizations = QStringLiteral("Организаций пока нет. Нажмите «Добавить организацию».");
+
+// The organization list; empty while organizations can be added, it says how to begin.
+class OrgList : public QListView {
+public:
+    std::function<bool()> showsHint;
+
+protected:
+    void paintEvent(QPaintEvent *event) override {
+        QListView::paintEvent(event);
+        if (!showsHint || !showsHint()) return;
+        QPainter p(viewport());
+        p.setPen(palette().color(QPalette::PlaceholderText));
+        p.drawText(viewport()->rect().adjusted(16, 16, -16, -16),
+                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, kNoOrganizations);
+    }
+};
+} // namespace
 
 TFormChooseOrg::TFormChooseOrg(Env &env, TDM &dm, Selection &selection, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -45,7 +63,12 @@ TFormChooseOrg::TFormChooseOrg(Env &env, TDM &dm, Selection &selection, QWidget 
     sLabelFullName->setMinimumHeight(44);
     sLabelFullName->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 11pt; color: #1f2937;"));
     layout->addWidget(sLabelFullName);
-    DBLookupListBoxOrg = new QListView;
+    auto *list = new OrgList;
+    list->showsHint = [this] {
+        const MemTable *org = m_dm.DataSetOrg();
+        return org->isOpen() && org->isEmpty() && b_addOrgName->isEnabled();
+    };
+    DBLookupListBoxOrg = list;
     DBLookupListBoxOrg->setObjectName(QStringLiteral("DBLookupListBoxOrg"));
     DBLookupListBoxOrg->setAccessibleName(QStringLiteral("Организации"));
     auto *names = new ColumnProxy(QStringLiteral("NAME"), this);
@@ -96,6 +119,16 @@ TFormChooseOrg::TFormChooseOrg(Env &env, TDM &dm, Selection &selection, QWidget 
                 if (row >= 0 && row != org->recNo()) org->moveTo(row);
             });
     org->AfterScroll = [this](MemTable &) { updateLabel(); };
+    // Screen readers hear the hint too, and the list repaints when it comes or goes.
+    auto hint = [this, list] {
+        const QString description = list->showsHint() ? kNoOrganizations : QString();
+        if (list->accessibleDescription() != description) list->setAccessibleDescription(description);
+        list->viewport()->update();
+    };
+    connect(names, &QAbstractItemModel::modelReset, this, hint);
+    connect(names, &QAbstractItemModel::rowsInserted, this, hint);
+    connect(names, &QAbstractItemModel::rowsRemoved, this, hint);
+    m_updateHint = hint;
 }
 
 void TFormChooseOrg::updateLabel() {
@@ -111,6 +144,11 @@ void TFormChooseOrg::highlight(const QVariant &key) {
 void TFormChooseOrg::setCommandsEnabled(bool enabled) {
     for (QPushButton *b : {sBB_choose, b_addOrgName, b_delOrgName})
         b->setEnabled(enabled);
+    if (m_updateHint) m_updateHint();
+}
+
+QString TFormChooseOrg::emptyListHint() const {
+    return DBLookupListBoxOrg->accessibleDescription();
 }
 
 void TFormChooseOrg::showEvent(QShowEvent *event) {
@@ -208,20 +246,24 @@ void TFormChooseOrg::b_addOrgNameClick() {
 void TFormChooseOrg::b_delOrgNameClick() {
     MemTable *org = m_dm.DataSetOrg();
     if (!org->isOpen() || org->recNo() < 0 || org->value(QStringLiteral("_ID_ORG")).isNull()) return;
-    if (m_env.message(this, QStringLiteral("Вы действительно хотите удалить выбранную организацию?"),
-                      QStringLiteral("Сообщение"), QMessageBox::Question,
-                      QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+    if (m_env.question(this, QStringLiteral("Вы действительно хотите удалить выбранную организацию?"),
+                       QStringLiteral("Сообщение"), QMessageBox::Ok | QMessageBox::Cancel,
+                       QMessageBox::Cancel) != QMessageBox::Ok)
         return;
-    deleteOrganization(org->value(QStringLiteral("_ID_ORG")).toInt());
-    m_sel.forgetOrg();
+    const int key = org->value(QStringLiteral("_ID_ORG")).toInt();
+    const bool current = key == m_sel.orgId();
+    deleteOrganization(key, current);
+    // Deleting another organization leaves the one being worked on as it was.
+    if (current) m_sel.forgetOrg();
     if (org->recNo() >= 0) highlight(org->value(QStringLiteral("_ID_ORG")));
     updateLabel();
 }
 
-void TFormChooseOrg::deleteOrganization(int key) {
-    for (MemTable *t :
-         {m_dm.MemTableEh2TP(), m_dm.MemTableEh2TPQ(), m_dm.DataSetObjectNV(), m_dm.DataSetAllObjects()})
-        t->close();
+void TFormChooseOrg::deleteOrganization(int key, bool current) {
+    if (current)
+        for (MemTable *t :
+             {m_dm.MemTableEh2TP(), m_dm.MemTableEh2TPQ(), m_dm.DataSetObjectNV(), m_dm.DataSetAllObjects()})
+            t->close();
     MemTable *org = m_dm.DataSetOrg();
     const int row = org->recNo();
     orgs::remove(m_dm.ConnectionData(), key);

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class TDM;
 class Selection;
 class TFormAddOrg;
@@ -29,6 +31,9 @@ public:
     void updateLabel();
     // Highlights the organization with this key in the list.
     void highlight(const QVariant &key);
+    // What the empty list tells a first-time user; empty while the list holds organizations or
+    // none can be added.
+    QString emptyListHint() const;
 
     QLabel *sLabelFullName = nullptr;
     QListView *DBLookupListBoxOrg = nullptr;
@@ -56,7 +61,8 @@ private:
     // Opens both databases where the connection setup says, asking for the server's login (again
     // after each failure) when they are served. False when they stay closed.
     bool openDatabases();
-    void deleteOrganization(int key);
+    // current: the organization being worked on, whose tables are closed first.
+    void deleteOrganization(int key, bool current);
     // What closing the manager means for the program: it ends when no organization was ever
     // chosen, or when the user deleted them all.
     void onClosing();
@@ -68,4 +74,5 @@ private:
     bool m_choosing = false;
     bool m_chosenOnce = false;
     bool m_terminateRequested = false;
+    std::function<void()> m_updateHint;
 };

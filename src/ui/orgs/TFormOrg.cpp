@@ -77,6 +77,12 @@ TFormOrg::TFormOrg(Env &env, TDM &dm, Selection &selection, QWidget *parent)
     load();
 }
 
+QHash<QString, QWidget *> TFormOrg::problemFields() const {
+    return {{QStringLiteral("SNAME"), OrgSNameEdit}, {QStringLiteral("INN"), OrgInnEdit},
+            {QStringLiteral("KPP"), OrgKppEdit},     {QStringLiteral("ADDJ_INDEX"), OrgIndexEdit},
+            {QStringLiteral("ADDRESS"), OrgAdrEdit}, {QStringLiteral("ADDJ_STREET"), OrgStreetEdit}};
+}
+
 void TFormOrg::load() {
     // The current organization as it was loaded, wherever the organization list's cursor is.
     auto value = [this](const char *field) { return m_sel.org(QLatin1String(field)); };
@@ -139,7 +145,7 @@ void TFormOrg::sb_applyClick() {
                       QStringLiteral("Ошибка"), QMessageBox::Critical);
         return;
     }
-    if (!requisites::goOnDespite(m_env, this, orgProblems(r))) return;
+    if (!requisites::goOnDespite(m_env, this, orgFormProblems(r), problemFields())) return;
     orgs::updateRequisites(m_dm.ConnectionData(), orgUpdateStatement(r, m_sel.orgId()));
     m_sel.postNotice(QStringLiteral("Данные организации изменены"));
     accept();

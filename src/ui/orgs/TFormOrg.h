@@ -3,6 +3,7 @@
 #include "common/Env.h"
 
 #include <QDialog>
+#include <QHash>
 
 class TDM;
 class Selection;
@@ -37,6 +38,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The fields the problem list can name, by column.
+    QHash<QString, QWidget *> problemFields() const;
     void load();
     Env &m_env;
     TDM &m_dm;

@@ -93,6 +93,23 @@ TFormOrgYear::TFormOrgYear(Env &env, TDM &dm, Selection &selection, const RpnTab
     load();
 }
 
+QHash<QString, QWidget *> TFormOrgYear::problemFields() const {
+    return {{QStringLiteral("ADDJ_INDEX"), OrgYearIndexEdit},
+            {QStringLiteral("ADDRESS"), OrgYearAdrEdit},
+            {QStringLiteral("ADDJ_STREET"), OrgYearStreetEdit},
+            {QStringLiteral("PHONENUMBER"), OrgYearTelEdit},
+            {QStringLiteral("DIRECTOR"), OrgYearDirEdit},
+            {QStringLiteral("OKPO"), EditYearOKPO},
+            {QStringLiteral("OKVED"), EditYearOKVED},
+            {QStringLiteral("OKATO"), EditYearOKATO},
+            {QStringLiteral("OKTMO"), EditYearOKTMO},
+            {QStringLiteral("COMPILEDFORMPOST"), EditYearCompilPost},
+            {QStringLiteral("COMPILEDFORMNAME"), EditYearCompilName},
+            {QStringLiteral("COMPILERPHONE"), EditYearCompilPhone},
+            {QStringLiteral("DOCUMENTDATE"), sYearDocDate},
+            {QStringLiteral("ROSPRIR"), OrgYearRpnEdit}};
+}
+
 void TFormOrgYear::load() {
     for (const auto &[edit, field] : {std::pair{OrgYearNameEdit, "NAME"},
                                       {OrgYearSNameEdit, "SNAME"},
@@ -149,19 +166,19 @@ YearRequisites TFormOrgYear::requisites() const {
 
 void TFormOrgYear::sb_applyClick() {
     const YearRequisites r = requisites();
-    if (!requisites::goOnDespite(m_env, this, yearProblems(r))) return;
+    if (!requisites::goOnDespite(m_env, this, yearFormProblems(r), problemFields())) return;
     years::updateRequisites(m_dm.ConnectionData(), yearUpdateStatement(r, m_sel.yearId()));
     m_sel.postNotice(QStringLiteral("Данные организации изменены"));
     accept();
 }
 
 void TFormOrgYear::sB_fillYearFromOrgClick() {
-    if (m_env.message(
+    if (m_env.question(
             this,
             QStringLiteral("При заполнении данных на основе инфомации по организации произойдет замена уже "
                            "заполненных полей. Продолжить?"),
-            QStringLiteral("Сообщение"), QMessageBox::Question,
-            QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+            QStringLiteral("Сообщение"), QMessageBox::Ok | QMessageBox::Cancel,
+            QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     // The current organization's requisites, as the organization page shows them.
     const std::pair<QLineEdit *, const char *> copies[] = {

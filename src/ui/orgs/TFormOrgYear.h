@@ -4,6 +4,7 @@
 #include "common/Env.h"
 
 #include <QDialog>
+#include <QHash>
 
 class TDM;
 class Selection;
@@ -38,6 +39,8 @@ public slots:
     void OrgYearRpnEditButtonClick();
 
 private:
+    // The fields the problem list can name, by column.
+    QHash<QString, QWidget *> problemFields() const;
     void load();
     Env &m_env;
     TDM &m_dm;

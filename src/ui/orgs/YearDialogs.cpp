@@ -172,8 +172,8 @@ void TFormDeleteYear::updateDeleteButton() {
 void TFormDeleteYear::sB_deleteClick() {
     const QVariant key = DBLookupListYears.highlightedKey();
     if (!key.isValid()) return;
-    if (m_env.message(this, QStringLiteral("Удалить данные выбранного года?"), QStringLiteral("Сообщение"),
-                      QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+    if (m_env.question(this, QStringLiteral("Удалить данные выбранного года?"), QStringLiteral("Сообщение"),
+                       QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     years::remove(m_dm.ConnectionData(), key.toInt());
     m_sel.forgetYear();

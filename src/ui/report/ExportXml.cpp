@@ -182,5 +182,12 @@ void sB_OpenExcelDirClick(const CommandContext &ctx) {
         report::reportFolder(ctx.env.programDir, sel.org(QStringLiteral("INN")).toString(),
                              sel.org(QStringLiteral("KPP")).toString(), sel.yearText().toInt());
     if (sel.yearText().isEmpty() || !QFileInfo(folder).isDir()) return;
-    ctx.env.shell->open(folder);
+    // A desktop without a file manager opens nothing: the user is told where to look instead.
+    if (ctx.env.shell->open(folder) != Shell::Result::Ok)
+        ctx.env.message(
+            ctx.window,
+            QStringLiteral("Не удалось открыть папку с отчетом: не найдена программа для просмотра "
+                           "папок. Отчеты находятся в папке:\n") +
+                QDir::toNativeSeparators(folder),
+            QStringLiteral("Сообщение"), QMessageBox::Information);
 }

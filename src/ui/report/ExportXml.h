@@ -1,5 +1,5 @@
 #pragma once
-// "Сформировать отчет в XML" and "Отрыть папку с отчетом": the checks, the report folder, the
+// "Сформировать отчет в XML" and "Открыть папку с отчетом": the checks, the report folder, the
 // document and the file. The window and the command line run the same export; they differ only
 // in how a box is shown and answered.
 #include "ReportChecks.h"

@@ -26,20 +26,20 @@ void registerReportCommands(CommandTable &table, const RpnTable &authorities) {
                   kExport,
                   QStringLiteral("Сформировать отчет в Excel"),
                   QStringLiteral("Сформировать отчет в Excel"),
-                  QStyle::SP_FileDialogListView,
+                  QStringLiteral("financial-list"),
                   Needs::Year,
                   [ctx] { requireObject(ctx); }};
     excel.enabledWhen = [] { return false; };
     table.add(excel);
-    table.add({"sB_OpenExcelDir", kForm, kExport, QStringLiteral("Отрыть папку\r\nс отчетом"),
-               QStringLiteral("Открыть папку, содержащую отчеты"), QStyle::SP_DirOpenIcon, Needs::Year,
-               [ctx] { sB_OpenExcelDirClick(ctx); }});
+    table.add({"sB_OpenExcelDir", kForm, kExport, QStringLiteral("Открыть папку\r\nс отчетом"),
+               QStringLiteral("Открыть папку, содержащую отчеты"), QStringLiteral("document-open-folder"),
+               Needs::Year, [ctx] { sB_OpenExcelDirClick(ctx); }});
     Command xml{"sRB_exportToXML",
                 kForm,
                 kExport,
                 QStringLiteral("Сформировать отчет в XML"),
                 QStringLiteral("Сформировать отчет в XML"),
-                QStyle::SP_DialogSaveButton,
+                QStringLiteral("document-export"),
                 Needs::Year,
                 [ctx, &authorities] { sRB_exportToXMLClick(ctx, authorities); }};
     // Offered while one object is shown.
@@ -48,6 +48,6 @@ void registerReportCommands(CommandTable &table, const RpnTable &authorities) {
     table.add({"sSB_openRPN", kForm, QStringLiteral("Веб ресурсы"),
                QStringLiteral("Веб портал РПН\r\nприема отчетности "),
                QStringLiteral("Открыть портал Росприроднадзора для приема отчетности"),
-               QStyle::SP_DriveNetIcon, Needs::Nothing,
+               QStringLiteral("document-open-remote"), Needs::Nothing,
                [ctx] { ctx.env.shell->open(QLatin1String(web::kPortalUrl)); }});
 }

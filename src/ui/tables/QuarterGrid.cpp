@@ -108,6 +108,9 @@ void QuarterGrid::configure() {
     connect(m_grid, &DataGrid::cellClicked, this, [this](int row, int column) {
         guarded(m_env, m_dialogParent, [&] { DBGridEh2TPQuartersCellClick(row, column); });
     });
+    wasteGrid::storeOnEnterAndExplainRefusals(*m_grid, *m_dm.MemTableEh2TPQ(), m_env, m_dialogParent, m_sel,
+                                              {Name, Fkko, DangerClass, FirstGraph}, true,
+                                              [] { return false; });
     connect(m_grid, &DataGrid::columnExited, this, [this](int) {
         guarded(m_env, m_dialogParent, [this] {
             if (m_dm.MemTableEh2TPQ()->state() == MemTable::State::Edit) m_dm.MemTableEh2TPQ()->post();
@@ -198,8 +201,8 @@ void QuarterGrid::sSB_delGarbageQClick() {
     if (!requireYear()) return;
     MemTable *t = m_dm.MemTableEh2TPQ();
     if (!t->isOpen() || t->isEmpty()) return;
-    if (m_env.message(m_dialogParent, QStringLiteral("Удалить вещество?"), QStringLiteral("Сообщение"),
-                      QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+    if (m_env.question(m_dialogParent, QStringLiteral("Удалить вещество?"), QStringLiteral("Сообщение"),
+                       QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     t->remove();
     // The totals follow the table at once rather than at the next stored row.
@@ -208,9 +211,9 @@ void QuarterGrid::sSB_delGarbageQClick() {
 
 void QuarterGrid::sSB_clearTableQClick() {
     if (!requireYear()) return;
-    if (m_env.message(m_dialogParent, QStringLiteral("Очистить таблицу за текущий квартал?"),
-                      QStringLiteral("Сообщение"), QMessageBox::Question,
-                      QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+    if (m_env.question(m_dialogParent, QStringLiteral("Очистить таблицу за текущий квартал?"),
+                       QStringLiteral("Сообщение"), QMessageBox::Ok | QMessageBox::Cancel,
+                       QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     quarters::clear(m_dm.ConnectionData(), m_sel.yearId(), m_sel.quarter());
     m_sel.reopenQuarter();

@@ -413,9 +413,9 @@ void TFormFKKO::sBitBtn1Click() {
 void TFormFKKO::sBitBtn2Click() {
     MemTable *own = m_dm.DataSetGarb();
     if (!own->isOpen() || own->isEmpty()) return;
-    if (m_env.message(this, QStringLiteral("Удалить загрязняющее вещество?"), QStringLiteral("Сообщение"),
-                      m_quarterTable ? QMessageBox::Information : QMessageBox::Warning,
-                      QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok)
+    if (m_env.question(this, QStringLiteral("Удалить загрязняющее вещество?"), QStringLiteral("Сообщение"),
+                       QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel,
+                       m_quarterTable ? QMessageBox::Information : QMessageBox::Warning) == QMessageBox::Ok)
         own->remove();
 }
 

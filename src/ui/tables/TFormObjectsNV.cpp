@@ -167,8 +167,8 @@ void TFormObjectsNV::delClick() {
             QStringLiteral("Ошибка"), QMessageBox::Warning);
         return;
     }
-    if (m_env.message(this, QStringLiteral("Удалить объект «%1»?").arg(name), QStringLiteral("Сообщение"),
-                      QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+    if (m_env.question(this, QStringLiteral("Удалить объект «%1»?").arg(name), QStringLiteral("Сообщение"),
+                       QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     // A row could have been given the object in the meantime only by another program; the store
     // checks again in the same transaction as the deletion.

@@ -24,7 +24,7 @@ void registerTableCommands(CommandTable &table, YearGrid &yearGrid, QuarterGrid 
     table.add(oneRunAtATime({"sSB_MakeTable2TP", kQuarters, QStringLiteral("Таблица 2-ТП"),
                              QStringLiteral("Сформировать таблицу"),
                              QStringLiteral("Рассчитать годовые выбросы на основе квартальных значений"),
-                             QStyle::SP_BrowserReload, Needs::Year,
+                             QStringLiteral("document-new-from-template"), Needs::Year,
                              [&ctx] { tableruns::sSB_MakeTable2TPClick(ctx); }}));
     // Commands whose work is still to come check the year and do nothing else.
     Command import{"sRB_ImportFromXML",
@@ -32,7 +32,7 @@ void registerTableCommands(CommandTable &table, YearGrid &yearGrid, QuarterGrid 
                    QStringLiteral("Импорт"),
                    QStringLiteral("Импортировать из XML"),
                    QStringLiteral("Импортировать квартальные данные из XML"),
-                   QStyle::SP_DialogOpenButton,
+                   QStringLiteral("document-import"),
                    Needs::Year};
     import.enabledWhen = [] { return false;
 };
@@ -40,19 +40,19 @@ table.add(import);
 table.addPanel(kQuarters, QStringLiteral("Импорт"), new QuarterSwitch(ctx.env, ctx.selection));
 // The quarterly grid checks the year itself.
 table.add({"sSB_addGarbageQ", kQuarters, kWasteGroup, QStringLiteral("Добавить отход"),
-           QStringLiteral("Добавить вещество в таблицу отходов"), QStyle::SP_FileIcon, Needs::Nothing,
-           [&quarterGrid] { quarterGrid.sSB_addGarbageQClick(); }});
+           QStringLiteral("Добавить вещество в таблицу отходов"), QStringLiteral("document-new"),
+           Needs::Nothing, [&quarterGrid] { quarterGrid.sSB_addGarbageQClick(); }});
 table.add({"sSB_delGarbageQ", kQuarters, kWasteGroup, QStringLiteral("Удалить отход"),
-           QStringLiteral("Удалить выбранное вещество из талблицы отходов"), QStyle::SP_DialogDiscardButton,
+           QStringLiteral("Удалить выбранное вещество из таблицы отходов"), QStringLiteral("edit-delete"),
            Needs::Nothing, [&quarterGrid] { quarterGrid.sSB_delGarbageQClick(); }});
 table.add({"sSB_clearTableQ", kQuarters, kWasteGroup, QStringLiteral("Очистить таблицу"),
-           QStringLiteral("Удалить все отходы квартала"), QStyle::SP_DialogResetButton, Needs::Nothing,
+           QStringLiteral("Удалить все отходы квартала"), QStringLiteral("edit-reset"), Needs::Nothing,
            [&quarterGrid] { quarterGrid.sSB_clearTableQClick(); }});
 table.add({"sSB_refreshQ", kQuarters, kWasteGroup, QStringLiteral("Обновить"),
            QStringLiteral("Прочитать таблицу квартала заново: показать изменения других пользователей (F5)"),
-           QStyle::SP_BrowserReload, Needs::Nothing, [&quarterGrid] { quarterGrid.refreshQClick(); }});
+           QStringLiteral("view-refresh"), Needs::Nothing, [&quarterGrid] { quarterGrid.refreshQClick(); }});
 table.add({"sSB_objectsNV", kQuarters, kWasteGroup, QStringLiteral("Объекты НВ"),
-           QStringLiteral("Объекты негативного воздействия текущего квартала"), QStyle::SP_DirHomeIcon,
+           QStringLiteral("Объекты негативного воздействия текущего квартала"), QStringLiteral("view-group"),
            Needs::Year, [ctx] {
                TFormObjectsNV form(ctx.env, ctx.dm, ctx.selection, ctx.window);
                form.exec();
@@ -61,19 +61,20 @@ table.add({"sSB_objectsNV", kQuarters, kWasteGroup, QStringLiteral("Объект
 table.addPanel(kForm, QStringLiteral("Объекты захоронения"), new BurialPanel(ctx.env, ctx.dm, ctx.selection));
 // The yearly grid checks the year and the view itself.
 table.add({"b_addGarbage", kForm, kWasteGroup, QStringLiteral("Добавить отход"),
-           QStringLiteral("Добавить вещество в таблицу отходов"), QStyle::SP_FileIcon, Needs::Nothing,
-           [&yearGrid] { yearGrid.b_addGarbageClick(); }});
+           QStringLiteral("Добавить вещество в таблицу отходов"), QStringLiteral("document-new"),
+           Needs::Nothing, [&yearGrid] { yearGrid.b_addGarbageClick(); }});
 table.add({"b_delGarbage", kForm, kWasteGroup, QStringLiteral("Удалить отход"),
-           QStringLiteral("Удалить выбранное вещество из талблицы отходов"), QStyle::SP_DialogDiscardButton,
+           QStringLiteral("Удалить выбранное вещество из таблицы отходов"), QStringLiteral("edit-delete"),
            Needs::Nothing, [&yearGrid] { yearGrid.b_delGarbageClick(); }});
 table.add({"sSB_clearTable", kForm, kWasteGroup, QStringLiteral("Очистить таблицу"),
-           QStringLiteral("Удалить все отходы отчетного года"), QStyle::SP_DialogResetButton, Needs::Nothing,
+           QStringLiteral("Удалить все отходы отчетного года"), QStringLiteral("edit-reset"), Needs::Nothing,
            [&yearGrid] { yearGrid.sSB_clearTableClick(); }});
 table.add({"sSB_refresh", kForm, kWasteGroup, QStringLiteral("Обновить"),
            QStringLiteral("Прочитать таблицу заново: показать изменения других пользователей (F5)"),
-           QStyle::SP_BrowserReload, Needs::Nothing, [&yearGrid] { yearGrid.refreshClick(); }});
-table.add(
-    oneRunAtATime({"sSB_fillFromPrevYear", kForm, kWasteGroup, QStringLiteral("Остаток с прошлого года"),
-                   QStringLiteral("Перенести данные по отходам с прошлого года."), QStyle::SP_ArrowForward,
-                   Needs::Year, [&ctx, &yearGrid] { tableruns::sSB_fillFromPrevYearClick(ctx, yearGrid); }}));
+           QStringLiteral("view-refresh"), Needs::Nothing, [&yearGrid] { yearGrid.refreshClick(); }});
+table.add(oneRunAtATime({"sSB_fillFromPrevYear", kForm, kWasteGroup,
+                         QStringLiteral("Остаток с прошлого года"),
+                         QStringLiteral("Перенести данные по отходам с прошлого года."),
+                         QStringLiteral("document-revert"), Needs::Year,
+                         [&ctx, &yearGrid] { tableruns::sSB_fillFromPrevYearClick(ctx, yearGrid); }}));
 }

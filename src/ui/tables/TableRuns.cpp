@@ -80,11 +80,11 @@ void sSB_MakeTable2TPClick(const CommandContext &ctx) {
             QStringLiteral("Ошибка"), QMessageBox::Critical);
         return;
     }
-    if (ctx.env.message(
+    if (ctx.env.question(
             ctx.window,
             QStringLiteral("Новые данные заменят уже имеющиеся за выбранный отчетный период. Продолжить?"),
-            QStringLiteral("Сообщение"), QMessageBox::Question,
-            QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+            QStringLiteral("Сообщение"), QMessageBox::Ok | QMessageBox::Cancel,
+            QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     postPending(ctx.dm.MemTableEh2TPQ());
     postPending(ctx.dm.MemTableEh2TP());
@@ -126,12 +126,12 @@ void sSB_fillFromPrevYearClick(const CommandContext &ctx, YearGrid &grid) {
                         QStringLiteral("Сообщение"), QMessageBox::Information);
         return;
     }
-    if (ctx.env.message(
+    if (ctx.env.question(
             ctx.window,
             QStringLiteral("Графа 1 «Наличие отходов на начало отчетного года» будет заполнена данными "
                            "по соответствующим веществам с прошлого года. Продолжить?"),
-            QStringLiteral("Сообщение"), QMessageBox::Question,
-            QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+            QStringLiteral("Сообщение"), QMessageBox::Ok | QMessageBox::Cancel,
+            QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     MemTable *t = ctx.dm.MemTableEh2TP();
     postPending(t);

@@ -1,6 +1,9 @@
 #include "tables/WasteGridLook.h"
 
+#include "DataGrid.h"
 #include "MemTable.h"
+#include "Selection.h"
+#include "common/ErrorBoundary.h"
 
 using namespace balance;
 
@@ -119,6 +122,43 @@ void reread(MemTable &table, const QString &keyField, const std::function<void()
     const QVariant key = table.isOpen() && table.recNo() >= 0 ? table.value(keyField) : QVariant();
     reopen();
     if (key.isValid() && table.isOpen()) table.locate(keyField, key);
+}
+
+QString readOnlyNote(CellKind kind, int graph, bool quarterly, bool wholeView) {
+    if (wholeView) return kWholeOrganizationShown;
+    switch (kind) {
+    case CellKind::Catalogue:
+        return QStringLiteral("Отход выбирается из каталога: нажмите Enter или дважды щелкните ячейку.");
+    case CellKind::Class:
+        return QStringLiteral("Класс опасности этого отхода задан его кодом по каталогу и не меняется.");
+    case CellKind::Quantity:
+        if (graph == 1 && quarterly)
+            return QStringLiteral("Графа 1 переходит из предыдущего квартала и не вводится.");
+        return QStringLiteral("Графа %1 вычисляется по другим графам и не вводится.").arg(graph);
+    case CellKind::Other:
+        break;
+    }
+    return QStringLiteral("Эта ячейка не редактируется.");
+}
+
+void storeOnEnterAndExplainRefusals(DataGrid &grid, MemTable &table, Env &env, QWidget *dialogParent,
+                                    Selection &selection, ColumnsOfKind columns, bool quarterly,
+                                    std::function<bool()> wholeView) {
+    QObject::connect(&grid, &DataGrid::editSubmitted, &grid, [&table, &env, dialogParent] {
+        guarded(env, dialogParent, [&table] {
+            if (table.state() == MemTable::State::Edit) table.post();
+        });
+    });
+    QObject::connect(&grid, &DataGrid::readOnlyCellTyped, &grid,
+                     [&selection, columns, quarterly, wholeView = std::move(wholeView)](int, int column) {
+                         const int graph = column - columns.firstGraph + 1;
+                         const CellKind kind = column == columns.name || column == columns.fkko
+                                                   ? CellKind::Catalogue
+                                               : column == columns.dangerClass  ? CellKind::Class
+                                               : graph >= 1 && graph <= kGraphs ? CellKind::Quantity
+                                                                                : CellKind::Other;
+                         selection.postNotice(readOnlyNote(kind, graph, quarterly, wholeView()));
+                     });
 }
 
 } // namespace wasteGrid

@@ -9,7 +9,11 @@
 #include <QStringList>
 #include <functional>
 
+class DataGrid;
 class MemTable;
+class QWidget;
+class Selection;
+struct Env;
 
 namespace wasteGrid {
 
@@ -28,6 +32,26 @@ QString groupRowText(int level, const QVariant &value, int count, const QString 
 // The background of an impossible value (invalid when the cell is drawn as usual): a class of 0,
 // an import above its total, a negative computed graph. graph is 0 for the class column.
 QColor redWhenInvalid(const MemTable &table, int row, int graph, bool classColumn, bool lighter);
+
+// What the status bar says while the whole organization is shown.
+inline const QString kWholeOrganizationShown =
+    QStringLiteral("Вся организация — только просмотр; чтобы вводить данные, выберите объект");
+
+// Why a cell took no typed key, for the status bar. graph is 1..15 for a quantity column and 0
+// otherwise; wholeView is the whole organization's read-only table.
+enum class CellKind { Catalogue, Class, Quantity, Other };
+QString readOnlyNote(CellKind kind, int graph, bool quarterly, bool wholeView);
+
+// Where a grid has its catalogue, class and first quantity columns.
+struct ColumnsOfKind {
+    int name, fkko, dangerClass, firstGraph;
+};
+// Enter in a cell editor stores the row inside the error boundary, so the computed graphs and
+// the totals follow at once; a key typed where nothing can be typed is explained in the status
+// bar. wholeView tells whether the whole organization is shown.
+void storeOnEnterAndExplainRefusals(DataGrid &grid, MemTable &table, Env &env, QWidget *dialogParent,
+                                    Selection &selection, ColumnsOfKind columns, bool quarterly,
+                                    std::function<bool()> wholeView);
 
 // The refresh command (F5) of both grids: stores the row being edited, reads the table again with
 // `reopen` (what other workstations stored shows up) and returns to the row that was current.

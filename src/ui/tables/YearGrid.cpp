@@ -126,6 +126,9 @@ void YearGrid::configure() {
     connect(m_grid, &DataGrid::buttonClicked, this,
             [this](int row) { guarded(m_env, m_dialogParent, [&] { transferClick(row); }); });
     connect(m_grid, &DataGrid::columnEntered, this, [this](int) { UpdateClassEditing(); });
+    wasteGrid::storeOnEnterAndExplainRefusals(*m_grid, *m_dm.MemTableEh2TP(), m_env, m_dialogParent, m_sel,
+                                              {Name, Fkko, DangerClass, FirstGraph}, false,
+                                              [this] { return wholeOrganization(); });
     connect(m_grid, &DataGrid::columnExited, this, [this](int) {
         guarded(m_env, m_dialogParent, [this] {
             if (m_dm.MemTableEh2TP()->state() == MemTable::State::Edit) m_dm.MemTableEh2TP()->post();
@@ -224,8 +227,8 @@ void YearGrid::b_delGarbageClick() {
     }
     MemTable *t = m_dm.MemTableEh2TP();
     if (t->isEmpty()) return;
-    if (m_env.message(m_dialogParent, QStringLiteral("Удалить вещество?"), QStringLiteral("Сообщение"),
-                      QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+    if (m_env.question(m_dialogParent, QStringLiteral("Удалить вещество?"), QStringLiteral("Сообщение"),
+                       QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     t->remove();
     // The totals follow the table at once rather than at the next stored row.
@@ -234,9 +237,9 @@ void YearGrid::b_delGarbageClick() {
 
 void YearGrid::sSB_clearTableClick() {
     if (!requireYear()) return;
-    if (m_env.message(m_dialogParent, QStringLiteral("Очистить таблицу за текущий отчетный период?"),
-                      QStringLiteral("Сообщение"), QMessageBox::Question,
-                      QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+    if (m_env.question(m_dialogParent, QStringLiteral("Очистить таблицу за текущий отчетный период?"),
+                       QStringLiteral("Сообщение"), QMessageBox::Ok | QMessageBox::Cancel,
+                       QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     years::clearTable(m_dm.ConnectionData(), m_sel.yearId());
     open(m_sel.yearId(), m_sel.objectId());

@@ -83,7 +83,23 @@ TEST_F(OrgManager, MissingTablesAreReportedAndNothingCanBeChosen) {
         EXPECT_FALSE(app.DM->dataConnected());
         app.FormChooseOrg->chooseOrg(); // does nothing without connections
         EXPECT_EQ(app.CurrentSelection->orgId(), -1);
+        EXPECT_EQ(app.FormChooseOrg->emptyListHint(), QString()); // nothing could be added either
     }
+}
+
+TEST_F(OrgManager, AnEmptyListSaysHowToBeginUntilAnOrganizationIsAdded) {
+    const QString hint = QStringLiteral("Организаций пока нет. Нажмите «Добавить организацию».");
+    EXPECT_EQ(manager().emptyListHint(), QString()); // not connected yet
+    connectDatabases();
+    EXPECT_EQ(manager().emptyListHint(), hint);
+    EXPECT_EQ(manager().DBLookupListBoxOrg->accessibleDescription(), hint);
+    w.FormAddOrg->EditNameNewOrg->setText(QStringLiteral("Первая"));
+    w.FormAddOrg->b_applyAddOrgClick();
+    EXPECT_EQ(manager().emptyListHint(), QString());
+    highlight(QStringLiteral("Первая"));
+    t.boxes.answers = {QMessageBox::Ok};
+    manager().b_delOrgNameClick();
+    EXPECT_EQ(manager().emptyListHint(), hint);
 }
 
 TEST_F(OrgManager, UnopenableWorkingDatabaseGivesTheConnectionMessageAndIsLeftAlone) {
@@ -188,6 +204,37 @@ TEST_F(OrgManager, DeletingRemovesEverythingOfThatOrganizationOnly) {
     EXPECT_EQ(sel().yearId(), -1);
     EXPECT_TRUE(field("OrgNameEdit")->text().isEmpty());
     EXPECT_EQ(manager().sLabelFullName->text(), QStringLiteral("B"));
+    // The caption no longer names the deleted organization; Enter on the question deletes nothing.
+    EXPECT_EQ(mf().windowTitle(), QStringLiteral("Valdor. 2-ТП (отходы) (ФККО-2016)"));
+    EXPECT_EQ(t.boxes.shown.last().defaultButton, QMessageBox::Cancel);
+}
+
+TEST_F(OrgManager, DeletingAnotherOrganizationKeepsTheCurrentOneOnEveryPanel) {
+    connectDatabases(kTwoOrganizations);
+    highlight(QStringLiteral("A"));
+    manager().chooseOrg();
+    ASSERT_EQ(sel().yearId(), 12);
+    highlight(QStringLiteral("B"));
+    t.boxes.answers = {QMessageBox::Ok};
+    manager().b_delOrgNameClick();
+    EXPECT_EQ(count("select count(*) from Organizations where Name = 'B'"), 0);
+    EXPECT_EQ(count("select count(*) from \"2TP\" where ID_ORG = 1"), 1);
+
+    EXPECT_EQ(sel().orgId(), 1);
+    EXPECT_EQ(sel().yearId(), 12);
+    EXPECT_EQ(mf().windowTitle(), QStringLiteral("Valdor Форма 2-ТП (отходы) - [A]"));
+    EXPECT_EQ(child<QLabel>("sL_currentYear")->text(), QStringLiteral("2016"));
+    EXPECT_EQ(field("OrgInnEdit")->text(), QStringLiteral("7707083893"));
+    EXPECT_EQ(field("OrgYearAdrEdit")->text(), QStringLiteral("Тула"));
+    EXPECT_EQ(child<QListView>("DBLookupListOrgYears")->currentIndex().data().toString(),
+              QStringLiteral("2016"));
+    EXPECT_TRUE(dm().MemTableEh2TP()->isOpen());
+    EXPECT_TRUE(dm().DataSetAllObjects()->isOpen());
+    EXPECT_TRUE(button("b_delYear")->isEnabled());
+    // The list highlights what took B's place, and the manager may be closed without a choice.
+    EXPECT_EQ(manager().sLabelFullName->text(), QStringLiteral("A"));
+    manager().sBB_closeClick();
+    EXPECT_FALSE(manager().terminateRequested());
 }
 
 TEST_F(OrgManager, FailedDeletionLeavesTheOrganizationWhole) {

@@ -1,6 +1,7 @@
 // The requisites dialogs of an organization and of a year, against real databases.
 #include "DateField.h"
 #include "RpnTable.h"
+#include "orgs/RequisitesFields.h"
 #include "orgs/TFormChooseRpn.h"
 #include "orgs/TFormOKATOPick.h"
 #include "orgs/TFormOrg.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -177,6 +179,52 @@ TEST_F(Requisites, YearDialogListsEveryGapAndStoresWhatTheUserAccepts) {
     EXPECT_EQ(year("COMPILEDFORMNAME").toString(), QStringLiteral("О'Нил"));
     EXPECT_TRUE(year("DOCUMENTDATE").isNull()); // cleared, and stays cleared
     EXPECT_EQ(year("ROSPRIR").toString(), QStringLiteral("УРПН по Вологодской области"));
+}
+
+// Staying to mend the listed problems: the fields they name are framed until changed, the
+// first takes the focus, and the list's texts stay as they are.
+TEST_F(Requisites, ProblemsTheUserStaysToMendAreFramedAndTheFirstHasTheFocus) {
+    TFormOrg org(t.env, dm(), sel());
+    org.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&org));
+    org.OrgSNameEdit->clear();
+    org.OrgStreetEdit->clear();
+    t.boxes.answers = {QMessageBox::No};
+    org.sb_applyClick();
+    EXPECT_EQ(t.boxes.shown.last().text,
+              QStringLiteral("Обнаружены следующие ошибки:\nПоле {Краткое наименование}: не заполнено\r\n"
+                             "Поле {Улица}: не заполнено\r\n\nСохранить изменения?"));
+    EXPECT_TRUE(requisites::isMarked(org.OrgSNameEdit));
+    EXPECT_TRUE(requisites::isMarked(org.OrgStreetEdit));
+    EXPECT_FALSE(requisites::isMarked(org.OrgInnEdit));
+    EXPECT_EQ(QApplication::focusWidget(), org.OrgSNameEdit);
+    org.OrgSNameEdit->insert(QStringLiteral("Север"));    // as typed
+    EXPECT_FALSE(requisites::isMarked(org.OrgSNameEdit)); // mended
+    EXPECT_TRUE(requisites::isMarked(org.OrgStreetEdit));
+    t.boxes.answers = {QMessageBox::No};
+    org.sb_applyClick();
+    EXPECT_EQ(QApplication::focusWidget(), org.OrgStreetEdit);
+    EXPECT_FALSE(requisites::isMarked(org.OrgSNameEdit)); // the frames of this try only
+    org.hide();
+
+    TFormOrgYear year(t.env, dm(), sel(), authorities);
+    year.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&year));
+    clearWithItsButton(year.sYearDocDate);
+    t.boxes.answers = {QMessageBox::No};
+    year.sb_applyClick();
+    EXPECT_TRUE(requisites::isMarked(year.OrgYearIndexEdit));
+    EXPECT_TRUE(requisites::isMarked(year.OrgYearAdrEdit));
+    EXPECT_TRUE(requisites::isMarked(year.sYearDocDate));
+    EXPECT_TRUE(requisites::isMarked(year.EditYearCompilPhone));
+    EXPECT_FALSE(requisites::isMarked(year.OrgYearRpnEdit));
+    EXPECT_EQ(QApplication::focusWidget(), year.OrgYearIndexEdit); // the first in the list
+    year.sYearDocDate->setDate(QDate(2026, 1, 21));
+    EXPECT_FALSE(requisites::isMarked(year.sYearDocDate));
+    // Storing despite the problems closes the dialog as before.
+    t.boxes.answers = {QMessageBox::Yes};
+    year.sb_applyClick();
+    EXPECT_EQ(year.result(), QDialog::Accepted);
 }
 
 TEST_F(Requisites, FillingFromTheOrganizationAsksFirst) {

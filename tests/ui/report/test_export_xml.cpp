@@ -100,6 +100,17 @@ TEST_F(ExportXml, TheReportFolderOpensOnlyWhenItExists) {
     ASSERT_TRUE(QDir().mkpath(withoutInn));
     press("sB_OpenExcelDir");
     EXPECT_EQ(t.shell.opened.last(), withoutInn);
+
+    // A desktop that cannot open folders: the user learns where the reports are.
+    t.shell.result = RecordingShell::Result::Failed;
+    t.boxes.answers = {QMessageBox::Ok};
+    press("sB_OpenExcelDir");
+    ASSERT_EQ(t.boxes.shown.size(), 1);
+    EXPECT_EQ(t.boxes.shown[0].text,
+              QStringLiteral("Не удалось открыть папку с отчетом: не найдена программа для "
+                             "просмотра папок. Отчеты находятся в папке:\n") +
+                  QDir::toNativeSeparators(withoutInn));
+    EXPECT_EQ(t.boxes.shown[0].icon, QMessageBox::Information);
 }
 
 TEST_F(ExportXml, AnUnknownAuthorityStopsBeforeWriting) {

@@ -3,15 +3,18 @@
 #include "BalanceRules.h"
 #include "DataGrid.h"
 #include "support/AppFixture.h"
+#include "support/QtWarnings.h"
 #include "tables/QuarterGrid.h"
 #include "tables/TFormFKKO.h"
 #include "tables/TFormObjectsNV.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlRecord>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace balance;
 
@@ -34,6 +37,7 @@ QString row(int quarter, int objectNV, const char *name, const char *code, int d
 
 class QuarterGridTest : public AppFixture {
 protected:
+    FailOnQtWarnings noWarnings;
     void SetUp() override {
         AppFixture::SetUp();
         connectDatabases({
@@ -158,6 +162,27 @@ TEST_F(QuarterGridTest, ClickingAQuantityCellOpensItsEditorWithTheWholeValueSele
     // Cells that are not typed into open nothing.
     grid().DBGridEh2TPQuartersCellClick(bark, kFirstGraph + 14);
     EXPECT_EQ(dataGrid()->tableView()->indexWidget(dataGrid()->viewIndex(bark, kFirstGraph + 14)), nullptr);
+}
+
+// Enter in a quantity editor stores the row: graph 7 and its footer follow without leaving the cell.
+TEST_F(QuarterGridTest, EnterInAQuantityEditorStoresTheRowAndGraph7Follows) {
+    child<QStackedWidget>("sCentralArea")->setCurrentIndex(2);
+    mf().show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mf()));
+    const int bark = rowOf(QStringLiteral("Кора"));
+    dataGrid()->setFocus();
+    dataGrid()->setCurrentCell(bark, kFirstGraph + 7); // graph 8
+    QTest::keyClick(dataGrid()->tableView(), Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("0,05"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(table().state(), MemTable::State::Browse);
+    EXPECT_DOUBLE_EQ(
+        stored(QStringLiteral("NAME = 'Кора' and QUARTER = 1"))["GARBAGETOOTHERORGTOTAL"].toDouble(), 0.05);
+    EXPECT_EQ(footer(7, 3), QStringLiteral("0,05"));
 }
 
 TEST_F(QuarterGridTest, AddedRowsJoinTheObjectOfTheCurrentRowOrNoneInAnEmptyQuarter) {

@@ -4,10 +4,12 @@
 #include "DataGrid.h"
 #include "objects/TFormPickObject.h"
 #include "support/AppFixture.h"
+#include "support/QtWarnings.h"
 #include "tables/TFormFKKO.h"
 #include "tables/YearGrid.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -33,6 +35,7 @@ constexpr int kName = 3, kClass = 5, kFirstGraph = 7;
 
 class YearGridTest : public AppFixture {
 protected:
+    FailOnQtWarnings noWarnings;
     void SetUp() override {
         AppFixture::SetUp();
         QStringList seed = kYear;
@@ -109,6 +112,38 @@ TEST_F(YearGridTest, WholeOrganizationViewIsLightBlueAndReadOnly) {
     EXPECT_EQ(table().recordCount(), 3);
 }
 
+// The status bar names what the tables show; a notice goes when the selection moves elsewhere,
+// not when the same selection is read again.
+TEST_F(YearGridTest, TheStatusBarSaysWhatIsShownAndNoticesGoWithTheirSelection) {
+    auto *shown = child<QLabel>("statusShown");
+    const QString whole =
+        QStringLiteral("Вся организация — только просмотр; чтобы вводить данные, выберите объект");
+    EXPECT_EQ(shown->text(), whole);
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        QString shown;
+        bool noticeKept;
+    };
+    const Step steps[] = {
+        {"an object", [&] { sel().setObject(3); }, QStringLiteral("Объект: Цех 1"), false},
+        {"the same object again", [&] { sel().setObject(3); }, QStringLiteral("Объект: Цех 1"), true},
+        {"the organization read again", [&] { sel().reloadOrg(); }, QStringLiteral("Объект: Цех 1"), true},
+        {"another object", [&] { sel().setObject(4); }, QStringLiteral("Объект: Цех 2"), false},
+        {"another quarter", [&] { sel().setQuarter(2); }, QStringLiteral("Объект: Цех 2"), false},
+        {"the whole organization", [&] { sel().setObject(0); }, whole, false},
+        {"no year", [&] { sel().forgetYear(); }, QString(), false},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        sel().postNotice(QStringLiteral("Данные организации изменены"));
+        s.act();
+        EXPECT_EQ(shown->text(), s.shown);
+        EXPECT_EQ(mf().statusText(),
+                  s.noticeKept ? QStringLiteral("Данные организации изменены") : QString());
+    }
+}
+
 TEST_F(YearGridTest, ObjectViewPaintsImpossibleValuesRed) {
     sel().setObject(3);
     EXPECT_FALSE(child<DataGrid>("DBGridEh2TP")->isReadOnly());
@@ -164,6 +199,9 @@ TEST_F(YearGridTest, DeleteAndClearAskFirst) {
     EXPECT_EQ(t.boxes.shown.last().text, QStringLiteral("Очистить таблицу за текущий отчетный период?"));
     EXPECT_EQ(count("select count(*) from \"2TP\""), 0); // every object of the year
     EXPECT_EQ(footer(2, 5), QStringLiteral("0,000"));
+    // Enter on any of these questions deletes nothing.
+    for (const ShownBox &box : t.boxes.shown)
+        EXPECT_EQ(box.defaultButton, QMessageBox::Cancel) << box.text.toStdString();
 }
 
 TEST_F(YearGridTest, AddingNeedsAnObjectInTheYear) {
@@ -317,10 +355,98 @@ TEST_F(YearGridTest, TypedQuantitiesReachTheDatabaseAndTheTotals) {
         QTest::keyClicks(editor, c.typed);
         QTest::keyClick(editor, Qt::Key_Return);
         QApplication::processEvents();
-        QTest::keyClick(view, Qt::Key_Return); // Enter once more, out of the editor, stores the row
+        QTest::keyClick(view, Qt::Key_Return); // Enter once more, out of the editor: stored once
         EXPECT_DOUBLE_EQ(selectValue(data(), stored).toDouble(), c.value);
         EXPECT_EQ(footer(1, 3).toStdString(), c.total); // class IV
         EXPECT_EQ(footer(1, 5).toStdString(), c.total);
+    }
+}
+
+// Enter in a quantity editor stores the row at once: the computed graphs, the database and the
+// totals follow without leaving the cell.
+TEST_F(YearGridTest, EnterInAQuantityEditorStoresTheRowAndTheComputedGraphsFollow) {
+    sel().setObject(3);
+    mf().show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mf()));
+    DataGrid *g = child<DataGrid>("DBGridEh2TP");
+    const int waste = rowOf(QStringLiteral("Мусор")); // 2: 1234.5, 3: 3, 8: 2000
+    const struct {
+        int typedGraph;
+        QString typed;
+        int computedGraph;
+        double computed;
+        const char *footerClassIV;
+    } cases[] = {
+        {9, QStringLiteral("10"), 7, 2010, "2\u00A0010,000"},          // 8 + 9 + 10 + 11
+        {13, QStringLiteral("4,5"), 12, 4.5, "4,500"},                 // 13 + 14
+        {1, QStringLiteral("1000"), 15, 227.5, "227,500"},             // 1 + 2 + 3 − 5 − 6 − 7 − 14
+        {11, QStringLiteral("0,0625"), 7, 2010.062, "2\u00A0010,062"}, // typed to three places first
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typedGraph);
+        g->setFocus();
+        g->setCurrentCell(waste, kFirstGraph + c.typedGraph - 1);
+        QTest::keyClick(g->tableView(), Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, c.typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(table().state(), MemTable::State::Browse);
+        EXPECT_EQ(g->currentColumn(), kFirstGraph + c.typedGraph - 1); // Enter does not move on
+        const QString field = graphColumns()[c.computedGraph - 1];
+        EXPECT_DOUBLE_EQ(table().valueAt(waste, field).toDouble(), c.computed);
+        EXPECT_DOUBLE_EQ(
+            selectValue(data(), QStringLiteral("select %1 from \"2TP\" where NAME = 'Мусор'").arg(field))
+                .toDouble(),
+            c.computed);
+        EXPECT_EQ(footer(c.computedGraph, 3).toStdString(), QString::fromUtf8(c.footerClassIV).toStdString());
+    }
+}
+
+// Tab and Shift+Tab step over the computed graphs; a key typed where nothing can be typed says why.
+TEST_F(YearGridTest, TabSkipsComputedGraphsAndReadOnlyCellsSayWhyTheyTakeNoKey) {
+    sel().setObject(3);
+    mf().show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mf()));
+    DataGrid *g = child<DataGrid>("DBGridEh2TP");
+    const int waste = rowOf(QStringLiteral("Мусор"));
+    const struct {
+        int from;
+        Qt::Key key;
+        int to;
+    } steps[] = {
+        {6, Qt::Key_Tab, 8}, {8, Qt::Key_Backtab, 6}, {11, Qt::Key_Tab, 13}, {13, Qt::Key_Backtab, 11}};
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.from);
+        g->setFocus();
+        g->setCurrentCell(waste, kFirstGraph + s.from - 1);
+        QTest::keyClick(g->tableView(), Qt::Key_F2);
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_NE(qobject_cast<QLineEdit *>(editor), nullptr);
+        QTest::keyClick(editor, s.key);
+        EXPECT_EQ(g->currentColumn(), kFirstGraph + s.to - 1);
+        EXPECT_EQ(g->currentSourceRow(), waste);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+
+    const struct {
+        int column;
+        QString note;
+    } refusals[] = {
+        {kFirstGraph + 6, QStringLiteral("Графа 7 вычисляется по другим графам и не вводится.")},
+        {kFirstGraph + 14, QStringLiteral("Графа 15 вычисляется по другим графам и не вводится.")},
+        {kName, QStringLiteral("Отход выбирается из каталога: нажмите Enter или дважды щелкните ячейку.")},
+        {kClass, QStringLiteral("Класс опасности этого отхода задан его кодом по каталогу и не меняется.")},
+    };
+    for (const auto &r : refusals) {
+        SCOPED_TRACE(r.column);
+        g->setFocus();
+        g->setCurrentCell(waste, r.column);
+        QTest::keyClicks(g->tableView(), QStringLiteral("5"));
+        EXPECT_EQ(mf().statusText(), r.note);
+        EXPECT_EQ(table().state(), MemTable::State::Browse);
     }
 }
 
