@@ -188,3 +188,29 @@ TEST_F(CarryOverTest, CancelKeepsTheRowsReachedAndLeavesTheOthers) {
     press("sSB_fillFromPrevYear");
     EXPECT_EQ(graphs(7), "5.5/6.5 1.25/2.25 7/8 4/4 3/3");
 }
+
+TEST_F(CarryOverTest, ARowChangedElsewhereDuringTheRunIsLeftAsTheOtherStoredIt) {
+    // Row A with every entered graph stored (so it goes with the rows written many to a statement).
+    QStringList entered;
+    for (int graph = 2; graph <= kGraphs; ++graph)
+        if (!isComputed(graph)) entered << graphColumns()[graph - 1] + QStringLiteral(" = 0");
+    execSql(data(), QStringLiteral("update \"2TP\" set ") + entered.join(QStringLiteral(", ")) +
+                        QStringLiteral(" where \"_ID_2TP\" = 701"));
+    sel().setObject(sel().objectId());
+    // Another workstation stores graph 1 of A after this one read the table.
+    execSql(data(), QStringLiteral("update \"2TP\" set GARBAGEONSTARTPERIOD = 50 where \"_ID_2TP\" = 701"));
+    onChoiceWindow({[](TFormChooseRecord &form) { form.findChild<QPushButton *>("sB_miss")->click(); },
+                    [](TFormChooseRecord &form) { form.findChild<QPushButton *>("sB_miss")->click(); }});
+    t.boxes.answers = {QMessageBox::Ok, QMessageBox::Ok};
+    press("sSB_fillFromPrevYear");
+    ASSERT_EQ(t.boxes.shown.size(), 2);
+    EXPECT_TRUE(t.boxes.shown[1].text.startsWith(QStringLiteral("Остатки не перенесены в строки")))
+        << t.boxes.shown[1].text.toStdString();
+    EXPECT_TRUE(t.boxes.shown[1].text.contains(QStringLiteral("строк: 1")));
+    EXPECT_EQ(
+        selectValue(data(), "select GARBAGEONSTARTPERIOD from \"2TP\" where \"_ID_2TP\" = 701").toDouble(),
+        50.0);
+    // The table shows what is stored.
+    EXPECT_DOUBLE_EQ(dm().MemTableEh2TP()->valueAt(0, QStringLiteral("GARBAGEONSTARTPERIOD")).toDouble(),
+                     50.0);
+}
