@@ -37,10 +37,11 @@ QList<QStringList> readTsv(const QString &path, int columns) {
     return rows;
 }
 
-// On a server each person logs in as a user of their own; who may log in is the server's
-// business, and whoever may log in keeps the register: every table, generator and procedure is
-// open to all users.
-void grantToEveryone(QSqlDatabase db) {
+// On a server each person logs in as a user of their own; the administrator grants the role to
+// those who keep the register, and the role may use every table, generator and procedure. Other
+// users of the same server see nothing.
+void grantToRole(QSqlDatabase db) {
+    execSql(db, QStringLiteral("create role ") + QLatin1String(kServedRole));
     QStringList grants;
     const auto collect = [&](const QString &query, const QString &grant) {
         QSqlQuery q = selectSql(db, query);
@@ -52,13 +53,13 @@ void grantToEveryone(QSqlDatabase db) {
     };
     collect(
         QStringLiteral("select rdb$relation_name from rdb$relations where coalesce(rdb$system_flag, 0) = 0"),
-        QStringLiteral("grant all on %1 to public"));
+        QStringLiteral("grant all on %1 to ") + QLatin1String(kServedRole));
     collect(QStringLiteral(
                 "select rdb$generator_name from rdb$generators where coalesce(rdb$system_flag, 0) = 0"),
-            QStringLiteral("grant usage on generator %1 to public"));
+            QStringLiteral("grant usage on generator %1 to ") + QLatin1String(kServedRole));
     collect(QStringLiteral(
                 "select rdb$procedure_name from rdb$procedures where coalesce(rdb$system_flag, 0) = 0"),
-            QStringLiteral("grant execute on procedure %1 to public"));
+            QStringLiteral("grant execute on procedure %1 to ") + QLatin1String(kServedRole));
     Transaction tx(db);
     for (const QString &grant : grants)
         execSql(db, grant);
@@ -87,7 +88,7 @@ QSqlDatabase openNew(const FirebirdTarget &target, const QString &schema) {
         throw DbError(failure.summary + QLatin1Char(' ') + failure.engine);
     QSqlDatabase db = QSqlDatabase::database(name);
     runSqlScript(db, schema);
-    if (target.served()) grantToEveryone(db);
+    if (target.served()) grantToRole(db);
     return db;
 }
 

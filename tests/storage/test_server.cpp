@@ -23,10 +23,12 @@
 namespace {
 const char *kUserA = "VALDOR_TEST_A";
 const char *kUserB = "VALDOR_TEST_B";
+const char *kUserWithoutRole = "VALDOR_TEST_C";
 const char *kPassword = "pw-4tests";
 
-// Both databases, built once on the server by SYSDBA with the program's builder, and two users of
-// the server who are not their owner.
+// Both databases, built once on the server by SYSDBA with the program's builder, two users of the
+// server who are not their owner and were granted the register's role, as the README tells the
+// administrator, and a third one who was not.
 struct ServerDatabases {
     ServerState state;
     QTemporaryDir dir;
@@ -65,11 +67,20 @@ struct ServerDatabases {
             const QString admin = QStringLiteral("server-admin");
             OpenFailure failure;
             if (!openFirebird(admin, sysdba(data), &failure)) throw DbError(failure.summary, failure.engine);
-            for (const char *user : {kUserA, kUserB})
+            for (const char *user : {kUserA, kUserB, kUserWithoutRole})
                 execSql(QSqlDatabase::database(admin),
                         QStringLiteral("create or alter user %1 password %2")
                             .arg(QLatin1String(user), QuoteSqlText(QLatin1String(kPassword))));
             closeFirebird(admin);
+            for (const QString &database : {data, service}) {
+                if (!openFirebird(admin, sysdba(database), &failure))
+                    throw DbError(failure.summary, failure.engine);
+                for (const char *user : {kUserA, kUserB})
+                    execSql(QSqlDatabase::database(admin),
+                            QStringLiteral("grant %1 to %2")
+                                .arg(QLatin1String(kServedRole), QLatin1String(user)));
+                closeFirebird(admin);
+            }
         } catch (const DbError &e) {
             failure = e.message() + QLatin1Char(' ') + e.statement();
         }
@@ -132,6 +143,54 @@ TEST(ServerConnect, FailuresSayWhatFailedAndLeaveNothingOpen) {
         EXPECT_FALSE(dm.serviceConnected());
         EXPECT_FALSE(QFileInfo::exists(none));
     }
+}
+
+TEST(ServerConnect, AUserWithoutTheRoleIsRefusedAndToldWhatToAsk) {
+    REQUIRE_SERVER();
+    OpenFailure failure;
+    const QString name = QStringLiteral("without-role");
+    EXPECT_FALSE(openFirebird(
+        name, server().target(server().data, QLatin1String(kUserWithoutRole), QLatin1String(kPassword)),
+        &failure));
+    EXPECT_FALSE(QSqlDatabase::contains(name));
+    EXPECT_TRUE(failure.summary.contains(QStringLiteral("нет роли VALDOR_USER")))
+        << failure.summary.toStdString();
+    EXPECT_TRUE(failure.summary.contains(QStringLiteral("grant VALDOR_USER to VALDOR_TEST_C")));
+    // With the role the same user works with the register.
+    ASSERT_TRUE(openFirebird(name, server().sysdba(server().data), &failure));
+    execSql(QSqlDatabase::database(name), QStringLiteral("grant VALDOR_USER to VALDOR_TEST_C"));
+    closeFirebird(name);
+    ASSERT_TRUE(openFirebird(
+        name, server().target(server().data, QLatin1String(kUserWithoutRole), QLatin1String(kPassword)),
+        &failure))
+        << failure.summary.toStdString();
+    EXPECT_NO_THROW(
+        selectValue(QSqlDatabase::database(name), QStringLiteral("select count(*) from Organizations")));
+    closeFirebird(name);
+    ASSERT_TRUE(openFirebird(name, server().sysdba(server().data), &failure));
+    execSql(QSqlDatabase::database(name), QStringLiteral("revoke VALDOR_USER from VALDOR_TEST_C"));
+    closeFirebird(name);
+}
+
+TEST(ServerConnect, TheMonitorTellsWhetherTransactionsHaveTheServedParameters) {
+    REQUIRE_SERVER();
+    OpenFailure failure;
+    const QString served = QStringLiteral("served-parameters");
+    ASSERT_TRUE(openFirebird(
+        served, server().target(server().data, QLatin1String(kUserA), QLatin1String(kPassword)), &failure));
+    EXPECT_EQ(transactionParametersProblem(QSqlDatabase::database(served)), QString());
+    closeFirebird(served);
+    // A connection whose transactions keep the engine's defaults (snapshot, waiting without
+    // limit), as a served one would where the stand-in is not used, is named.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("defaults.fdb"));
+    createFirebirdDatabase(file);
+    const QString plain = QStringLiteral("engine-defaults");
+    ASSERT_TRUE(openFirebird(plain, file));
+    const QString problem = transactionParametersProblem(QSqlDatabase::database(plain));
+    EXPECT_TRUE(problem.contains(QStringLiteral("режим изоляции 1"))) << problem.toStdString();
+    EXPECT_TRUE(problem.contains(QStringLiteral("ожидание блокировки -1"))) << problem.toStdString();
+    closeFirebird(plain);
 }
 
 class ServerApp : public AppFixture {
@@ -447,4 +506,60 @@ TEST_F(TwoWorkstations, OpeningAViewWhileARowIsBeingChangedShowsWhatIsStored) {
                           {year})
                   .toDouble(),
               2.0);
+}
+
+// A window's save (requisites, burial figures, objects: they share one mechanism) on two
+// workstations that read the same year.
+TEST_F(TwoWorkstations, WindowSavesKeepTheOthersFieldsAndNameTheFieldsBothChanged) {
+    const auto fields = [](const char *director, const char *phone) {
+        return FieldValues{
+            {QStringLiteral("DIRECTOR"), QStringLiteral("Руководитель организации"),
+             QString::fromUtf8(director)},
+            {QStringLiteral("PHONENUMBER"), QStringLiteral("Телефон"), QString::fromUtf8(phone)}};
+    };
+    const auto stored = [this](const char *column) {
+        return selectValue(
+                   a->db(),
+                   QStringLiteral("select %1 from Years where \"_ID_YEAR\" = ?").arg(QLatin1String(column)),
+                   {year})
+            .toString();
+    };
+    RowEdit onA = years::row(), onB = years::row();
+    onA.readOrThrow(a->db(), year);
+    onB.readOrThrow(b->db(), year);
+    onA.setShown(fields("", ""));
+    onB.setShown(fields("", ""));
+
+    // Different fields: both stay.
+    onA.save(a->db(), fields("Иванов", ""));
+    EXPECT_NO_THROW(onB.save(b->db(), fields("", "22-33")));
+    EXPECT_EQ(stored("DIRECTOR"), QStringLiteral("Иванов"));
+    EXPECT_EQ(stored("PHONENUMBER"), QStringLiteral("22-33"));
+
+    // The same field: B is told A's value and nothing of B's is written.
+    onA.save(a->db(), fields("Петров", ""));
+    try {
+        onB.save(b->db(), fields("Сидоров", "44-55"));
+        ADD_FAILURE() << "B overwrote A's change";
+    } catch (const FieldsConflict &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Руководитель организации: «Петров»")))
+            << e.message().toStdString();
+        ASSERT_EQ(e.stored().size(), 1);
+        EXPECT_EQ(e.stored()[0].column, QStringLiteral("DIRECTOR"));
+    }
+    EXPECT_EQ(stored("DIRECTOR"), QStringLiteral("Петров"));
+    EXPECT_EQ(stored("PHONENUMBER"), QStringLiteral("22-33"));
+    // B, told, saves again: its values replace A's.
+    onB.save(b->db(), fields("Сидоров", "44-55"));
+    EXPECT_EQ(stored("DIRECTOR"), QStringLiteral("Сидоров"));
+    EXPECT_EQ(stored("PHONENUMBER"), QStringLiteral("44-55"));
+
+    // Deleted by A: B's save says so.
+    execSql(a->db(), QStringLiteral("delete from Years where \"_ID_YEAR\" = ?"), {year});
+    try {
+        onB.save(b->db(), fields("Кузнецов", "44-55"));
+        ADD_FAILURE() << "a save of a deleted year reported success";
+    } catch (const ConflictError &e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8(kYearParent.goneMessage));
+    }
 }
