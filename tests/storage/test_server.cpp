@@ -9,11 +9,14 @@
 #include "TDM.h"
 #include "YearStore.h"
 #include "YearTable.h"
+#include "orgs/TFormOrg.h"
 #include "support/AppFixture.h"
 #include "support/ServerState.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -244,6 +247,64 @@ TEST_F(ServerApp, CancelledLoginLeavesTheProgramUnconnected) {
     EXPECT_EQ(askedServers.size(), 1);
     EXPECT_FALSE(dm().dataConnected());
     EXPECT_TRUE(t.boxes.shown.isEmpty());
+}
+
+TEST_F(ServerApp, TheRequisitesDialogNamesAFieldAnotherWorkstationChangedAndKeepsTheTypedText) {
+    scriptLogin();
+    passwords = {QLatin1String(kPassword)};
+    connectDatabases();
+    ASSERT_TRUE(dm().dataConnected());
+    // The other workstation: user B on a connection of its own.
+    const QString other = QStringLiteral("workstation-b");
+    OpenFailure failure;
+    ASSERT_TRUE(openFirebird(
+        other, server().target(server().data, QLatin1String(kUserB), QLatin1String(kPassword)), &failure));
+    const QSqlDatabase b = QSqlDatabase::database(other);
+    const QString name = QStringLiteral("ООО «Диалог» ") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const int key =
+        selectValue(
+            b,
+            QStringLiteral("insert into Organizations (Name, SName, PhoneNumber) values (?, 'Диалог', "
+                           "'10-10') returning \"_ID_ORG\""),
+            {name})
+            .toInt();
+    dm().DataSetOrg()->close();
+    dm().DataSetOrg()->open();
+    highlight(name);
+    manager().chooseOrg();
+    ASSERT_EQ(sel().orgId(), key);
+
+    TFormOrg d(t.env, dm(), sel());
+    execSql(b,
+            QStringLiteral("update Organizations set SName = 'Диалог B', PhoneNumber = '20-20' where "
+                           "\"_ID_ORG\" = ?"),
+            {key});
+    d.OrgSNameEdit->setText(QStringLiteral("Диалог A"));
+    d.OrgDirEdit->setText(QStringLiteral("Иванов И. И."));
+    t.boxes.answers = {QMessageBox::Yes, QMessageBox::Ok}; // the requisites' gaps, then the conflict
+    d.sb_apply->click();
+    ASSERT_EQ(t.boxes.shown.size(), 2);
+    EXPECT_TRUE(t.boxes.shown[1].text.contains(QStringLiteral("Краткое наименование: «Диалог B»")))
+        << t.boxes.shown[1].text.toStdString();
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.OrgSNameEdit->text(), QStringLiteral("Диалог A"));
+    const auto stored = [&](const char *column) {
+        return selectValue(b,
+                           QStringLiteral("select %1 from Organizations where \"_ID_ORG\" = ?")
+                               .arg(QLatin1String(column)),
+                           {key})
+            .toString();
+    };
+    EXPECT_EQ(stored("SNAME"), QStringLiteral("Диалог B"));
+    EXPECT_EQ(stored("DIRECTOR"), QString());
+    // Saved again: A's typed values go in; B's phone, which A never touched, stays.
+    t.boxes.answers = {QMessageBox::Yes};
+    d.sb_apply->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(stored("SNAME"), QStringLiteral("Диалог A"));
+    EXPECT_EQ(stored("DIRECTOR"), QStringLiteral("Иванов И. И."));
+    EXPECT_EQ(stored("PHONENUMBER"), QStringLiteral("20-20"));
+    closeFirebird(other);
 }
 
 // --- two workstations -------------------------------------------------------------------------
