@@ -21,6 +21,24 @@ QVariant dateValue(const QDate &d) {
 QString problem(const char *field, const char *what) {
     return QStringLiteral("Поле {%1}: %2").arg(QString::fromUtf8(field), QString::fromUtf8(what));
 }
+
+FieldValue textValue(const char *column, const char *label, const QString &value) {
+    return FieldValue{QLatin1String(column), QString::fromUtf8(label), value};
+}
+
+// The form codes, which the organization and each of its years keep alike.
+template <class Requisites> FieldValues codeValues(const Requisites &r) {
+    return {
+        textValue("OKPO", "Код организации по ОКПО", r.okpo),
+        textValue("OKVED", "Код вида деятельности по ОКВЭД", r.okved),
+        textValue("OKONH", "Код отрасли по ОКОНХ", r.okonh),
+        textValue("OKATO", "Код территории по ОКАТО", r.okato),
+        textValue("OKTMO", "Код территории по ОКТМО", r.oktmo),
+        textValue("OKOGU", "Код министерства, органа управления по ОКОГУ", r.okogu),
+        textValue("OKOPF", "Код организационно-правовой формы по ОКОПФ", r.okopf),
+        textValue("OKFS", "Код формы собственности по ОКФС", r.okfs),
+    };
+}
 } // namespace
 
 bool CheckINN(const QString &inn) {
@@ -70,34 +88,26 @@ QStringList orgProblems(const OrgRequisites &r) {
 }
 
 FieldValues orgRequisiteValues(const OrgRequisites &r) {
-    auto text = [](const char *column, const char *label, const QString &value) {
-        return FieldValue{QLatin1String(column), QString::fromUtf8(label), value};
-    };
+    const auto text = textValue;
     auto flag = [](bool on) { return QVariant(on ? 1 : 0); };
-    return {
-        text("NAME", "Наименование организации", r.name),
-        text("SNAME", "Краткое наименование", r.shortName),
-        text("INN", "ИНН организации", r.inn),
-        text("KPP", "КПП организации", r.kpp),
-        {QStringLiteral("ADDJ_INDEX"), QStringLiteral("Индекс"), indexValue(r.index)},
-        text("ADDRESS", "Адрес (район/насел. пункт)", r.address),
-        text("ADDJ_STREET", "Улица, № дома, корпус", r.street),
-        text("DIRECTOR", "Руководитель организации", r.director),
-        text("PHONENUMBER", "Телефон", r.phone),
-        {QStringLiteral("ORG_SCALE"), QStringLiteral("Размер и численность"), r.scale},
-        // A cleared date is stored as empty: leaving the column alone would bring the old date back.
-        {QStringLiteral("REG_DATE"), QStringLiteral("Дата регистрации"), dateValue(r.regDate)},
-        {QStringLiteral("FINDIVID"), QStringLiteral("Иностранное физ. лицо"), flag(r.individual)},
-        {QStringLiteral("SEP_DIV"), QStringLiteral("Обособленное подразделение"), flag(r.separateDivision)},
-        text("OKPO", "Код организации по ОКПО", r.okpo),
-        text("OKVED", "Код вида деятельности по ОКВЭД", r.okved),
-        text("OKONH", "Код отрасли по ОКОНХ", r.okonh),
-        text("OKATO", "Код территории по ОКАТО", r.okato),
-        text("OKTMO", "Код территории по ОКТМО", r.oktmo),
-        text("OKOGU", "Код министерства, органа управления по ОКОГУ", r.okogu),
-        text("OKOPF", "Код организационно-правовой формы по ОКОПФ", r.okopf),
-        text("OKFS", "Код формы собственности по ОКФС", r.okfs),
-    };
+    return FieldValues{
+               text("NAME", "Наименование организации", r.name),
+               text("SNAME", "Краткое наименование", r.shortName),
+               text("INN", "ИНН организации", r.inn),
+               text("KPP", "КПП организации", r.kpp),
+               {QStringLiteral("ADDJ_INDEX"), QStringLiteral("Индекс"), indexValue(r.index)},
+               text("ADDRESS", "Адрес (район/насел. пункт)", r.address),
+               text("ADDJ_STREET", "Улица, № дома, корпус", r.street),
+               text("DIRECTOR", "Руководитель организации", r.director),
+               text("PHONENUMBER", "Телефон", r.phone),
+               {QStringLiteral("ORG_SCALE"), QStringLiteral("Размер и численность"), r.scale},
+               // A cleared date is stored as empty: leaving the column alone would bring the old date back.
+               {QStringLiteral("REG_DATE"), QStringLiteral("Дата регистрации"), dateValue(r.regDate)},
+               {QStringLiteral("FINDIVID"), QStringLiteral("Иностранное физ. лицо"), flag(r.individual)},
+               {QStringLiteral("SEP_DIV"), QStringLiteral("Обособленное подразделение"),
+                flag(r.separateDivision)},
+           } +
+           codeValues(r);
 }
 
 QStringList yearProblems(const YearRequisites &r) {
@@ -125,10 +135,8 @@ QStringList yearProblems(const YearRequisites &r) {
 }
 
 FieldValues yearRequisiteValues(const YearRequisites &r) {
-    auto text = [](const char *column, const char *label, const QString &value) {
-        return FieldValue{QLatin1String(column), QString::fromUtf8(label), value};
-    };
-    return {
+    const auto text = textValue;
+    FieldValues v{
         text("ADDRESS", "Адрес", r.address),
         {QStringLiteral("ADDJ_INDEX"), QStringLiteral("Индекс"), indexValue(r.index)},
         text("ADDJ_STREET", "Улица, № дома, корпус", r.street),
@@ -136,20 +144,16 @@ FieldValues yearRequisiteValues(const YearRequisites &r) {
         text("DIRECTOR", "Руководитель организации", r.director),
         text("EDOC_ID", "Электронный ид. отчета", r.edocId),
         text("ROSPRIR", "Орган РПН", r.authority),
-        text("OKPO", "Код организации по ОКПО", r.okpo),
-        text("OKVED", "Код вида деятельности по ОКВЭД", r.okved),
-        text("OKONH", "Код отрасли по ОКОНХ", r.okonh),
-        text("OKATO", "Код территории по ОКАТО", r.okato),
-        text("OKTMO", "Код территории по ОКТМО", r.oktmo),
-        text("OKOGU", "Код министерства, органа управления по ОКОГУ", r.okogu),
-        text("OKOPF", "Код организационно-правовой формы по ОКОПФ", r.okopf),
-        text("OKFS", "Код формы собственности по ОКФС", r.okfs),
+    };
+    v += codeValues(r);
+    v += FieldValues{
         text("COMPILEDFORMPOST", "Должность", r.compilerPost),
         text("COMPILEDFORMNAME", "ФИО", r.compilerName),
         text("COMPILERPHONE", "Номер телефона", r.compilerPhone),
         // A cleared date is stored as empty, as in the organization's requisites.
         {QStringLiteral("DOCUMENTDATE"), QStringLiteral("Дата заполнения"), dateValue(r.documentDate)},
     };
+    return v;
 }
 
 int parseYear(const QString &text) {
