@@ -157,8 +157,10 @@ void TFormObjectsNV::editClick() {
         try {
             objectsNV::update(m_dm.ConnectionData(), row, name, address);
             break;
-        } catch (const FieldsConflict &e) {
-            // Changed elsewhere meanwhile: the dialog comes back with what the user typed.
+        } catch (const ConflictError &e) {
+            // Changed elsewhere meanwhile, or being changed right now: the dialog comes back with
+            // what the user typed. A row deleted meanwhile ends here.
+            if (!dynamic_cast<const FieldsConflict *>(&e) && e.message() != kBusyMessage()) throw;
             showFailure(m_env, this, e);
         }
     }
