@@ -279,14 +279,19 @@ QString servedConnectionProblem(QSqlDatabase db, const FirebirdTarget &target) {
     const QString server =
         target.port > 0 ? target.host + QLatin1Char('/') + QString::number(target.port) : target.host;
     // The engine ignores a role the user was not granted and connects without it; the owner of
-    // the database and the server's administrator need none.
-    QSqlQuery q = selectSql(db, QStringLiteral("select current_role, current_user, mon$owner from "
-                                               "mon$database"));
+    // the database and the server's administrator need none. A database made before the role
+    // existed has none and is open to every user, as it always was.
+    QSqlQuery q = selectSql(db,
+                            QStringLiteral("select current_role, current_user, mon$owner, (select count(*) "
+                                           "from rdb$roles where rdb$role_name = ?) from mon$database"),
+                            {QLatin1String(kServedRole)});
     if (q.next()) {
         const QString role = q.value(0).toString().trimmed();
         const QString user = q.value(1).toString().trimmed();
         const QString owner = q.value(2).toString().trimmed();
-        if (role != QLatin1String(kServedRole) && user != owner && user != QLatin1String("SYSDBA"))
+        const bool roleExists = q.value(3).toInt() > 0;
+        if (roleExists && role != QLatin1String(kServedRole) && user != owner &&
+            user != QLatin1String("SYSDBA"))
             return QStringLiteral("У пользователя %1 нет роли %2 для работы с базой данных %3 на сервере "
                                   "Firebird %4. Попросите администратора сервера выполнить: grant %2 to %1")
                 .arg(user, QLatin1String(kServedRole), target.database, server);

@@ -175,6 +175,39 @@ TEST(ServerConnect, AUserWithoutTheRoleIsRefusedAndToldWhatToAsk) {
     closeFirebird(name);
 }
 
+TEST(ServerConnect, ADatabaseMadeBeforeTheRoleStaysOpenUntilTheBuilderPutsItUnderTheRole) {
+    REQUIRE_SERVER();
+    // As an earlier version made it: no role, the tables granted to every user.
+    const QString old = server().dir.filePath(QStringLiteral("OLD_DATA.FDB"));
+    buildWorkingDatabase(server().sysdba(old));
+    const QString admin = QStringLiteral("old-admin");
+    OpenFailure failure;
+    ASSERT_TRUE(openFirebird(admin, server().sysdba(old), &failure));
+    execSql(QSqlDatabase::database(admin), QStringLiteral("drop role VALDOR_USER"));
+    execSql(QSqlDatabase::database(admin), QStringLiteral("grant all on ORGANIZATIONS to public"));
+    closeFirebird(admin);
+    const QString name = QStringLiteral("old-user");
+    const FirebirdTarget user =
+        server().target(old, QLatin1String(kUserWithoutRole), QLatin1String(kPassword));
+    ASSERT_TRUE(openFirebird(name, user, &failure)) << failure.summary.toStdString();
+    EXPECT_NO_THROW(
+        selectValue(QSqlDatabase::database(name), QStringLiteral("select count(*) from Organizations")));
+    closeFirebird(name);
+
+    restrictToRole(server().sysdba(old));
+    EXPECT_FALSE(openFirebird(name, user, &failure));
+    EXPECT_TRUE(failure.summary.contains(QStringLiteral("нет роли VALDOR_USER")))
+        << failure.summary.toStdString();
+    ASSERT_TRUE(openFirebird(admin, server().sysdba(old), &failure));
+    EXPECT_EQ(
+        selectValue(QSqlDatabase::database(admin),
+                    QStringLiteral("select count(*) from rdb$user_privileges where rdb$user = 'PUBLIC' and "
+                                   "rdb$relation_name = 'ORGANIZATIONS'"))
+            .toInt(),
+        0);
+    closeFirebird(admin);
+}
+
 TEST(ServerConnect, TheMonitorTellsWhetherTransactionsHaveTheServedParameters) {
     REQUIRE_SERVER();
     OpenFailure failure;
