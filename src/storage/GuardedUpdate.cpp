@@ -59,12 +59,16 @@ bool sameValue(const QVariant &a, const QVariant &b) {
 RowEdit::RowEdit(QString table, QString keyField, QString goneMessage)
     : m_table(std::move(table)), m_keyField(std::move(keyField)), m_goneMessage(std::move(goneMessage)) {}
 
+QSqlQuery RowEdit::selectRow(QSqlDatabase db) const {
+    return selectSql(
+        db, QStringLiteral("select * from %1 where %2 = ?").arg(quotedName(m_table), quotedName(m_keyField)),
+        {m_key});
+}
+
 bool RowEdit::read(QSqlDatabase db, const QVariant &key) {
     m_key = key;
     m_shown.clear();
-    QSqlQuery q = selectSql(
-        db, QStringLiteral("select * from %1 where %2 = ?").arg(quotedName(m_table), quotedName(m_keyField)),
-        {key});
+    QSqlQuery q = selectRow(db);
     if (!q.next()) {
         m_record = QSqlRecord();
         return false;
@@ -97,10 +101,7 @@ QList<FieldChange> RowEdit::save(QSqlDatabase db, const FieldValues &fields) {
         changedFields.append(f);
     }
     if (!updateWhereUnchanged(db, m_table, m_keyField, m_key, changes)) {
-        QSqlQuery q = selectSql(
-            db,
-            QStringLiteral("select * from %1 where %2 = ?").arg(quotedName(m_table), quotedName(m_keyField)),
-            {m_key});
+        QSqlQuery q = selectRow(db);
         if (!q.next()) throw ConflictError(m_goneMessage);
         const QSqlRecord fresh = q.record();
         FieldValues stored;
@@ -112,6 +113,16 @@ QList<FieldChange> RowEdit::save(QSqlDatabase db, const FieldValues &fields) {
             const QString line = QStringLiteral("%1: %2").arg(f.label, storedValueText(now));
             if (!lines.contains(line)) lines << line; // two columns may store one field
             m_record.setValue(f.column, now);
+        }
+        if (lines.isEmpty()) {
+            // Changed and changed back meanwhile: what is stored now is what the next save
+            // compares against.
+            for (const FieldValue &f : changedFields)
+                m_record.setValue(f.column, fresh.value(f.column));
+            throw FieldsConflict(QStringLiteral("Эти данные только что изменил другой пользователь. Ваши "
+                                                "изменения не сохранены и остались на экране; сохраните их "
+                                                "еще раз."),
+                                 stored);
         }
         throw FieldsConflict(
             QStringLiteral("Пока вы редактировали эти данные, другой пользователь изменил и сохранил:\n%1\n\n"

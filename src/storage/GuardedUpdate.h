@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
@@ -77,6 +78,7 @@ public:
     QList<FieldChange> save(QSqlDatabase db, const FieldValues &fields);
 
 private:
+    QSqlQuery selectRow(QSqlDatabase db) const;
     QString m_table, m_keyField, m_goneMessage;
     QVariant m_key;
     QSqlRecord m_record;
