@@ -1,7 +1,5 @@
 #include "Requisites.h"
 
-#include "SqlText.h"
-
 namespace {
 bool allDigits(const QString &s) {
     for (const QChar c : s)
@@ -16,8 +14,8 @@ int checkDigit(const QString &digits, std::initializer_list<int> weights) {
     return sum % 11 % 10;
 }
 
-QString dateSql(const QDate &d) {
-    return d.isValid() ? QuoteSqlText(d.toString(QStringLiteral("dd.MM.yyyy"))) : QStringLiteral("NULL");
+QVariant dateValue(const QDate &d) {
+    return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
 }
 
 QString problem(const char *field, const char *what) {
@@ -27,6 +25,24 @@ QString problem(const char *field, const char *what) {
 void addProblem(FormProblems &p, const char *column, const char *field, const char *what) {
     p.texts << problem(field, what);
     p.fields << QString::fromLatin1(column);
+}
+
+FieldValue textValue(const char *column, const char *label, const QString &value) {
+    return FieldValue{QLatin1String(column), QString::fromUtf8(label), value};
+}
+
+// The form codes, which the organization and each of its years keep alike.
+template <class Requisites> FieldValues codeValues(const Requisites &r) {
+    return {
+        textValue("OKPO", "Код организации по ОКПО", r.okpo),
+        textValue("OKVED", "Код вида деятельности по ОКВЭД", r.okved),
+        textValue("OKONH", "Код отрасли по ОКОНХ", r.okonh),
+        textValue("OKATO", "Код территории по ОКАТО", r.okato),
+        textValue("OKTMO", "Код территории по ОКТМО", r.oktmo),
+        textValue("OKOGU", "Код министерства, органа управления по ОКОГУ", r.okogu),
+        textValue("OKOPF", "Код организационно-правовой формы по ОКОПФ", r.okopf),
+        textValue("OKFS", "Код формы собственности по ОКФС", r.okfs),
+    };
 }
 } // namespace
 
@@ -52,13 +68,13 @@ QString problemsQuestion(const QStringList &problems) {
     return text + QStringLiteral("\nСохранить изменения?");
 }
 
-QString indexSqlValue(const QString &index) {
+QVariant indexValue(const QString &index) {
     QString digits = index;
     digits.remove(QLatin1Char(' '));
-    if (digits.isEmpty()) return QStringLiteral("NULL");
+    if (digits.isEmpty()) return QVariant(QMetaType(QMetaType::LongLong));
     bool ok = false;
     const qlonglong value = digits.toLongLong(&ok);
-    return QString::number(ok ? value : 0);
+    return ok ? value : qlonglong(0);
 }
 
 bool orgNameGiven(const OrgRequisites &r) {
@@ -83,31 +99,27 @@ QStringList orgProblems(const OrgRequisites &r) {
     return orgFormProblems(r).texts;
 }
 
-QStringList orgUpdateStatement(const OrgRequisites &r, int orgId) {
-    QStringList s;
-    s << QStringLiteral("update \"ORGANIZATIONS\" set ") << QStringLiteral("  name = ") + QuoteSqlText(r.name)
-      << QStringLiteral(", sname = ") + QuoteSqlText(r.shortName)
-      << QStringLiteral(", inn = ") + QuoteSqlText(r.inn) << QStringLiteral(", kpp = ") + QuoteSqlText(r.kpp)
-      << QStringLiteral(", addj_index = ") + indexSqlValue(r.index)
-      << QStringLiteral(", address = ") + QuoteSqlText(r.address)
-      << QStringLiteral(", addj_street = ") + QuoteSqlText(r.street)
-      << QStringLiteral(", director = ") + QuoteSqlText(r.director)
-      << QStringLiteral(", phonenumber = ") + QuoteSqlText(r.phone)
-      << QStringLiteral(", org_scale = ") + QString::number(r.scale);
-    // A cleared date is stored as empty: leaving the column alone would bring the old date back.
-    s << QStringLiteral(", reg_date= ") + dateSql(r.regDate);
-    s << QStringLiteral(", findivid = ") + QString::number(r.individual ? 1 : 0)
-      << QStringLiteral(", sep_div = ") + QString::number(r.separateDivision ? 1 : 0)
-      << QStringLiteral(", okpo = ") + QuoteSqlText(r.okpo)
-      << QStringLiteral(", okved = ") + QuoteSqlText(r.okved)
-      << QStringLiteral(", okonh = ") + QuoteSqlText(r.okonh)
-      << QStringLiteral(", okato = ") + QuoteSqlText(r.okato)
-      << QStringLiteral(", oktmo = ") + QuoteSqlText(r.oktmo)
-      << QStringLiteral(", okogu = ") + QuoteSqlText(r.okogu)
-      << QStringLiteral(", okopf = ") + QuoteSqlText(r.okopf)
-      << QStringLiteral(", okfs = ") + QuoteSqlText(r.okfs)
-      << QStringLiteral("where \"_ID_ORG\" = ") + QString::number(orgId);
-    return s;
+FieldValues orgRequisiteValues(const OrgRequisites &r) {
+    const auto text = textValue;
+    auto flag = [](bool on) { return QVariant(on ? 1 : 0); };
+    return FieldValues{
+               text("NAME", "Наименование организации", r.name),
+               text("SNAME", "Краткое наименование", r.shortName),
+               text("INN", "ИНН организации", r.inn),
+               text("KPP", "КПП организации", r.kpp),
+               {QStringLiteral("ADDJ_INDEX"), QStringLiteral("Индекс"), indexValue(r.index)},
+               text("ADDRESS", "Адрес (район/насел. пункт)", r.address),
+               text("ADDJ_STREET", "Улица, № дома, корпус", r.street),
+               text("DIRECTOR", "Руководитель организации", r.director),
+               text("PHONENUMBER", "Телефон", r.phone),
+               {QStringLiteral("ORG_SCALE"), QStringLiteral("Размер и численность"), r.scale},
+               // A cleared date is stored as empty: leaving the column alone would bring the old date back.
+               {QStringLiteral("REG_DATE"), QStringLiteral("Дата регистрации"), dateValue(r.regDate)},
+               {QStringLiteral("FINDIVID"), QStringLiteral("Иностранное физ. лицо"), flag(r.individual)},
+               {QStringLiteral("SEP_DIV"), QStringLiteral("Обособленное подразделение"),
+                flag(r.separateDivision)},
+           } +
+           codeValues(r);
 }
 
 FormProblems yearFormProblems(const YearRequisites &r) {
@@ -146,29 +158,26 @@ QStringList yearProblems(const YearRequisites &r) {
     return yearFormProblems(r).texts;
 }
 
-QStringList yearUpdateStatement(const YearRequisites &r, int yearId) {
-    QStringList s;
-    s << QStringLiteral("UPDATE Years set ") << QStringLiteral(" address = ") + QuoteSqlText(r.address)
-      << QStringLiteral(", addj_index = ") + indexSqlValue(r.index)
-      << QStringLiteral(", addj_street = ") + QuoteSqlText(r.street)
-      << QStringLiteral(", phonenumber = ") + QuoteSqlText(r.phone)
-      << QStringLiteral(", director = ") + QuoteSqlText(r.director)
-      << QStringLiteral(", edoc_id = ") + QuoteSqlText(r.edocId)
-      << QStringLiteral(", rosprir = ") + QuoteSqlText(r.authority)
-      << QStringLiteral(", okpo = ") + QuoteSqlText(r.okpo)
-      << QStringLiteral(", okved = ") + QuoteSqlText(r.okved)
-      << QStringLiteral(", okonh = ") + QuoteSqlText(r.okonh)
-      << QStringLiteral(", okato = ") + QuoteSqlText(r.okato)
-      << QStringLiteral(", oktmo = ") + QuoteSqlText(r.oktmo)
-      << QStringLiteral(", okogu = ") + QuoteSqlText(r.okogu)
-      << QStringLiteral(", okopf = ") + QuoteSqlText(r.okopf)
-      << QStringLiteral(", okfs = ") + QuoteSqlText(r.okfs)
-      << QStringLiteral(", CompiledFormPost = ") + QuoteSqlText(r.compilerPost)
-      << QStringLiteral(", CompiledFormName = ") + QuoteSqlText(r.compilerName)
-      << QStringLiteral(", CompilerPhone = ") + QuoteSqlText(r.compilerPhone);
-    s << QStringLiteral(", DocumentDate= ") + dateSql(r.documentDate);
-    s << QStringLiteral(" where \"_ID_YEAR\" = ") + QString::number(yearId);
-    return s;
+FieldValues yearRequisiteValues(const YearRequisites &r) {
+    const auto text = textValue;
+    FieldValues v{
+        text("ADDRESS", "Адрес", r.address),
+        {QStringLiteral("ADDJ_INDEX"), QStringLiteral("Индекс"), indexValue(r.index)},
+        text("ADDJ_STREET", "Улица, № дома, корпус", r.street),
+        text("PHONENUMBER", "Телефон", r.phone),
+        text("DIRECTOR", "Руководитель организации", r.director),
+        text("EDOC_ID", "Электронный ид. отчета", r.edocId),
+        text("ROSPRIR", "Орган РПН", r.authority),
+    };
+    v += codeValues(r);
+    v += FieldValues{
+        text("COMPILEDFORMPOST", "Должность", r.compilerPost),
+        text("COMPILEDFORMNAME", "ФИО", r.compilerName),
+        text("COMPILERPHONE", "Номер телефона", r.compilerPhone),
+        // A cleared date is stored as empty, as in the organization's requisites.
+        {QStringLiteral("DOCUMENTDATE"), QStringLiteral("Дата заполнения"), dateValue(r.documentDate)},
+    };
+    return v;
 }
 
 int parseYear(const QString &text) {

@@ -1,6 +1,8 @@
 #pragma once
 // Rules of the requisites dialogs: the INN and KPP checks, the problems a form lists before
-// saving, and the UPDATE statements that store organization and year requisites.
+// saving, and the fields that store organization and year requisites.
+#include "FieldValue.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -14,8 +16,9 @@ bool CheckKPP(const QString &kpp, const QString &inn);
 // The text of the box that lists a form's problems and asks whether to save anyway.
 QString problemsQuestion(const QStringList &problems);
 
-// "012345" → "12345"; a text that is not an integer counts as 0; blank → "NULL".
-QString indexSqlValue(const QString &index);
+// The postal index as stored: "012345" → 12345; a text that is not an integer counts as 0; blank
+// is null.
+QVariant indexValue(const QString &index);
 
 struct OrgRequisites {
     QString name, shortName, inn, kpp, index, address, street, director, phone;
@@ -33,8 +36,9 @@ struct FormProblems {
     QStringList fields; // same index as texts
 };
 FormProblems orgFormProblems(const OrgRequisites &r);
-QStringList orgProblems(const OrgRequisites &r);                   // the texts of orgFormProblems
-QStringList orgUpdateStatement(const OrgRequisites &r, int orgId); // one entry per line
+QStringList orgProblems(const OrgRequisites &r); // the texts of orgFormProblems
+// Every stored field of the organization's requisites, with the value the form gives it.
+FieldValues orgRequisiteValues(const OrgRequisites &r);
 
 struct YearRequisites {
     QString index, address, street, phone, director, edocId, authority;
@@ -44,7 +48,8 @@ struct YearRequisites {
 };
 FormProblems yearFormProblems(const YearRequisites &r);
 QStringList yearProblems(const YearRequisites &r); // the texts of yearFormProblems
-QStringList yearUpdateStatement(const YearRequisites &r, int yearId);
+// Every stored field of the year's requisites, with the value the form gives it.
+FieldValues yearRequisiteValues(const YearRequisites &r);
 
 // Adding a year: the year text read as a number, -1 when it is not one.
 int parseYear(const QString &text);

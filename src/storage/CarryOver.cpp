@@ -1,6 +1,7 @@
 #include "CarryOver.h"
 
 #include "Db.h"
+#include "GuardedUpdate.h"
 
 #include <QSqlError>
 
@@ -39,25 +40,35 @@ QList<Candidate> Run::candidates(const QVariant &fkko, const QVariant &dangerCla
 namespace {
 // Graph 1 and the computed graphs of a row; the rest stays as stored.
 const int kStartGraphs[] = {1, 7, 12, 15};
+constexpr int kPerRow = 9; // key, four graphs to write, the same four as read
+const QString kTable = QStringLiteral("2TP");
+const QString kKey = QStringLiteral("_ID_2TP");
 
-QString updateStatement(const QList<int> &graphNumbers, const QString &prefix) {
-    QStringList sets;
-    for (const int graph : graphNumbers)
-        sets << graphColumns()[graph - 1] + QStringLiteral(" = ") + prefix;
-    return QStringLiteral("update \"2TP\" set ") + sets.join(QStringLiteral(", ")) +
-           QStringLiteral(" where \"_ID_2TP\" = ") + prefix;
+QStringList startColumns() {
+    QStringList columns;
+    for (const int graph : kStartGraphs)
+        columns << graphColumns()[graph - 1];
+    return columns;
+}
+
+bool sameStored(const QVariant &stored, double value) {
+    return !stored.isNull() && stored.toDouble() == value;
 }
 } // namespace
 
-Graphs Run::fill(int key, Graphs graphs, double start, bool anyEmpty) {
-    const Graphs stored = graphs;
-    graphs[0] = roundTo3(start);
-    bool rounded = anyEmpty; // an entered graph other than graph 1 changes when stored
-    for (int graph = 2; graph <= kGraphs; ++graph) {
-        if (isComputed(graph)) continue;
-        graphs[graph - 1] = roundTo3(graphs[graph - 1]);
-        rounded = rounded || graphs[graph - 1] != stored[graph - 1];
+Graphs Run::fill(int key, const QVariantList &stored, double start) {
+    Graphs graphs{};
+    bool rounded = false; // an entered graph other than graph 1 changes when stored
+    for (int graph = 1; graph <= kGraphs; ++graph) {
+        const QVariant value = stored.value(graph - 1);
+        graphs[graph - 1] = value.toDouble();
+        if (graph == 1 || isComputed(graph)) continue;
+        // An empty entered graph is stored as 0, as storing the row in the table would.
+        const double kept = roundTo3(graphs[graph - 1]);
+        rounded = rounded || value.isNull() || kept != graphs[graph - 1];
+        graphs[graph - 1] = kept;
     }
+    graphs[0] = roundTo3(start);
     recalc(graphs);
     if (!m_tx) m_tx = std::make_unique<Transaction>(m_db);
     if (!rounded) {
@@ -66,23 +77,24 @@ Graphs Run::fill(int key, Graphs graphs, double start, bool anyEmpty) {
         m_pending << key;
         for (const int graph : kStartGraphs)
             m_pending << graphs[graph - 1];
-        if (m_pending.size() >= kBatch * 5) flush();
+        for (const int graph : kStartGraphs)
+            m_pending << stored.value(graph - 1);
+        if (m_pending.size() >= kBatch * kPerRow) flush();
         return graphs;
     }
-    QList<int> all;
-    QVariantList values;
-    for (int graph = 1; graph <= kGraphs; ++graph) {
-        all << graph;
-        values << graphs[graph - 1];
-    }
-    execSql(m_db, updateStatement(all, QStringLiteral("?")), values << key);
+    QList<FieldChange> changes;
+    for (int graph = 1; graph <= kGraphs; ++graph)
+        if (!sameStored(stored.value(graph - 1), graphs[graph - 1]))
+            changes.append({graphColumns()[graph - 1], stored.value(graph - 1), graphs[graph - 1]});
+    if (!updateWhereUnchanged(m_db, kTable, kKey, key, changes)) m_changedElsewhere << key;
     return graphs;
 }
 
 void Run::flush() {
-    const int rows = int(m_pending.size()) / 5;
+    const int rows = int(m_pending.size()) / kPerRow;
     if (rows == 0) return;
-    // One EXECUTE BLOCK of `rows` updates, its parameters (key, graphs 1, 7, 12, 15) per row.
+    // One EXECUTE BLOCK of `rows` guarded updates; it returns the keys of rows that no longer
+    // held what was read.
     QSqlQuery &q = m_blocks[rows];
     if (q.lastQuery().isEmpty()) {
         QStringList params, body;
@@ -90,22 +102,34 @@ void Run::flush() {
             params << QStringLiteral("k%1 integer = ?").arg(r);
             for (const int graph : kStartGraphs)
                 params << QStringLiteral("g%1_%2 double precision = ?").arg(graph).arg(r);
-            QStringList sets;
             for (const int graph : kStartGraphs)
-                sets << graphColumns()[graph - 1] + QStringLiteral(" = :g%1_%2").arg(graph).arg(r);
-            body << QStringLiteral("update \"2TP\" set ") + sets.join(QStringLiteral(", ")) +
-                        QStringLiteral(" where \"_ID_2TP\" = :k%1;").arg(r);
+                params << QStringLiteral("s%1_%2 double precision = ?").arg(graph).arg(r);
+            const auto mark = [r](const char *prefix) {
+                return [r, prefix](int i) {
+                    return QStringLiteral(":%1%2_%3").arg(QLatin1String(prefix)).arg(kStartGraphs[i]).arg(r);
+                };
+            };
+            body << guardedUpdateSql(kTable, kKey, startColumns(), QStringLiteral(":k%1").arg(r), mark("g"),
+                                     mark("s")) +
+                        QStringLiteral("; if (row_count = 0) then begin k = :k%1; suspend; end").arg(r);
         }
         const QString statement = QStringLiteral("execute block (") + params.join(QStringLiteral(", ")) +
-                                  QStringLiteral(") as begin ") + body.join(QLatin1Char(' ')) +
-                                  QStringLiteral(" end");
+                                  QStringLiteral(") returns (k integer) as begin ") +
+                                  body.join(QLatin1Char(' ')) + QStringLiteral(" end");
         q = QSqlQuery(m_db);
+        q.setForwardOnly(true);
         if (!q.prepare(statement)) throw DbError(q.lastError().text(), statement);
     }
     for (int i = 0; i < m_pending.size(); ++i)
         q.bindValue(i, m_pending[i]);
     m_pending.clear();
-    if (!q.exec()) throw DbError(q.lastError().text(), q.lastQuery());
+    if (!q.exec()) {
+        if (isConflict(q.lastError())) throw ConflictError(kBusyMessage());
+        throw DbError(q.lastError().text(), q.lastQuery());
+    }
+    while (q.next())
+        m_changedElsewhere << q.value(0).toInt();
+    q.finish();
 }
 
 void Run::commit() {

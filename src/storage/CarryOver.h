@@ -34,12 +34,16 @@ public:
     // The previous year's rows (of any object) with this code and class, in key order. A null
     // code or class matches nothing.
     QList<Candidate> candidates(const QVariant &fkko, const QVariant &dangerClass) const;
-    // Graph 1 := start, entered graphs kept to three places, graphs 7, 12 and 15 computed; the
-    // row `key` is written with them (at the latest by commit()) and they are returned.
-    // `anyEmpty`: an entered graph of the row is empty, which storing the row writes as 0.
-    balance::Graphs fill(int key, balance::Graphs graphs, double start, bool anyEmpty = false);
+    // Graph 1 := start, entered graphs kept to three places (empty ones 0), graphs 7, 12 and 15
+    // computed from the row's graphs as read (`stored`, graphs 1 to 15, null when empty); they are
+    // returned and written into the row `key` at the latest by commit(), where those it changes
+    // still hold what was read.
+    balance::Graphs fill(int key, const QVariantList &stored, double start);
     // Makes the rows filled so far permanent.
     void commit();
+    // Rows another workstation changed since they were read: nothing was written into them. Known
+    // for the rows filled before the last commit().
+    const QList<int> &changedElsewhere() const { return m_changedElsewhere; }
 
     static constexpr int kBatch = 100; // rows written by one statement
 
@@ -47,7 +51,8 @@ private:
     QSqlDatabase m_db;
     QHash<QPair<QString, int>, QList<Candidate>> m_candidates;
     void flush();
-    QVariantList m_pending;         // key and graphs 1, 7, 12, 15 of rows not yet written
+    QVariantList m_pending; // key, graphs 1, 7, 12, 15 and the same as read, of rows not yet written
+    QList<int> m_changedElsewhere;
     QHash<int, QSqlQuery> m_blocks; // prepared statements by the number of rows they write
     std::unique_ptr<Transaction> m_tx;
 };

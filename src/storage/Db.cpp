@@ -245,7 +245,9 @@ bool openFirebird(const QString &connectionName, const FirebirdTarget &target, O
     }
     db.setDatabaseName(target.database);
     db.setUserName(target.user);
-    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    db.setConnectOptions(target.served() ? QStringLiteral("ISC_DPB_LC_CTYPE=UTF8;ISC_DPB_SQL_ROLE_NAME=") +
+                                               QLatin1String(kServedRole)
+                                         : QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
     if (!db.open()) {
         if (target.served()) {
             const OpenFailure probe = probeServed(target);
@@ -254,10 +256,71 @@ bool openFirebird(const QString &connectionName, const FirebirdTarget &target, O
         return fail(db.lastError().text(), db.lastError().text());
     }
     if (target.served()) {
-        const std::lock_guard<std::mutex> lock(servedMutex);
-        servedHandles.insert(driverHandle(db));
+        {
+            const std::lock_guard<std::mutex> lock(servedMutex);
+            servedHandles.insert(driverHandle(db));
+        }
+        QString problem;
+        try {
+            problem = servedConnectionProblem(db, target);
+        } catch (const DbError &e) {
+            problem = e.message();
+        }
+        if (!problem.isEmpty()) {
+            db = QSqlDatabase();
+            closeFirebird(connectionName);
+            return fail(problem, {});
+        }
     }
     return true;
+}
+
+QString servedConnectionProblem(QSqlDatabase db, const FirebirdTarget &target) {
+    const QString server =
+        target.port > 0 ? target.host + QLatin1Char('/') + QString::number(target.port) : target.host;
+    // The engine ignores a role the user was not granted and connects without it; the owner of
+    // the database and the server's administrator need none. A database made before the role
+    // existed has none and is open to every user, as it always was.
+    QSqlQuery q = selectSql(db,
+                            QStringLiteral("select current_role, current_user, mon$owner, (select count(*) "
+                                           "from rdb$roles where rdb$role_name = ?) from mon$database"),
+                            {QLatin1String(kServedRole)});
+    if (q.next()) {
+        const QString role = q.value(0).toString().trimmed();
+        const QString user = q.value(1).toString().trimmed();
+        const QString owner = q.value(2).toString().trimmed();
+        const bool roleExists = q.value(3).toInt() > 0;
+        if (roleExists && role != QLatin1String(kServedRole) && user != owner &&
+            user != QLatin1String("SYSDBA"))
+            return QStringLiteral("У пользователя %1 нет роли %2 для работы с базой данных %3 на сервере "
+                                  "Firebird %4. Попросите администратора сервера выполнить: grant %2 to %1")
+                .arg(user, QLatin1String(kServedRole), target.database, server);
+    }
+    q.finish();
+    const QString parameters = transactionParametersProblem(db);
+    if (parameters.isEmpty()) return {};
+    return QStringLiteral("Подключение к серверу Firebird %1 отклонено: транзакции этой рабочей станции "
+                          "идут не в нужном режиме (%2). С такими транзакциями изменения нескольких "
+                          "рабочих мест могли бы ждать друг друга без конца или затирать друг друга. "
+                          "Сообщите об этом разработчикам программы.")
+        .arg(server, parameters);
+}
+
+QString transactionParametersProblem(QSqlDatabase db) {
+    // MON$ISOLATION_MODE 2 is read committed reading the newest committed version; MON$LOCK_TIMEOUT
+    // is in seconds, -1 for waiting without limit.
+    QSqlQuery q = selectSql(db, QStringLiteral("select mon$isolation_mode, mon$lock_timeout from "
+                                               "mon$transactions where mon$transaction_id = "
+                                               "current_transaction"));
+    if (!q.next()) return QStringLiteral("монитор сервера не сообщает параметры транзакции");
+    const int isolation = q.value(0).toInt();
+    const int timeout = q.value(1).toInt();
+    const int expected = std::clamp(lockTimeoutSeconds.load(), 1, 127);
+    if (isolation == 2 && timeout == expected) return {};
+    return QStringLiteral("режим изоляции %1 вместо 2, ожидание блокировки %2 вместо %3 с")
+        .arg(isolation)
+        .arg(timeout)
+        .arg(expected);
 }
 
 bool openFirebird(const QString &connectionName, const QString &path, QString *error) {

@@ -83,6 +83,16 @@ struct OpenFailure {
 // conflict is reported instead of waited on; embedded connections keep the engine's defaults.
 bool openFirebird(const QString &connectionName, const FirebirdTarget &target, OpenFailure *failure);
 inline constexpr int kLockTimeoutSeconds = 5;
+// The role that may use the register's databases on a server; the server's administrator grants
+// it to each person who keeps the register. Served connections ask for it.
+inline constexpr char kServedRole[] = "VALDOR_USER";
+// Why a served connection must not be worked with, empty when it may: its user lacks the role (and
+// owns nothing), or its transactions are not read committed with the lock timeout (then a row
+// another workstation changes would be waited on forever, or overwritten from a stale snapshot).
+QString servedConnectionProblem(QSqlDatabase db, const FirebirdTarget &target);
+// The transaction parameters the monitoring tables report for the connection's current
+// transaction, empty when they are the ones served connections need.
+QString transactionParametersProblem(QSqlDatabase db);
 // For transactions started from now on (1 to 127 seconds; tests shorten it).
 void setLockTimeoutSeconds(int seconds);
 // Embedded shorthand; puts the driver's text into *error.

@@ -37,10 +37,15 @@ QList<QStringList> readTsv(const QString &path, int columns) {
     return rows;
 }
 
-// On a server each person logs in as a user of their own; who may log in is the server's
-// business, and whoever may log in keeps the register: every table, generator and procedure is
-// open to all users.
-void grantToEveryone(QSqlDatabase db) {
+// On a server each person logs in as a user of their own; the administrator grants the role to
+// those who keep the register, and the role may use every table, generator and procedure. Other
+// users of the same server see nothing. A database made before the role existed gave all that to
+// every user: `revokeFromEveryone` takes it back.
+void grantToRole(QSqlDatabase db, bool revokeFromEveryone) {
+    if (selectValue(db, QStringLiteral("select count(*) from rdb$roles where rdb$role_name = ?"),
+                    {QLatin1String(kServedRole)})
+            .toInt() == 0)
+        execSql(db, QStringLiteral("create role ") + QLatin1String(kServedRole));
     QStringList grants;
     const auto collect = [&](const QString &query, const QString &grant) {
         QSqlQuery q = selectSql(db, query);
@@ -50,15 +55,21 @@ void grantToEveryone(QSqlDatabase db) {
                 q.value(0).toString().trimmed().replace(QLatin1Char('"'), QLatin1String("\"\"")) +
                 QLatin1Char('"'));
     };
-    collect(
-        QStringLiteral("select rdb$relation_name from rdb$relations where coalesce(rdb$system_flag, 0) = 0"),
-        QStringLiteral("grant all on %1 to public"));
-    collect(QStringLiteral(
-                "select rdb$generator_name from rdb$generators where coalesce(rdb$system_flag, 0) = 0"),
-            QStringLiteral("grant usage on generator %1 to public"));
-    collect(QStringLiteral(
-                "select rdb$procedure_name from rdb$procedures where coalesce(rdb$system_flag, 0) = 0"),
-            QStringLiteral("grant execute on procedure %1 to public"));
+    const QString relations =
+        QStringLiteral("select rdb$relation_name from rdb$relations where coalesce(rdb$system_flag, 0) = 0");
+    const QString generators = QStringLiteral(
+        "select rdb$generator_name from rdb$generators where coalesce(rdb$system_flag, 0) = 0");
+    const QString procedures = QStringLiteral(
+        "select rdb$procedure_name from rdb$procedures where coalesce(rdb$system_flag, 0) = 0");
+    collect(relations, QStringLiteral("grant all on %1 to ") + QLatin1String(kServedRole));
+    collect(generators, QStringLiteral("grant usage on generator %1 to ") + QLatin1String(kServedRole));
+    collect(procedures, QStringLiteral("grant execute on procedure %1 to ") + QLatin1String(kServedRole));
+    if (revokeFromEveryone) {
+        // What was never granted only gives the engine's warning.
+        collect(relations, QStringLiteral("revoke all on %1 from public"));
+        collect(generators, QStringLiteral("revoke usage on generator %1 from public"));
+        collect(procedures, QStringLiteral("revoke execute on procedure %1 from public"));
+    }
     Transaction tx(db);
     for (const QString &grant : grants)
         execSql(db, grant);
@@ -87,7 +98,7 @@ QSqlDatabase openNew(const FirebirdTarget &target, const QString &schema) {
         throw DbError(failure.summary + QLatin1Char(' ') + failure.engine);
     QSqlDatabase db = QSqlDatabase::database(name);
     runSqlScript(db, schema);
-    if (target.served()) grantToEveryone(db);
+    if (target.served()) grantToRole(db, false);
     return db;
 }
 
@@ -113,6 +124,21 @@ QString workingSchemaScript() {
 }
 QString referenceSchemaScript() {
     return readResource(QStringLiteral(":/sql/service_schema.sql"));
+}
+
+void restrictToRole(const FirebirdTarget &target) {
+    const QString name = QStringLiteral("role-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    OpenFailure failure;
+    if (!openFirebird(name, target, &failure))
+        throw DbError(failure.summary + QLatin1Char(' ') + failure.engine);
+    QSqlDatabase db = QSqlDatabase::database(name);
+    try {
+        grantToRole(db, true);
+    } catch (...) {
+        closeConnection(db);
+        throw;
+    }
+    closeConnection(db);
 }
 
 void buildWorkingDatabase(const QString &path) {

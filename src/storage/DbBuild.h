@@ -24,6 +24,11 @@ QStringList buildReferenceDatabase(const QString &path, const QString &dataDir, 
 QStringList buildReferenceDatabase(const FirebirdTarget &target, const QString &dataDir,
                                    const QString &fkkoFile, const QString &oktmoFile = {});
 
+// Puts an existing database on a server under the register's role (kServedRole): creates the
+// role when it is missing, grants it every table, generator and procedure, and takes back what
+// databases made before the role existed granted to every user of the server. Throws DbError.
+void restrictToRole(const FirebirdTarget &target);
+
 // A catalogue row as the reference tables keep it.
 struct CatalogueRow {
     QString code; // 11 digits, blanks removed

@@ -1,6 +1,7 @@
 #include "MemTable.h"
 
 #include "Db.h"
+#include "GuardedUpdate.h"
 
 #include <QSqlError>
 #include <QSqlField>
@@ -26,9 +27,7 @@ void MemTable::setFields(const QList<FieldDef> &fields) {
 }
 
 QString MemTable::sqlName(const QString &name) {
-    // Every stored name is upper case; quoting covers names that begin with "_" or a digit
-    // and reserved words such as YEAR.
-    return QLatin1Char('"') + name.toUpper() + QLatin1Char('"');
+    return quotedName(name);
 }
 
 void MemTable::open() {
@@ -390,35 +389,14 @@ void MemTable::writeInsert(Row &row) {
 
 bool MemTable::writeUpdate(const Row &before, const Row &after) {
     const int key = checkedField(m_keyField);
-    QStringList sets, unchanged;
-    QVariantList values, read;
+    QList<FieldChange> changes;
     for (int i = 0; i < m_fields.size(); ++i) {
         if (i == key || m_fields[i].calculated ||
             (before[i] == after[i] && before[i].isNull() == after[i].isNull()))
             continue;
-        sets << sqlName(m_fields[i].name) + QStringLiteral(" = ?");
-        values << after[i];
-        // Another workstation may have changed the row since it was read: the statement finds
-        // the row only while the fields it changes still hold what this table read.
-        unchanged << sqlName(m_fields[i].name) + QStringLiteral(" is not distinct from ?");
-        read << before[i];
+        changes.append({m_fields[i].name, before[i], after[i]});
     }
-    if (sets.isEmpty()) return true;
-    values << before[key] << read;
-    const QString statement = QStringLiteral("update %1 set %2 where %3 = ? and %4")
-                                  .arg(sqlName(m_updateTable), sets.join(QStringLiteral(", ")),
-                                       sqlName(m_keyField), unchanged.join(QStringLiteral(" and ")));
-    QSqlQuery q(database());
-    if (!q.prepare(statement)) throw DbError(q.lastError().text(), statement);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        // The row is being changed by another workstation right now: the edit stays, to be
-        // stored again.
-        if (isConflict(q.lastError())) throw ConflictError(kBusyMessage());
-        throw DbError(q.lastError().text(), statement);
-    }
-    return q.numRowsAffected() > 0;
+    return updateWhereUnchanged(database(), m_updateTable, m_keyField, before[key], changes);
 }
 
 void MemTable::cancel() {

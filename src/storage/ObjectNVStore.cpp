@@ -2,6 +2,8 @@
 
 #include "Db.h"
 
+#include <QStringList>
+
 namespace objectsNV {
 
 QList<ObjectNV> ofQuarter(QSqlDatabase db, int yearId, int quarter) {
@@ -30,11 +32,34 @@ int add(QSqlDatabase db, int yearId, int quarter, const QString &name, const QSt
     return key;
 }
 
-void update(QSqlDatabase db, int key, const QString &name, const QString &address) {
-    execSql(
-        db,
-        QStringLiteral("update ObjectsNV set NAMENV = ?, NAME = ?, ADDRESS = ? where \"_ID_OBJECTNV\" = ?"),
-        {name, name, address, key});
+RowEdit row() {
+    return RowEdit(QStringLiteral("OBJECTSNV"), QStringLiteral("_ID_OBJECTNV"),
+                   QStringLiteral("Объект НВ удален другим пользователем."));
+}
+
+FieldValues fields(const QString &name, const QString &address) {
+    // NAME and ADDRESS are what a year's object is made of; NAMENV is what the quarter shows.
+    return {{QStringLiteral("NAMENV"), QStringLiteral("Наименование"), name},
+            {QStringLiteral("NAME"), QStringLiteral("Наименование"), name},
+            {QStringLiteral("ADDRESS"), QStringLiteral("Адрес"), address}};
+}
+
+void update(QSqlDatabase db, RowEdit &row, const QString &name, const QString &address) {
+    Transaction tx(db);
+    const QList<FieldChange> changes = row.save(db, fields(name, address));
+    if (changes.isEmpty()) return;
+    QStringList sets;
+    QVariantList values;
+    for (const FieldChange &c : changes) {
+        sets << quotedName(c.column) + QStringLiteral(" = ?");
+        values << c.written;
+    }
+    values << row.value(QStringLiteral("ID_YEAR")) << row.value(QStringLiteral("ID_NV")) << row.key();
+    execSql(db,
+            QStringLiteral("update ObjectsNV set ") + sets.join(QStringLiteral(", ")) +
+                QStringLiteral(" where ID_Year = ? and ID_NV = ? and \"_ID_OBJECTNV\" <> ?"),
+            values);
+    tx.commit();
 }
 
 int rowsReferring(QSqlDatabase db, int key) {

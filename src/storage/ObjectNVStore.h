@@ -1,6 +1,8 @@
 #pragma once
 // The objects of negative impact a quarter's rows refer to (ObjectsNV). One row describes one
 // object for one quarter; ID_NV names the object across the quarters.
+#include "GuardedUpdate.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -19,8 +21,14 @@ QList<ObjectNV> ofQuarter(QSqlDatabase db, int yearId, int quarter);
 // Adds an object to the quarter, named and addressed exactly as typed; it is a new object, so its
 // ID_NV is its own key. Returns the key.
 int add(QSqlDatabase db, int yearId, int quarter, const QString &name, const QString &address);
-// Stores a new name and address of the object.
-void update(QSqlDatabase db, int key, const QString &name, const QString &address);
+// The object's row as its dialog edits it (read it with the object's key).
+RowEdit row();
+// The name and address as the object's row stores them.
+FieldValues fields(const QString &name, const QString &address);
+// Stores the name and address the user changed (see RowEdit::save) and carries those changes to
+// the same object (ID_NV) in the year's other quarters, in one transaction: a year built from the
+// quarters then never holds one object twice because it was renamed in one quarter only.
+void update(QSqlDatabase db, RowEdit &row, const QString &name, const QString &address);
 // How many quarterly rows refer to the object.
 int rowsReferring(QSqlDatabase db, int key);
 // Deletes the object unless a quarterly row refers to it (checked in the same transaction);

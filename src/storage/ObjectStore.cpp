@@ -34,12 +34,20 @@ void add(QSqlDatabase db, int objectId, int yearId, const QString &name) {
     tx.commit();
 }
 
-void update(QSqlDatabase db, const ObjectDetails &object) {
-    execSql(db, QStringLiteral("update \"OBJECTS\" \nset \"NAME\" = ") + QuoteSqlText(object.name) +
-                    QStringLiteral(", \n\"ADDRESS\" = ") + QuoteSqlText(object.address) +
-                    QStringLiteral(", \n\"OKATO\" = ") + QuoteSqlText(object.okato) +
-                    QStringLiteral(", \n\"OKTMO\" = ") + QuoteSqlText(object.oktmo) +
-                    QStringLiteral(" \nwhere \"_ID_OBJECT\" = ") + QString::number(object.key));
+RowEdit row() {
+    return RowEdit(QStringLiteral("OBJECTS"), ObjectFields::Id, QString::fromUtf8(kObjectParent.goneMessage));
+}
+
+FieldValues fields(const ObjectDetails &object) {
+    return {{ObjectFields::Name, QStringLiteral("Название"), object.name},
+            {QStringLiteral("ADDRESS"), QStringLiteral("Адрес"), object.address},
+            {QStringLiteral("OKATO"), QStringLiteral("ОКАТО"), object.okato},
+            {QStringLiteral("OKTMO"), QStringLiteral("ОКТМО"), object.oktmo}};
+}
+
+ObjectDetails details(const RowEdit &row) {
+    auto text = [&row](const char *field) { return row.value(QLatin1String(field)).toString(); };
+    return ObjectDetails{row.key().toInt(), text("NAME"), text("ADDRESS"), text("OKATO"), text("OKTMO")};
 }
 
 void remove(QSqlDatabase db, int yearId, int objectId) {

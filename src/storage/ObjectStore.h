@@ -1,5 +1,7 @@
 #pragma once
 // The objects of a reporting year in the working database.
+#include "GuardedUpdate.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -26,8 +28,13 @@ std::optional<ObjectDetails> find(QSqlDatabase db, int objectId);
 // Adds an object with this key (drawn by the caller from the objects' generator) and name, stored
 // exactly as typed.
 void add(QSqlDatabase db, int objectId, int yearId, const QString &name);
-// Stores the object's name, address, OKATO and OKTMO exactly as typed.
-void update(QSqlDatabase db, const ObjectDetails &object);
+// The object's row as its parameters dialog edits it (read it with the object's key).
+RowEdit row();
+// The object's stored fields (name, address, OKATO, OKTMO exactly as typed) as its row is
+// saved; the key is not among them.
+FieldValues fields(const ObjectDetails &object);
+// The details of an object's row as read.
+ObjectDetails details(const RowEdit &row);
 // Deletes the object with its waste rows of the year, in one transaction: a failure leaves both.
 void remove(QSqlDatabase db, int yearId, int objectId);
 

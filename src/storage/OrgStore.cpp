@@ -46,8 +46,9 @@ void remove(QSqlDatabase db, int orgId) {
     tx.commit();
 }
 
-void updateRequisites(QSqlDatabase db, const QStringList &statementLines) {
-    execSql(db, statementLines.join(QLatin1Char('\n')));
+RowEdit requisitesRow() {
+    return RowEdit(QStringLiteral("ORGANIZATIONS"), OrgFields::Id,
+                   QString::fromUtf8(kOrganizationParent.goneMessage));
 }
 
 } // namespace orgs

@@ -1,5 +1,7 @@
 #pragma once
 // Adding, changing and deleting organizations in the working database.
+#include "GuardedUpdate.h"
+
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
@@ -12,7 +14,7 @@ QVariant add(QSqlDatabase db, const QString &name);
 // Deletes the organization with its years, their yearly and quarterly rows, quarter objects and
 // objects, and its own waste list, in one transaction: a failure leaves everything as it was.
 void remove(QSqlDatabase db, int orgId);
-// Runs the requisites update built by the requisites rules (one statement, given as its lines).
-void updateRequisites(QSqlDatabase db, const QStringList &statementLines);
+// The organization's row as its requisites dialog edits it (read it with the organization's key).
+RowEdit requisitesRow();
 
 } // namespace orgs

@@ -87,7 +87,8 @@ void QuarterTable::beforePost(MemTable &t) {
     fill(QStringLiteral("ID_ORG"), m_ctx.orgId());
     fill(QStringLiteral("ID_YEAR"), m_ctx.yearId());
     fill(QStringLiteral("QUARTER"), m_ctx.quarter());
-    fill(kObjectNV, m_lastObjectNV);
+    // Only a new row joins the object the cursor was on; a stored row keeps its own (none too).
+    if (t.state() == MemTable::State::Insert) fill(kObjectNV, m_lastObjectNV);
     fill(QStringLiteral("DANGERCLASS"), 0);
     m_dm.log.Write(QStringLiteral(">!loading"));
     recalc();

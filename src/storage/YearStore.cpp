@@ -1,6 +1,7 @@
 #include "YearStore.h"
 
 #include "Db.h"
+#include "Fields.h"
 #include "Requisites.h"
 #include "SqlText.h"
 
@@ -81,18 +82,8 @@ void remove(QSqlDatabase db, int yearId) {
 } // namespace years
 
 namespace years {
-void storeBurialObjects(QSqlDatabase db, int yearId, const QVariant &count, const QVariant &notStandard,
-                        const QVariant &area) {
-    execSql(db,
-            QStringLiteral("update Years set NUMBEROFBURIALOBJECTS = ?, NUMBEROFBURIALOBJECTSNOTSTD = ?, "
-                           "AREAOFBURIALOBJETS = ? where \"_ID_YEAR\" = ?"),
-            {count, notStandard, area, yearId});
-}
-} // namespace years
-
-namespace years {
-void updateRequisites(QSqlDatabase db, const QStringList &statementLines) {
-    execSql(db, statementLines.join(QLatin1Char('\n')));
+RowEdit row() {
+    return RowEdit(QStringLiteral("YEARS"), YearFields::Id, QString::fromUtf8(kYearParent.goneMessage));
 }
 } // namespace years
 

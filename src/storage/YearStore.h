@@ -1,6 +1,8 @@
 #pragma once
 // Adding and deleting reporting years in the working database. Each runs in one transaction:
 // a year never exists without its first object, and a deletion never stops half-way.
+#include "GuardedUpdate.h"
+
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
@@ -18,14 +20,9 @@ void remove(QSqlDatabase db, int yearId);
 } // namespace years
 
 namespace years {
-// The year's objects of burial: how many, how many not up to the norms, their area (null: empty).
-void storeBurialObjects(QSqlDatabase db, int yearId, const QVariant &count, const QVariant &notStandard,
-                        const QVariant &area);
-} // namespace years
-
-namespace years {
-// Runs the year requisites update built by the requisites rules (one statement, given as its lines).
-void updateRequisites(QSqlDatabase db, const QStringList &statementLines);
+// The year's row as its requisites dialog and the burial figures edit it (read it with the year's
+// key).
+RowEdit row();
 } // namespace years
 
 namespace years {

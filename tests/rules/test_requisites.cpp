@@ -69,31 +69,41 @@ TEST(OrgRequisites, ProblemsComeInTheirOrder) {
               QStringLiteral("Обнаружены следующие ошибки:\na\r\nb\r\n\nСохранить изменения?"));
 }
 
-TEST(OrgRequisites, UpdateStatementWritesEveryColumn) {
+namespace {
+QVariant valueOf(const FieldValues &fields, const char *column) {
+    for (const FieldValue &f : fields)
+        if (f.column == QLatin1String(column)) return f.value;
+    ADD_FAILURE() << "no field " << column;
+    return {};
+}
+} // namespace
+
+TEST(OrgRequisites, ValuesCoverEveryColumnAsStored) {
     OrgRequisites r;
     r.name = QStringLiteral("д'Артаньян");
     r.index = QStringLiteral("012345");
     r.scale = 3;
     r.separateDivision = true;
     r.okato = QStringLiteral("19430000000");
-    QStringList s = orgUpdateStatement(r, 7);
-    EXPECT_EQ(s.size(), 23);
-    EXPECT_EQ(s.first(), QStringLiteral("update \"ORGANIZATIONS\" set "));
-    EXPECT_EQ(s[1], QStringLiteral("  name = 'д''Артаньян'"));
-    EXPECT_EQ(s[5], QStringLiteral(", addj_index = 12345"));
-    EXPECT_EQ(s[10], QStringLiteral(", org_scale = 3"));
-    EXPECT_EQ(s[11], QStringLiteral(", reg_date= NULL")); // a cleared date is cleared in the table too
-    EXPECT_EQ(s[12], QStringLiteral(", findivid = 0"));
-    EXPECT_EQ(s[13], QStringLiteral(", sep_div = 1"));
-    EXPECT_EQ(s[17], QStringLiteral(", okato = '19430000000'"));
-    EXPECT_EQ(s.last(), QStringLiteral("where \"_ID_ORG\" = 7"));
+    FieldValues v = orgRequisiteValues(r);
+    EXPECT_EQ(v.size(), 21);
+    for (const FieldValue &f : v)
+        EXPECT_FALSE(f.label.isEmpty()) << f.column.toStdString();
+    EXPECT_EQ(valueOf(v, "NAME").toString(), QStringLiteral("д'Артаньян")); // bound as typed
+    EXPECT_EQ(valueOf(v, "ADDJ_INDEX").toLongLong(), 12345);
+    EXPECT_EQ(valueOf(v, "ORG_SCALE").toInt(), 3);
+    EXPECT_TRUE(valueOf(v, "REG_DATE").isNull()); // a cleared date is cleared in the table too
+    EXPECT_EQ(valueOf(v, "FINDIVID").toInt(), 0);
+    EXPECT_EQ(valueOf(v, "SEP_DIV").toInt(), 1);
+    EXPECT_EQ(valueOf(v, "OKATO").toString(), QStringLiteral("19430000000"));
 
     r.index = QStringLiteral("  ");
     r.regDate = QDate(2003, 5, 14);
-    s = orgUpdateStatement(r, 7);
-    EXPECT_EQ(s[5], QStringLiteral(", addj_index = NULL"));
-    EXPECT_EQ(s[11], QStringLiteral(", reg_date= '14.05.2003'"));
-    EXPECT_EQ(indexSqlValue(QStringLiteral("12a")), QStringLiteral("0"));
+    v = orgRequisiteValues(r);
+    EXPECT_TRUE(valueOf(v, "ADDJ_INDEX").isNull());
+    EXPECT_EQ(valueOf(v, "REG_DATE").toDate(), QDate(2003, 5, 14));
+    EXPECT_EQ(indexValue(QStringLiteral("12a")).toLongLong(), 0);
+    EXPECT_FALSE(indexValue(QStringLiteral("12a")).isNull());
 }
 
 TEST(YearRequisites, AllFourteenProblemsInOrder) {
@@ -141,22 +151,20 @@ TEST(YearRequisites, AllFourteenProblemsInOrder) {
     EXPECT_EQ(yearProblems(r), (QStringList{"Поле {Индекс}: не заполнено", "Поле {Улица}: не заполнено"}));
 }
 
-TEST(YearRequisites, UpdateStatementLines) {
+TEST(YearRequisites, ValuesCoverEveryColumnAsStored) {
     YearRequisites r;
     r.authority = QStringLiteral("УРПН по Тульской области");
     r.compilerName = QStringLiteral("О'Нил");
-    QStringList s = yearUpdateStatement(r, 12);
-    EXPECT_EQ(s.size(), 21);
-    EXPECT_EQ(s[0], QStringLiteral("UPDATE Years set "));
-    EXPECT_EQ(s[1], QStringLiteral(" address = ''"));
-    EXPECT_EQ(s[2], QStringLiteral(", addj_index = NULL"));
-    EXPECT_EQ(s[7], QStringLiteral(", rosprir = 'УРПН по Тульской области'"));
-    EXPECT_EQ(s[17], QStringLiteral(", CompiledFormName = 'О''Нил'"));
-    EXPECT_EQ(s[19], QStringLiteral(", DocumentDate= NULL"));
-    EXPECT_EQ(s.last(), QStringLiteral(" where \"_ID_YEAR\" = 12"));
+    FieldValues v = yearRequisiteValues(r);
+    EXPECT_EQ(v.size(), 19);
+    EXPECT_EQ(valueOf(v, "ADDRESS").toString(), QString());
+    EXPECT_TRUE(valueOf(v, "ADDJ_INDEX").isNull());
+    EXPECT_EQ(valueOf(v, "ROSPRIR").toString(), QStringLiteral("УРПН по Тульской области"));
+    EXPECT_EQ(valueOf(v, "COMPILEDFORMNAME").toString(), QStringLiteral("О'Нил"));
+    EXPECT_TRUE(valueOf(v, "DOCUMENTDATE").isNull());
     r.documentDate = QDate(2026, 1, 20);
-    s = yearUpdateStatement(r, 12);
-    EXPECT_EQ(s[19], QStringLiteral(", DocumentDate= '20.01.2026'"));
+    v = yearRequisiteValues(r);
+    EXPECT_EQ(valueOf(v, "DOCUMENTDATE").toDate(), QDate(2026, 1, 20));
 }
 
 TEST(Years, RangeAndFirstObjectAddress) {

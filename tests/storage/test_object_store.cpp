@@ -31,8 +31,11 @@ protected:
 TEST_F(ObjectStore, TextsAreStoredExactlyAsTyped) {
     const QString name = QStringLiteral("  Цех \"Север\" д'Арк; DROP TABLE OBJECTS; --");
     objects::add(data(), 20, 7, name);
-    objects::update(data(), {20, name, QStringLiteral("162600, г Череповец, "), QStringLiteral("19430000000"),
-                             QStringLiteral("19730000")});
+    RowEdit row = objects::row();
+    row.readOrThrow(data(), 20);
+    row.setShown(objects::fields(objects::details(row)));
+    row.save(data(), objects::fields({20, name, QStringLiteral("162600, г Череповец, "),
+                                      QStringLiteral("19430000000"), QStringLiteral("19730000")}));
     const std::optional<objects::ObjectDetails> stored = objects::find(data(), 20);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->name, name);
@@ -59,4 +62,61 @@ TEST_F(ObjectStore, AFailedDeletionLeavesTheObjectWithItsRows) {
     EXPECT_THROW(objects::remove(data(), 7, 3), DbError);
     EXPECT_TRUE(objects::find(data(), 3));
     EXPECT_EQ(count("select count(*) from \"2TP\" where ID_OBJECT = 3"), 1);
+}
+
+// A window's save while another workstation changes or deletes the same row between the reading
+// and the save (here: a statement on the same database, as the embedded engine has one process).
+TEST_F(ObjectStore, ASaveWritesOnlyChangedFieldsAndNamesThoseChangedElsewhere) {
+    struct Case {
+        const char *what;
+        const char *elsewhere; // the other workstation's statement, nullptr: none
+        const char *name;      // typed by the user ("Цех 1" is what was read)
+        const char *address;   // typed by the user ("" is what was shown for none)
+        const char *refused;   // a text of the message, nullptr: saved
+        const char *storedName, *storedAddress;
+    } cases[] = {
+        {"alone", nullptr, "Цех А", "ул. Мира", nullptr, "Цех А", "ул. Мира"},
+        {"another field changed elsewhere",
+         "update OBJECTS set ADDRESS = 'ул. Чужая' where \"_ID_OBJECT\" = 3", "Цех А", "", nullptr, "Цех А",
+         "ул. Чужая"},
+        {"the same field changed elsewhere: nothing of ours is written",
+         "update OBJECTS set NAME = 'Цех Б' where \"_ID_OBJECT\" = 3", "Цех А", "ул. Мира",
+         "Название: «Цех Б»", "Цех Б", nullptr},
+        {"deleted elsewhere", "delete from OBJECTS where \"_ID_OBJECT\" = 3", "Цех А", "ул. Мира",
+         "Объект удален другим пользователем.", nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        execSql(data(), QStringLiteral("delete from OBJECTS where \"_ID_OBJECT\" = 3"));
+        execSql(data(), QStringLiteral("insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME) values (3, 7, "
+                                       "'Цех 1')"));
+        RowEdit row = objects::row();
+        row.readOrThrow(data(), 3);
+        row.setShown(objects::fields(objects::details(row)));
+        if (c.elsewhere) execSql(data(), QString::fromUtf8(c.elsewhere));
+        const auto typed = objects::fields(
+            {3, QString::fromUtf8(c.name), QString::fromUtf8(c.address), QString(), QString()});
+        try {
+            row.save(data(), typed);
+            EXPECT_EQ(c.refused, nullptr) << "saved";
+        } catch (const ConflictError &e) {
+            ASSERT_NE(c.refused, nullptr) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.refused))) << e.message().toStdString();
+        }
+        const std::optional<objects::ObjectDetails> stored = objects::find(data(), 3);
+        ASSERT_EQ(stored.has_value(), c.storedName != nullptr);
+        if (!stored) continue;
+        EXPECT_EQ(stored->name, QString::fromUtf8(c.storedName));
+        if (c.storedAddress)
+            EXPECT_EQ(stored->address, QString::fromUtf8(c.storedAddress));
+        else
+            EXPECT_TRUE(
+                selectValue(data(), QStringLiteral("select ADDRESS from OBJECTS where \"_ID_OBJECT\" = 3"))
+                    .isNull());
+        if (!c.refused) continue;
+        // Told, the user saves again: now the typed values replace the other workstation's.
+        row.save(data(), typed);
+        EXPECT_EQ(objects::find(data(), 3)->name, QString::fromUtf8(c.name));
+        EXPECT_EQ(objects::find(data(), 3)->address, QString::fromUtf8(c.address));
+    }
 }

@@ -9,11 +9,14 @@
 #include "TDM.h"
 #include "YearStore.h"
 #include "YearTable.h"
+#include "orgs/TFormOrg.h"
 #include "support/AppFixture.h"
 #include "support/ServerState.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -23,10 +26,12 @@
 namespace {
 const char *kUserA = "VALDOR_TEST_A";
 const char *kUserB = "VALDOR_TEST_B";
+const char *kUserWithoutRole = "VALDOR_TEST_C";
 const char *kPassword = "pw-4tests";
 
-// Both databases, built once on the server by SYSDBA with the program's builder, and two users of
-// the server who are not their owner.
+// Both databases, built once on the server by SYSDBA with the program's builder, two users of the
+// server who are not their owner and were granted the register's role, as the README tells the
+// administrator, and a third one who was not.
 struct ServerDatabases {
     ServerState state;
     QTemporaryDir dir;
@@ -65,11 +70,20 @@ struct ServerDatabases {
             const QString admin = QStringLiteral("server-admin");
             OpenFailure failure;
             if (!openFirebird(admin, sysdba(data), &failure)) throw DbError(failure.summary, failure.engine);
-            for (const char *user : {kUserA, kUserB})
+            for (const char *user : {kUserA, kUserB, kUserWithoutRole})
                 execSql(QSqlDatabase::database(admin),
                         QStringLiteral("create or alter user %1 password %2")
                             .arg(QLatin1String(user), QuoteSqlText(QLatin1String(kPassword))));
             closeFirebird(admin);
+            for (const QString &database : {data, service}) {
+                if (!openFirebird(admin, sysdba(database), &failure))
+                    throw DbError(failure.summary, failure.engine);
+                for (const char *user : {kUserA, kUserB})
+                    execSql(QSqlDatabase::database(admin),
+                            QStringLiteral("grant %1 to %2")
+                                .arg(QLatin1String(kServedRole), QLatin1String(user)));
+                closeFirebird(admin);
+            }
         } catch (const DbError &e) {
             failure = e.message() + QLatin1Char(' ') + e.statement();
         }
@@ -134,6 +148,87 @@ TEST(ServerConnect, FailuresSayWhatFailedAndLeaveNothingOpen) {
     }
 }
 
+TEST(ServerConnect, AUserWithoutTheRoleIsRefusedAndToldWhatToAsk) {
+    REQUIRE_SERVER();
+    OpenFailure failure;
+    const QString name = QStringLiteral("without-role");
+    EXPECT_FALSE(openFirebird(
+        name, server().target(server().data, QLatin1String(kUserWithoutRole), QLatin1String(kPassword)),
+        &failure));
+    EXPECT_FALSE(QSqlDatabase::contains(name));
+    EXPECT_TRUE(failure.summary.contains(QStringLiteral("нет роли VALDOR_USER")))
+        << failure.summary.toStdString();
+    EXPECT_TRUE(failure.summary.contains(QStringLiteral("grant VALDOR_USER to VALDOR_TEST_C")));
+    // With the role the same user works with the register.
+    ASSERT_TRUE(openFirebird(name, server().sysdba(server().data), &failure));
+    execSql(QSqlDatabase::database(name), QStringLiteral("grant VALDOR_USER to VALDOR_TEST_C"));
+    closeFirebird(name);
+    ASSERT_TRUE(openFirebird(
+        name, server().target(server().data, QLatin1String(kUserWithoutRole), QLatin1String(kPassword)),
+        &failure))
+        << failure.summary.toStdString();
+    EXPECT_NO_THROW(
+        selectValue(QSqlDatabase::database(name), QStringLiteral("select count(*) from Organizations")));
+    closeFirebird(name);
+    ASSERT_TRUE(openFirebird(name, server().sysdba(server().data), &failure));
+    execSql(QSqlDatabase::database(name), QStringLiteral("revoke VALDOR_USER from VALDOR_TEST_C"));
+    closeFirebird(name);
+}
+
+TEST(ServerConnect, ADatabaseMadeBeforeTheRoleStaysOpenUntilTheBuilderPutsItUnderTheRole) {
+    REQUIRE_SERVER();
+    // As an earlier version made it: no role, the tables granted to every user.
+    const QString old = server().dir.filePath(QStringLiteral("OLD_DATA.FDB"));
+    buildWorkingDatabase(server().sysdba(old));
+    const QString admin = QStringLiteral("old-admin");
+    OpenFailure failure;
+    ASSERT_TRUE(openFirebird(admin, server().sysdba(old), &failure));
+    execSql(QSqlDatabase::database(admin), QStringLiteral("drop role VALDOR_USER"));
+    execSql(QSqlDatabase::database(admin), QStringLiteral("grant all on ORGANIZATIONS to public"));
+    closeFirebird(admin);
+    const QString name = QStringLiteral("old-user");
+    const FirebirdTarget user =
+        server().target(old, QLatin1String(kUserWithoutRole), QLatin1String(kPassword));
+    ASSERT_TRUE(openFirebird(name, user, &failure)) << failure.summary.toStdString();
+    EXPECT_NO_THROW(
+        selectValue(QSqlDatabase::database(name), QStringLiteral("select count(*) from Organizations")));
+    closeFirebird(name);
+
+    restrictToRole(server().sysdba(old));
+    EXPECT_FALSE(openFirebird(name, user, &failure));
+    EXPECT_TRUE(failure.summary.contains(QStringLiteral("нет роли VALDOR_USER")))
+        << failure.summary.toStdString();
+    ASSERT_TRUE(openFirebird(admin, server().sysdba(old), &failure));
+    EXPECT_EQ(
+        selectValue(QSqlDatabase::database(admin),
+                    QStringLiteral("select count(*) from rdb$user_privileges where rdb$user = 'PUBLIC' and "
+                                   "rdb$relation_name = 'ORGANIZATIONS'"))
+            .toInt(),
+        0);
+    closeFirebird(admin);
+}
+
+TEST(ServerConnect, TheMonitorTellsWhetherTransactionsHaveTheServedParameters) {
+    REQUIRE_SERVER();
+    OpenFailure failure;
+    const QString served = QStringLiteral("served-parameters");
+    ASSERT_TRUE(openFirebird(
+        served, server().target(server().data, QLatin1String(kUserA), QLatin1String(kPassword)), &failure));
+    EXPECT_EQ(transactionParametersProblem(QSqlDatabase::database(served)), QString());
+    closeFirebird(served);
+    // A connection whose transactions keep the engine's defaults (snapshot, waiting without
+    // limit), as a served one would where the stand-in is not used, is named.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("defaults.fdb"));
+    createFirebirdDatabase(file);
+    const QString plain = QStringLiteral("engine-defaults");
+    ASSERT_TRUE(openFirebird(plain, file));
+    const QString problem = transactionParametersProblem(QSqlDatabase::database(plain));
+    EXPECT_TRUE(problem.contains(QStringLiteral("режим изоляции 1"))) << problem.toStdString();
+    EXPECT_TRUE(problem.contains(QStringLiteral("ожидание блокировки -1"))) << problem.toStdString();
+    closeFirebird(plain);
+}
+
 class ServerApp : public AppFixture {
 protected:
     void SetUp() override {
@@ -185,6 +280,64 @@ TEST_F(ServerApp, CancelledLoginLeavesTheProgramUnconnected) {
     EXPECT_EQ(askedServers.size(), 1);
     EXPECT_FALSE(dm().dataConnected());
     EXPECT_TRUE(t.boxes.shown.isEmpty());
+}
+
+TEST_F(ServerApp, TheRequisitesDialogNamesAFieldAnotherWorkstationChangedAndKeepsTheTypedText) {
+    scriptLogin();
+    passwords = {QLatin1String(kPassword)};
+    connectDatabases();
+    ASSERT_TRUE(dm().dataConnected());
+    // The other workstation: user B on a connection of its own.
+    const QString other = QStringLiteral("workstation-b");
+    OpenFailure failure;
+    ASSERT_TRUE(openFirebird(
+        other, server().target(server().data, QLatin1String(kUserB), QLatin1String(kPassword)), &failure));
+    const QSqlDatabase b = QSqlDatabase::database(other);
+    const QString name = QStringLiteral("ООО «Диалог» ") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const int key =
+        selectValue(
+            b,
+            QStringLiteral("insert into Organizations (Name, SName, PhoneNumber) values (?, 'Диалог', "
+                           "'10-10') returning \"_ID_ORG\""),
+            {name})
+            .toInt();
+    dm().DataSetOrg()->close();
+    dm().DataSetOrg()->open();
+    highlight(name);
+    manager().chooseOrg();
+    ASSERT_EQ(sel().orgId(), key);
+
+    TFormOrg d(t.env, dm(), sel());
+    execSql(b,
+            QStringLiteral("update Organizations set SName = 'Диалог B', PhoneNumber = '20-20' where "
+                           "\"_ID_ORG\" = ?"),
+            {key});
+    d.OrgSNameEdit->setText(QStringLiteral("Диалог A"));
+    d.OrgDirEdit->setText(QStringLiteral("Иванов И. И."));
+    t.boxes.answers = {QMessageBox::Yes, QMessageBox::Ok}; // the requisites' gaps, then the conflict
+    d.sb_apply->click();
+    ASSERT_EQ(t.boxes.shown.size(), 2);
+    EXPECT_TRUE(t.boxes.shown[1].text.contains(QStringLiteral("Краткое наименование: «Диалог B»")))
+        << t.boxes.shown[1].text.toStdString();
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.OrgSNameEdit->text(), QStringLiteral("Диалог A"));
+    const auto stored = [&](const char *column) {
+        return selectValue(b,
+                           QStringLiteral("select %1 from Organizations where \"_ID_ORG\" = ?")
+                               .arg(QLatin1String(column)),
+                           {key})
+            .toString();
+    };
+    EXPECT_EQ(stored("SNAME"), QStringLiteral("Диалог B"));
+    EXPECT_EQ(stored("DIRECTOR"), QString());
+    // Saved again: A's typed values go in; B's phone, which A never touched, stays.
+    t.boxes.answers = {QMessageBox::Yes};
+    d.sb_apply->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(stored("SNAME"), QStringLiteral("Диалог A"));
+    EXPECT_EQ(stored("DIRECTOR"), QStringLiteral("Иванов И. И."));
+    EXPECT_EQ(stored("PHONENUMBER"), QStringLiteral("20-20"));
+    closeFirebird(other);
 }
 
 // --- two workstations -------------------------------------------------------------------------
@@ -447,4 +600,60 @@ TEST_F(TwoWorkstations, OpeningAViewWhileARowIsBeingChangedShowsWhatIsStored) {
                           {year})
                   .toDouble(),
               2.0);
+}
+
+// A window's save (requisites, burial figures, objects: they share one mechanism) on two
+// workstations that read the same year.
+TEST_F(TwoWorkstations, WindowSavesKeepTheOthersFieldsAndNameTheFieldsBothChanged) {
+    const auto fields = [](const char *director, const char *phone) {
+        return FieldValues{
+            {QStringLiteral("DIRECTOR"), QStringLiteral("Руководитель организации"),
+             QString::fromUtf8(director)},
+            {QStringLiteral("PHONENUMBER"), QStringLiteral("Телефон"), QString::fromUtf8(phone)}};
+    };
+    const auto stored = [this](const char *column) {
+        return selectValue(
+                   a->db(),
+                   QStringLiteral("select %1 from Years where \"_ID_YEAR\" = ?").arg(QLatin1String(column)),
+                   {year})
+            .toString();
+    };
+    RowEdit onA = years::row(), onB = years::row();
+    onA.readOrThrow(a->db(), year);
+    onB.readOrThrow(b->db(), year);
+    onA.setShown(fields("", ""));
+    onB.setShown(fields("", ""));
+
+    // Different fields: both stay.
+    onA.save(a->db(), fields("Иванов", ""));
+    EXPECT_NO_THROW(onB.save(b->db(), fields("", "22-33")));
+    EXPECT_EQ(stored("DIRECTOR"), QStringLiteral("Иванов"));
+    EXPECT_EQ(stored("PHONENUMBER"), QStringLiteral("22-33"));
+
+    // The same field: B is told A's value and nothing of B's is written.
+    onA.save(a->db(), fields("Петров", ""));
+    try {
+        onB.save(b->db(), fields("Сидоров", "44-55"));
+        ADD_FAILURE() << "B overwrote A's change";
+    } catch (const FieldsConflict &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Руководитель организации: «Петров»")))
+            << e.message().toStdString();
+        ASSERT_EQ(e.stored().size(), 1);
+        EXPECT_EQ(e.stored()[0].column, QStringLiteral("DIRECTOR"));
+    }
+    EXPECT_EQ(stored("DIRECTOR"), QStringLiteral("Петров"));
+    EXPECT_EQ(stored("PHONENUMBER"), QStringLiteral("22-33"));
+    // B, told, saves again: its values replace A's.
+    onB.save(b->db(), fields("Сидоров", "44-55"));
+    EXPECT_EQ(stored("DIRECTOR"), QStringLiteral("Сидоров"));
+    EXPECT_EQ(stored("PHONENUMBER"), QStringLiteral("44-55"));
+
+    // Deleted by A: B's save says so.
+    execSql(a->db(), QStringLiteral("delete from Years where \"_ID_YEAR\" = ?"), {year});
+    try {
+        onB.save(b->db(), fields("Кузнецов", "44-55"));
+        ADD_FAILURE() << "a save of a deleted year reported success";
+    } catch (const ConflictError &e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8(kYearParent.goneMessage));
+    }
 }

@@ -5,8 +5,11 @@
 // tell whether a rebuilt reference database differs from the installed one.
 // With "--server HOST[/PORT]" before the kind, OUT is a path or alias on that Firebird server and
 // the database is created there, as the user ISC_USER (SYSDBA when unset) with the password
-// ISC_PASSWORD from the environment (kept off the command line, which others can read); every
-// user of the server is then granted the use of it.
+// ISC_PASSWORD from the environment (kept off the command line, which others can read); the role
+// VALDOR_USER is then granted the use of it.
+//   valdor_makedb --server HOST[/PORT] role DATABASE
+// puts a database made by an earlier version, which every user of the server could use, under the
+// role.
 #include "Db.h"
 #include "DbBuild.h"
 
@@ -51,6 +54,9 @@ int main(int argc, char **argv) {
         if (args.size() == 3 && args[1] == QLatin1String("data")) {
             buildWorkingDatabase(target(args[2]));
             hash.addData(workingSchemaScript().toUtf8());
+        } else if (server.served() && args.size() == 3 && args[1] == QLatin1String("role")) {
+            restrictToRole(target(args[2]));
+            return 0;
         } else if ((args.size() == 5 || args.size() == 6) && args[1] == QLatin1String("service")) {
             const QString oktmoFile = args.value(5);
             const QStringList skipped = buildReferenceDatabase(target(args[2]), args[3], args[4], oktmoFile);
@@ -69,7 +75,8 @@ int main(int argc, char **argv) {
             std::fprintf(
                 stderr,
                 "usage: valdor_makedb [--server HOST[/PORT]] data OUT\n"
-                "       valdor_makedb [--server HOST[/PORT]] service OUT DATA_DIR FKKO_FILE [OKTMO_FILE]\n");
+                "       valdor_makedb [--server HOST[/PORT]] service OUT DATA_DIR FKKO_FILE [OKTMO_FILE]\n"
+                "       valdor_makedb --server HOST[/PORT] role DATABASE\n");
             return 2;
         }
         if (server.served()) return 0;

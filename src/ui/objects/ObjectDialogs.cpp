@@ -95,7 +95,10 @@ TFormEditObject::TFormEditObject(Env &env, TDM &dm, Selection &selection, QWidge
     row->addWidget(sb_cancel);
     layout->addLayout(row);
     connect(sb_copyFromYear, &QPushButton::clicked, this, &TFormEditObject::sb_copyFromYearClick);
-    connect(sb_apply, &QPushButton::clicked, this, &QDialog::accept);
+    connect(sb_apply, &QPushButton::clicked, this, guardedSlot(m_env, this, [this] {
+                if (store) store();
+                accept();
+            }));
     connect(sb_cancel, &QPushButton::clicked, this, &QDialog::reject);
     enableWhileNotBlank(sEditObjName, sb_apply);
     setMinimumWidth(560);

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class Selection;
 class TDM;
 class QLineEdit;
@@ -29,6 +31,9 @@ public:
 
     QLineEdit *sEditObjName, *sEditObjAddress, *sEditObjOKATO, *sEditObjOKTMO;
     QPushButton *sb_copyFromYear, *sb_apply, *sb_cancel;
+    // Stores the fields when "Принять" is pressed; the dialog closes only when it succeeds, so a
+    // failed store keeps what the user typed.
+    std::function<void()> store;
 
 public slots:
     // Fills the fields from the organization and the current year, without storing anything.

@@ -1,5 +1,6 @@
 #include "objects/TFormObjects.h"
 
+#include "GuardedUpdate.h"
 #include "ObjectStore.h"
 #include "Selection.h"
 #include "TDM.h"
@@ -127,17 +128,28 @@ void TFormObjects::sb_addObjClick() {
 }
 
 void TFormObjects::sb_editObjectClick() {
+    // The object as stored now (another workstation may have changed it since it was shown): the
+    // dialog starts from it, and only what the user changes in it is stored.
+    RowEdit row = objects::row();
+    row.readOrThrow(m_dm.ConnectionData(), m_shownObject);
+    const objects::ObjectDetails stored = objects::details(row);
+    row.setShown(objects::fields(stored));
     TFormEditObject dialog(m_env, m_dm, m_sel, this);
     const std::pair<QLineEdit *, QLineEdit *> fields[] = {{dialog.sEditObjName, sEditObjName},
                                                           {dialog.sEditObjAddress, sEditObjAddress},
                                                           {dialog.sEditObjOKATO, sComboEditOKATO},
                                                           {dialog.sEditObjOKTMO, sEditObjOKTMO}};
-    for (const auto &[to, from] : fields)
-        put(to, from->text());
+    for (const auto &[edit, shown] : {std::pair{dialog.sEditObjName, stored.name},
+                                      {dialog.sEditObjAddress, stored.address},
+                                      {dialog.sEditObjOKATO, stored.okato},
+                                      {dialog.sEditObjOKTMO, stored.oktmo}})
+        put(edit, shown);
+    dialog.store = [&] {
+        row.save(m_dm.ConnectionData(),
+                 objects::fields({m_shownObject, dialog.sEditObjName->text(), dialog.sEditObjAddress->text(),
+                                  dialog.sEditObjOKATO->text(), dialog.sEditObjOKTMO->text()}));
+    };
     if (dialog.exec() != QDialog::Accepted) return;
-    objects::update(m_dm.ConnectionData(),
-                    {m_shownObject, dialog.sEditObjName->text(), dialog.sEditObjAddress->text(),
-                     dialog.sEditObjOKATO->text(), dialog.sEditObjOKTMO->text()});
     m_sel.openYearObjects();
     for (const auto &[from, to] : fields)
         put(to, from->text());

@@ -24,7 +24,7 @@
 using namespace formfields;
 
 TFormOrg::TFormOrg(Env &env, TDM &dm, Selection &selection, QWidget *parent)
-    : QDialog(parent), m_env(env), m_dm(dm), m_sel(selection) {
+    : QDialog(parent), m_env(env), m_dm(dm), m_sel(selection), m_row(orgs::requisitesRow()) {
     setObjectName(QStringLiteral("FormOrg"));
     setWindowTitle(QStringLiteral("Данные организации"));
     auto *layout = new QVBoxLayout(this);
@@ -84,8 +84,10 @@ QHash<QString, QWidget *> TFormOrg::problemFields() const {
 }
 
 void TFormOrg::load() {
-    // The current organization as it was loaded, wherever the organization list's cursor is.
-    auto value = [this](const char *field) { return m_sel.org(QLatin1String(field)); };
+    // The current organization as it is stored now: another workstation may have changed it since
+    // it was chosen.
+    m_row.readOrThrow(m_dm.ConnectionData(), m_sel.orgId());
+    auto value = [this](const char *field) { return m_row.value(QLatin1String(field)); };
     auto text = [&value](const char *field) { return fieldText(value(field)); };
     const std::pair<QLineEdit *, const char *> fields[] = {{OrgNameEdit, "NAME"},
                                                            {OrgSNameEdit, "SNAME"},
@@ -110,6 +112,7 @@ void TFormOrg::load() {
     sRegDate->setDate(value("REG_DATE").toDate());
     sCBIndivid->setChecked(value("FINDIVID").toInt() != 0);
     sCBSepDiv->setChecked(value("SEP_DIV").toInt() != 0);
+    m_row.setShown(orgRequisiteValues(requisites()));
 }
 
 OrgRequisites TFormOrg::requisites() const {
@@ -146,7 +149,9 @@ void TFormOrg::sb_applyClick() {
         return;
     }
     if (!requisites::goOnDespite(m_env, this, orgFormProblems(r), problemFields())) return;
-    orgs::updateRequisites(m_dm.ConnectionData(), orgUpdateStatement(r, m_sel.orgId()));
+    // Only what the user changed is written; a field changed meanwhile elsewhere stops the save
+    // with the stored values named, and the dialog stays open with what the user typed.
+    m_row.save(m_dm.ConnectionData(), orgRequisiteValues(r));
     m_sel.postNotice(QStringLiteral("Данные организации изменены"));
     accept();
 }

@@ -1,5 +1,6 @@
 #pragma once
 // "Данные организации": the current organization's requisites, checked and stored.
+#include "GuardedUpdate.h"
 #include "common/Env.h"
 
 #include <QDialog>
@@ -44,4 +45,5 @@ private:
     Env &m_env;
     TDM &m_dm;
     Selection &m_sel;
+    RowEdit m_row; // the organization as read when the dialog opened
 };

@@ -2,6 +2,7 @@
 
 #include "DateField.h"
 #include "Db.h"
+#include "OrgStore.h"
 #include "Requisites.h"
 #include "Selection.h"
 #include "TDM.h"
@@ -20,15 +21,10 @@
 
 using namespace formfields;
 
-namespace {
-QString text(const MemTable *t, const char *field) {
-    return fieldText(t->value(QLatin1String(field)));
-}
-} // namespace
-
 TFormOrgYear::TFormOrgYear(Env &env, TDM &dm, Selection &selection, const RpnTable &authorities,
                            QWidget *parent)
-    : QDialog(parent), m_env(env), m_dm(dm), m_sel(selection), m_authorities(authorities) {
+    : QDialog(parent), m_env(env), m_dm(dm), m_sel(selection), m_authorities(authorities),
+      m_org(orgs::requisitesRow()), m_year(years::row()) {
     setObjectName(QStringLiteral("FormOrgYear"));
     setWindowTitle(QStringLiteral("Данные организации за отчетный период"));
     auto *layout = new QVBoxLayout(this);
@@ -111,12 +107,14 @@ QHash<QString, QWidget *> TFormOrgYear::problemFields() const {
 }
 
 void TFormOrgYear::load() {
+    // As stored now: another workstation may have changed them since they were chosen.
+    m_org.readOrThrow(m_dm.ConnectionData(), m_sel.orgId());
+    m_year.readOrThrow(m_dm.ConnectionData(), m_sel.yearId());
     for (const auto &[edit, field] : {std::pair{OrgYearNameEdit, "NAME"},
                                       {OrgYearSNameEdit, "SNAME"},
                                       {OrgYearInnEdit, "INN"},
                                       {OrgYearKppEdit, "KPP"}})
-        put(edit, fieldText(m_sel.org(QLatin1String(field))));
-    const MemTable *year = m_dm.DataSetOrgYears();
+        put(edit, fieldText(m_org.value(QLatin1String(field))));
     const std::pair<QLineEdit *, const char *> fields[] = {{OrgYearIndexEdit, "ADDJ_INDEX"},
                                                            {OrgYearAdrEdit, "ADDRESS"},
                                                            {OrgYearStreetEdit, "ADDJ_STREET"},
@@ -136,8 +134,9 @@ void TFormOrgYear::load() {
                                                            {EditYearCompilName, "COMPILEDFORMNAME"},
                                                            {EditYearCompilPhone, "COMPILERPHONE"}};
     for (const auto &[edit, field] : fields)
-        put(edit, text(year, field));
-    sYearDocDate->setDate(year->value(QStringLiteral("DOCUMENTDATE")).toDate());
+        put(edit, fieldText(m_year.value(QLatin1String(field))));
+    sYearDocDate->setDate(m_year.value(QStringLiteral("DOCUMENTDATE")).toDate());
+    m_year.setShown(yearRequisiteValues(requisites()));
 }
 
 YearRequisites TFormOrgYear::requisites() const {
@@ -167,7 +166,9 @@ YearRequisites TFormOrgYear::requisites() const {
 void TFormOrgYear::sb_applyClick() {
     const YearRequisites r = requisites();
     if (!requisites::goOnDespite(m_env, this, yearFormProblems(r), problemFields())) return;
-    years::updateRequisites(m_dm.ConnectionData(), yearUpdateStatement(r, m_sel.yearId()));
+    // Only what the user changed is written; a field changed meanwhile elsewhere stops the save
+    // with the stored values named, and the dialog stays open with what the user typed.
+    m_year.save(m_dm.ConnectionData(), yearRequisiteValues(r));
     m_sel.postNotice(QStringLiteral("Данные организации изменены"));
     accept();
 }
@@ -188,7 +189,7 @@ void TFormOrgYear::sB_fillYearFromOrgClick() {
         {EditYearOKTMO, "OKTMO"},         {EditYearOKOGU, "OKOGU"},     {EditYearOKFS, "OKFS"},
         {EditYearOKOPF, "OKOPF"}};
     for (const auto &[to, field] : copies)
-        put(to, fieldText(m_sel.org(QLatin1String(field))));
+        put(to, fieldText(m_org.value(QLatin1String(field))));
 }
 
 void TFormOrgYear::EditYearOKATOButtonClick() {

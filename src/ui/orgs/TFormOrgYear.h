@@ -1,6 +1,7 @@
 #pragma once
 // "Данные организации за отчетный период": the current year's requisites, the official who
 // fills in the form, and the authority the report goes to.
+#include "GuardedUpdate.h"
 #include "common/Env.h"
 
 #include <QDialog>
@@ -46,4 +47,6 @@ private:
     TDM &m_dm;
     Selection &m_sel;
     const RpnTable &m_authorities;
+    RowEdit m_org;  // the organization as read when the dialog opened
+    RowEdit m_year; // the year as read when the dialog opened
 };

@@ -26,7 +26,7 @@ public:
 } // namespace
 
 BurialPanel::BurialPanel(Env &env, TDM &dm, Selection &selection, QWidget *parent)
-    : QWidget(parent), m_env(env), m_dm(dm), m_sel(selection) {
+    : QWidget(parent), m_env(env), m_dm(dm), m_sel(selection), m_year(years::row()) {
     setObjectName(QStringLiteral("burialPanel"));
     auto *bf = new QFormLayout(this);
     bf->setContentsMargins(4, 0, 4, 0);
@@ -60,23 +60,36 @@ BurialPanel::BurialPanel(Env &env, TDM &dm, Selection &selection, QWidget *paren
         numberField("DBNumberEditEhAreaOfBurial", QStringLiteral("Занимаемая площадь, га:"),
                     QStringLiteral("Площадь, занимаемая всеми эксплуатируемыми респондентом объектами"), 2);
     showYear();
-    connect(&m_sel, &Selection::yearChanged, this, &BurialPanel::showYear);
+    connect(&m_sel, &Selection::yearChanged, this, guardedSlot(m_env, this, [this] { showYear(); }));
 }
 
 void BurialPanel::showYear() {
-    const bool year = m_sel.hasYear();
+    // Read afresh: what the panel shows is what a later store compares against.
+    const bool year = m_sel.hasYear() && m_year.read(m_dm.ConnectionData(), m_sel.yearId());
     for (QLineEdit *e : {m_number, m_notStandard, m_area})
-        e->setEnabled(year);
-    const MemTable *years = m_dm.DataSetOrgYears();
+        e->setEnabled(m_sel.hasYear());
     const QLocale locale;
     auto number = [&](const QString &field, int decimals) {
-        const QVariant value = year ? years->value(field) : QVariant();
+        const QVariant value = year ? m_year.value(field) : QVariant();
         return value.isNull() ? QString() : locale.toString(value.toDouble(), 'f', decimals);
     };
     m_number->setText(number(YearFields::BurialObjects, 0));
     m_notStandard->setText(number(YearFields::BurialObjectsNotStandard, 0));
     m_area->setText(number(YearFields::BurialArea, 2));
+    m_year.setShown(figures());
     updateBurialHighlight();
+}
+
+FieldValues BurialPanel::figures() const {
+    auto value = [](QLineEdit *e) {
+        const QString t = e->text().trimmed();
+        const std::optional<double> v = t.isEmpty() ? std::nullopt : balance::parseQuantity(t);
+        return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double));
+    };
+    return {{YearFields::BurialObjects, QStringLiteral("Количество объектов"), value(m_number)},
+            {YearFields::BurialObjectsNotStandard, QStringLiteral("Не отвечающих нормативам"),
+             value(m_notStandard)},
+            {YearFields::BurialArea, QStringLiteral("Занимаемая площадь, га"), value(m_area)}};
 }
 
 void BurialPanel::updateBurialHighlight() {
@@ -91,11 +104,7 @@ void BurialPanel::updateBurialHighlight() {
 void BurialPanel::DBNumberEditEhExit() {
     updateBurialHighlight();
     if (!m_sel.hasYear()) return;
-    auto value = [](QLineEdit *e) {
-        const QString t = e->text().trimmed();
-        const std::optional<double> v = t.isEmpty() ? std::nullopt : balance::parseQuantity(t);
-        return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double));
-    };
-    years::storeBurialObjects(m_dm.ConnectionData(), m_sel.yearId(), value(m_number), value(m_notStandard),
-                              value(m_area));
+    // Only a changed figure is written, and only while it still holds what the panel read: the
+    // others may have been changed by another workstation meanwhile.
+    m_year.save(m_dm.ConnectionData(), figures());
 }

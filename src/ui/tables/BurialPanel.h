@@ -1,6 +1,7 @@
 #pragma once
 // The ribbon panel "Объекты захоронения" of the current year: how many burial objects, how many
 // of them not up to the norms, their area. A value is stored when the user leaves its field.
+#include "GuardedUpdate.h"
 #include "common/Env.h"
 
 #include <QWidget>
@@ -21,9 +22,12 @@ private:
     void showYear();
     // "Не отвечающих нормативам" is highlighted while it exceeds the number of objects.
     void updateBurialHighlight();
+    // The three figures as they are stored from the fields.
+    FieldValues figures() const;
 
     Env &m_env;
     TDM &m_dm;
     Selection &m_sel;
     QLineEdit *m_number = nullptr, *m_notStandard = nullptr, *m_area = nullptr;
+    RowEdit m_year; // the year's figures as read when the year was shown or last stored
 };

@@ -1,5 +1,6 @@
 #include "tables/TFormObjectsNV.h"
 
+#include "GuardedUpdate.h"
 #include "MemTable.h"
 #include "Selection.h"
 #include "TDM.h"
@@ -140,14 +141,29 @@ void TFormObjectsNV::editClick() {
     const objectsNV::ObjectNV *object = current();
     if (!object) return;
     const int key = object->key;
-    QString name = object->name, address = object->address;
+    // As stored now: the dialog starts from it, and only what the user changes is stored.
+    RowEdit row = objectsNV::row();
+    row.readOrThrow(m_dm.ConnectionData(), key);
+    QString name = row.value(QStringLiteral("NAMENV")).toString();
+    QString address = row.value(QStringLiteral("ADDRESS")).toString();
+    row.setShown(objectsNV::fields(name, address));
     for (;;) {
         if (!askObject(this, QStringLiteral("Объект НВ"), name, address)) return;
-        if (!name.trimmed().isEmpty()) break;
-        m_env.message(this, QStringLiteral("Не указано наименование объекта."), QStringLiteral("Ошибка"),
-                      QMessageBox::Warning);
+        if (name.trimmed().isEmpty()) {
+            m_env.message(this, QStringLiteral("Не указано наименование объекта."), QStringLiteral("Ошибка"),
+                          QMessageBox::Warning);
+            continue;
+        }
+        try {
+            objectsNV::update(m_dm.ConnectionData(), row, name, address);
+            break;
+        } catch (const ConflictError &e) {
+            // Changed elsewhere meanwhile, or being changed right now: the dialog comes back with
+            // what the user typed. A row deleted meanwhile ends here.
+            if (!dynamic_cast<const FieldsConflict *>(&e) && e.message() != kBusyMessage()) throw;
+            showFailure(m_env, this, e);
+        }
     }
-    objectsNV::update(m_dm.ConnectionData(), key, name, address);
     changed(key);
 }
 

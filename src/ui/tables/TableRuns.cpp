@@ -200,22 +200,27 @@ void carryOver(const CommandContext &ctx, int previousYear) {
                                    offered);
             if (taken < 0) continue;
         }
-        Graphs before{};
-        bool anyEmpty = false;
-        for (int i = 0; i < kGraphs; ++i) {
-            before[i] = t->valueAt(row, graphs[i]).toDouble();
-            anyEmpty = anyEmpty || (i > 0 && !isComputed(i + 1) && t->valueAt(row, graphs[i]).isNull());
-        }
+        QVariantList stored;
+        for (int i = 0; i < kGraphs; ++i)
+            stored << t->valueAt(row, graphs[i]);
         const QVariant end = candidates[taken].end;
         const Graphs after =
-            run.fill(t->valueAt(row, key).toInt(), before, end.isNull() ? 0.0 : end.toDouble(), anyEmpty);
+            run.fill(t->valueAt(row, key).toInt(), stored, end.isNull() ? 0.0 : end.toDouble());
         // The table shows what was stored, without reading the rows again.
         for (int i = 0; i < kGraphs; ++i)
-            if (after[i] != before[i] || t->valueAt(row, graphs[i]).isNull())
+            if (stored[i].isNull() || after[i] != stored[i].toDouble())
                 t->setStoredValue(row, graphColumns()[i], after[i]);
     }
     run.commit();
     progress.setValue(rows);
+    if (!run.changedElsewhere().isEmpty()) {
+        // Those rows show values that were not stored: the caller reads the table again.
+        throw ConflictError(
+            QStringLiteral("Остатки не перенесены в строки, которые другой пользователь изменил во "
+                           "время переноса (строк: %1). Таблица прочитана заново; при "
+                           "необходимости повторите перенос.")
+                .arg(run.changedElsewhere().size()));
+    }
 }
 } // namespace
 

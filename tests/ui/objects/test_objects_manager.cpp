@@ -162,3 +162,30 @@ TEST_F(ObjectsManager, CopyingTooLongAnAddressSaysSoAndKeepsTheObjects) {
         << t.boxes.shown[0].text.toStdString();
     EXPECT_EQ(t.boxes.shown[0].details, QStringLiteral("162600, ") + address + QStringLiteral(", ") + street);
 }
+
+TEST_F(ObjectsManager, TheDialogStartsFromWhatIsStoredAndStaysOpenOnAConflict) {
+    TFormObjects w(t.env, dm(), sel());
+    w.sTree->setCurrentItem(node(w, QStringLiteral("Цех 1")));
+    // Another workstation renames the object after the manager showed it…
+    execSql(data(), QStringLiteral("update OBJECTS set NAME = 'Цех 1а' where \"_ID_OBJECT\" = 3"));
+    bool stayedOpen = false;
+    onDialog<TFormEditObject>([&](TFormEditObject &d) {
+        EXPECT_EQ(d.sEditObjName->text(), QStringLiteral("Цех 1а"));
+        // …and changes its address while the dialog is open.
+        execSql(data(), QStringLiteral("update OBJECTS set ADDRESS = 'ул. Чужая' where \"_ID_OBJECT\" = 3"));
+        d.sEditObjAddress->setText(QStringLiteral("ул. Своя"));
+        d.sb_apply->click();
+        stayedOpen = d.isVisible() && d.sEditObjAddress->text() == QStringLiteral("ул. Своя");
+        d.sb_apply->click(); // told, the user stores the address again
+    });
+    t.boxes.answers = {QMessageBox::Ok};
+    w.sb_editObjectClick();
+    ASSERT_EQ(t.boxes.shown.size(), 1);
+    EXPECT_TRUE(t.boxes.shown[0].text.contains(QStringLiteral("Адрес: «ул. Чужая»")))
+        << t.boxes.shown[0].text.toStdString();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(count("select count(*) from OBJECTS where \"_ID_OBJECT\" = 3 and NAME = 'Цех 1а' and "
+                    "ADDRESS = 'ул. Своя'"),
+              1);
+    EXPECT_EQ(w.sEditObjName->text(), QStringLiteral("Цех 1а"));
+}

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -149,6 +150,67 @@ TEST_F(Requisites, SavedOrganizationRefreshesThePageAndCaption) {
     EXPECT_EQ(field("OrgNameEdit")->text(), QStringLiteral("АО \"Юг\""));
     EXPECT_EQ(field("OrgYearSNameEdit")->text(), QStringLiteral("Юг"));
     EXPECT_EQ(mf().windowTitle(), QStringLiteral("Valdor Форма 2-ТП (отходы) - [АО \"Юг\"]"));
+}
+
+// Another workstation changes the organization (here: a statement on the same database) after it was
+// chosen and while the dialog is open.
+TEST_F(Requisites, OrganizationDialogOpensWithWhatIsStoredAndNeverOverwritesSilently) {
+    execSql(data(), QStringLiteral("update Organizations set PHONENUMBER = '99-99' where \"_ID_ORG\" = 1"));
+    TFormOrg d(t.env, dm(), sel());
+    EXPECT_EQ(d.OrgTelEdit->text(), QStringLiteral("99-99")); // not the copy taken when chosen
+    execSql(data(), QStringLiteral("update Organizations set NAME = 'ООО Юг', DIRECTOR = 'Петров П. П.' "
+                                   "where \"_ID_ORG\" = 1"));
+    d.OrgNameEdit->setText(QStringLiteral("ООО Север-2"));
+    d.OrgTelEdit->setText(QStringLiteral("11-11"));
+    t.boxes.answers = {QMessageBox::Ok};
+    d.sb_apply->click();
+    ASSERT_EQ(t.boxes.shown.size(), 1);
+    EXPECT_TRUE(t.boxes.shown[0].text.contains(QStringLiteral("Наименование организации: «ООО Юг»")))
+        << t.boxes.shown[0].text.toStdString();
+    EXPECT_FALSE(t.boxes.shown[0].text.contains(QStringLiteral("Руководитель"))); // not changed here
+    EXPECT_EQ(t.boxes.shown[0].icon, QMessageBox::Warning);
+    // Nothing written, the dialog open with what the user typed.
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.OrgNameEdit->text(), QStringLiteral("ООО Север-2"));
+    EXPECT_EQ(org("NAME").toString(), QStringLiteral("ООО Юг"));
+    EXPECT_EQ(org("PHONENUMBER").toString(), QStringLiteral("99-99"));
+    // Saved again, the user's changes go in; the director the user never touched stays the other's.
+    d.sb_apply->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(org("NAME").toString(), QStringLiteral("ООО Север-2"));
+    EXPECT_EQ(org("PHONENUMBER").toString(), QStringLiteral("11-11"));
+    EXPECT_EQ(org("DIRECTOR").toString(), QStringLiteral("Петров П. П."));
+}
+
+TEST_F(Requisites, SavingRequisitesOfARowDeletedElsewhereSaysSo) {
+    TFormOrg org(t.env, dm(), sel());
+    TFormOrgYear year(t.env, dm(), sel(), authorities);
+    execSql(data(), QStringLiteral("delete from Years"));
+    execSql(data(), QStringLiteral("delete from Organizations"));
+    org.OrgTelEdit->setText(QStringLiteral("11-11"));
+    year.OrgYearTelEdit->setText(QStringLiteral("11-11"));
+    t.boxes.answers = {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::Ok};
+    org.sb_apply->click();
+    year.sb_apply->click(); // the year's gaps are asked about first
+    EXPECT_EQ(t.boxes.shown[0].text, QStringLiteral("Организация удалена другим пользователем."));
+    EXPECT_EQ(t.boxes.shown.last().text, QStringLiteral("Отчетный год удален другим пользователем."));
+    EXPECT_NE(org.result(), QDialog::Accepted);
+    EXPECT_NE(year.result(), QDialog::Accepted);
+}
+
+TEST_F(Requisites, YearDialogKeepsAFieldChangedElsewhere) {
+    TFormOrgYear d(t.env, dm(), sel(), authorities);
+    execSql(data(), QStringLiteral("update Years set ROSPRIR = 'УРПН по Тульской области', DIRECTOR = "
+                                   "'Петров П. П.' where \"_ID_YEAR\" = 5"));
+    d.OrgYearRpnEdit->setText(QStringLiteral("УРПН по Тверской области"));
+    t.boxes.answers = {QMessageBox::Yes, QMessageBox::Ok};
+    d.sb_apply->click();
+    ASSERT_EQ(t.boxes.shown.size(), 2);
+    EXPECT_TRUE(t.boxes.shown[1].text.contains(QStringLiteral("Орган РПН: «УРПН по Тульской области»")))
+        << t.boxes.shown[1].text.toStdString();
+    EXPECT_EQ(year("ROSPRIR").toString(), QStringLiteral("УРПН по Тульской области"));
+    EXPECT_EQ(d.OrgYearRpnEdit->text(), QStringLiteral("УРПН по Тверской области"));
+    EXPECT_EQ(year("DIRECTOR").toString(), QStringLiteral("Петров П. П."));
 }
 
 TEST_F(Requisites, WheelNeverChangesTheSize) {

@@ -209,3 +209,29 @@ TEST_F(CarryOverTest, NoOtherCommandRunsMeanwhile) {
     press("sSB_refresh");
     EXPECT_GT(reopened, 0);
 }
+
+TEST_F(CarryOverTest, ARowChangedElsewhereDuringTheRunIsLeftAsTheOtherStoredIt) {
+    // Row A with every entered graph stored (so it goes with the rows written many to a statement).
+    QStringList entered;
+    for (int graph = 2; graph <= kGraphs; ++graph)
+        if (!isComputed(graph)) entered << graphColumns()[graph - 1] + QStringLiteral(" = 0");
+    execSql(data(), QStringLiteral("update \"2TP\" set ") + entered.join(QStringLiteral(", ")) +
+                        QStringLiteral(" where \"_ID_2TP\" = 701"));
+    sel().setObject(sel().objectId());
+    // Another workstation stores graph 1 of A after this one read the table.
+    execSql(data(), QStringLiteral("update \"2TP\" set GARBAGEONSTARTPERIOD = 50 where \"_ID_2TP\" = 701"));
+    onChoiceWindow({[](TFormChooseRecord &form) { form.findChild<QPushButton *>("sB_miss")->click(); },
+                    [](TFormChooseRecord &form) { form.findChild<QPushButton *>("sB_miss")->click(); }});
+    t.boxes.answers = {QMessageBox::Ok, QMessageBox::Ok};
+    press("sSB_fillFromPrevYear");
+    ASSERT_EQ(t.boxes.shown.size(), 2);
+    EXPECT_TRUE(t.boxes.shown[1].text.startsWith(QStringLiteral("Остатки не перенесены в строки")))
+        << t.boxes.shown[1].text.toStdString();
+    EXPECT_TRUE(t.boxes.shown[1].text.contains(QStringLiteral("строк: 1")));
+    EXPECT_EQ(
+        selectValue(data(), "select GARBAGEONSTARTPERIOD from \"2TP\" where \"_ID_2TP\" = 701").toDouble(),
+        50.0);
+    // The table shows what is stored.
+    EXPECT_DOUBLE_EQ(dm().MemTableEh2TP()->valueAt(0, QStringLiteral("GARBAGEONSTARTPERIOD")).toDouble(),
+                     50.0);
+}

@@ -220,6 +220,22 @@ TEST_F(QuarterGridTest, AddedRowsJoinTheObjectOfTheCurrentRowOrNoneInAnEmptyQuar
     EXPECT_EQ(stored(QStringLiteral("QUARTER = 4"))["ID_OBJECTNV"].toInt(), 0);
 }
 
+TEST_F(QuarterGridTest, ALaterSaveOfARowKeepsItsOwnObject) {
+    // A row without object, as lists prepared by other programs may hold.
+    execSql(data(), QStringLiteral("insert into \"2TP_QUARTERS\" (ID_ORG, ID_YEAR, QUARTER, NAME, FKKO, "
+                                   "DANGERCLASS) values (1, 7, 1, 'Без объекта', '40000000001', 0)"));
+    sel().reopenQuarter();
+    // A row started under the store and given up: the store was the last object used.
+    table().moveTo(rowOf(QStringLiteral("Шины")));
+    table().append();
+    table().cancel();
+    table().moveTo(rowOf(QStringLiteral("Без объекта")));
+    table().edit();
+    table().setValue(QStringLiteral("GARBAGEFORPERIOD"), 2.0);
+    table().post();
+    EXPECT_TRUE(stored(QStringLiteral("NAME = 'Без объекта'"))["ID_OBJECTNV"].isNull());
+}
+
 TEST_F(QuarterGridTest, ReplacingTheKindKeepsQuantitiesAndObjectAndWarnsOfADuplicate) {
     t.boxes.answers = {QMessageBox::Ok};
     pickerChooses(kBark);
@@ -383,4 +399,53 @@ TEST_F(ObjectsNVTest, TheListIsCopiedFromThePreviousQuarterOnceByObject) {
     button("sSB_Q1")->click();
     TFormObjectsNV first(t.env, dm(), sel());
     EXPECT_FALSE(first.b_copyObjectsNV->isEnabled());
+}
+
+TEST_F(ObjectsNVTest, ARenameReachesTheObjectInEveryQuarterAndAConflictAsksAgainWithTheTypedText) {
+    TFormObjectsNV form(t.env, dm(), sel());
+    form.setCurrentObject(0); // "Котельная", also in the second quarter (same ID_NV)
+    answer(form, {{QStringLiteral("Котельная №1"), QStringLiteral("ул. Мира, 1")}});
+    form.b_editObjectNV->click();
+    const auto object = [this](int key) {
+        QSqlQuery q = selectSql(
+            data(), QStringLiteral("select NAMENV, NAME, ADDRESS from ObjectsNV where \"_ID_OBJECTNV\" = ?"),
+            {key});
+        EXPECT_TRUE(q.next());
+        return QStringList{q.value(0).toString(), q.value(1).toString(),
+                           q.value(2).isNull() ? QStringLiteral("NULL") : q.value(2).toString()};
+    };
+    // Only what changed is carried: the second quarter's address stays its own.
+    EXPECT_EQ(object(22), (QStringList{QStringLiteral("Котельная №1"), QStringLiteral("Котельная №1"),
+                                       QStringLiteral("NULL")}));
+    EXPECT_EQ(object(21),
+              (QStringList{QStringLiteral("Склад"), QStringLiteral("Склад"), QStringLiteral("NULL")}));
+
+    // Another workstation changes the address while this one edits it: told, asked again with
+    // what was typed, and the second answer is stored.
+    form.setCurrentObject(0);
+    auto left = std::make_shared<int>(2);
+    form.askObject = [&](QWidget *, const QString &, QString &name, QString &address) {
+        asked << std::make_pair(name, address);
+        if (*left == 2)
+            execSql(data(),
+                    QStringLiteral("update ObjectsNV set ADDRESS = 'ул. Чужая' where \"_ID_OBJECTNV\" = 20"));
+        if ((*left)-- == 0) return false;
+        if (*left == 1) {
+            name = QStringLiteral("Котельная №2");
+            address = QStringLiteral("ул. Своя");
+        }
+        return true;
+    };
+    asked.clear();
+    t.boxes.answers = {QMessageBox::Ok};
+    form.b_editObjectNV->click();
+    ASSERT_EQ(t.boxes.shown.size(), 1);
+    EXPECT_TRUE(t.boxes.shown[0].text.contains(QStringLiteral("Адрес: «ул. Чужая»")))
+        << t.boxes.shown[0].text.toStdString();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1], std::make_pair(QStringLiteral("Котельная №2"), QStringLiteral("ул. Своя")));
+    EXPECT_EQ(object(20), (QStringList{QStringLiteral("Котельная №2"), QStringLiteral("Котельная №2"),
+                                       QStringLiteral("ул. Своя")}));
+    EXPECT_EQ(object(22), (QStringList{QStringLiteral("Котельная №2"), QStringLiteral("Котельная №2"),
+                                       QStringLiteral("ул. Своя")}));
 }

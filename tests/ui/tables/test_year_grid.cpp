@@ -600,6 +600,37 @@ TEST_F(YearGridTest, BurialFiguresAreStoredAndAnExcessIsMarked) {
     EXPECT_DOUBLE_EQ(stored("AREAOFBURIALOBJETS").toDouble(), 12.5);
 }
 
+// Another workstation stores a burial figure while this one shows the year: a figure typed here is
+// stored alone, and one both changed is named instead of overwritten.
+TEST_F(YearGridTest, BurialFiguresStoreOnlyWhatWasTypedHere) {
+    mf().show();
+    auto *all = field("DBNumberEditEhNumber");
+    auto stored = [this](const char *column) {
+        return selectValue(
+            data(), QStringLiteral("select %1 from Years where \"_ID_YEAR\" = 7").arg(QLatin1String(column)));
+    };
+    const auto type = [](QLineEdit *edit, const char *text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromUtf8(text));
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    execSql(data(), QStringLiteral("update Years set AREAOFBURIALOBJETS = 3.5, NUMBEROFBURIALOBJECTS = 1 "
+                                   "where \"_ID_YEAR\" = 7"));
+    type(field("DBNumberEditEhNumberNotStandart"), "2");
+    EXPECT_EQ(stored("NUMBEROFBURIALOBJECTSNOTSTD").toInt(), 2);
+    EXPECT_DOUBLE_EQ(stored("AREAOFBURIALOBJETS").toDouble(), 3.5); // the other's, not the empty shown here
+    EXPECT_EQ(stored("NUMBEROFBURIALOBJECTS").toInt(), 1);
+
+    t.boxes.answers = {QMessageBox::Ok};
+    type(all, "4");
+    ASSERT_EQ(t.boxes.shown.size(), 1);
+    EXPECT_TRUE(t.boxes.shown[0].text.contains(QStringLiteral("Количество объектов: 1")))
+        << t.boxes.shown[0].text.toStdString();
+    EXPECT_EQ(stored("NUMBEROFBURIALOBJECTS").toInt(), 1);
+    EXPECT_EQ(all->text(), QStringLiteral("4")); // what the user typed stays on screen
+}
+
 // Another workstation's work shows up on F5 (rows added, a row changed), the current row stays;
 // what it deleted under the selection is said on the next command instead of being worked on.
 TEST_F(YearGridTest, RefreshShowsOthersWorkAndADeletedYearIsSaidOnTheNextCommand) {
