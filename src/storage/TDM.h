@@ -3,6 +3,7 @@
 // Windows get it passed in; nothing reaches it through a global.
 #include "Db.h"
 #include "EventLog.h"
+#include "FileStore.h"
 #include "MemTable.h"
 #include "UserSettings.h"
 
@@ -42,6 +43,9 @@ public:
     // left beside it; a served one never replaces databases. On failure both stay closed and
     // *failure says what failed (`engine` holds the details: the database and the cause).
     bool openDatabases(const QString &programDir, OpenFailure *failure);
+    // The record of the versions installed in `programDir`: FILES of the working database, or
+    // the program folder's own record when the databases are on a server (FILES is shared then).
+    files::VersionBook versions(const QString &programDir) const;
     bool dataConnected() const;
     bool serviceConnected() const;
     void closeConnections();
