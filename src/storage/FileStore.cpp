@@ -6,6 +6,7 @@
 #include "UpdateRules.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <stdexcept>
 
@@ -43,6 +44,20 @@ void recordVersion(QSqlDatabase data, const QString &fileName, const QString &fi
     q.finish();
     execSql(data, QStringLiteral("insert into FILES (FILENAME, FILEPATH, VERSION) values (?, ?, ?)"),
             {fileName, filePath, version});
+}
+
+bool replaceWithDelivered(const QString &target) {
+    const QString delivered = target + QStringLiteral(".new");
+    const QString aside = target + QStringLiteral(".old");
+    const bool existed = QFile::exists(target);
+    QFile::remove(aside);
+    if (existed && !QFile::rename(target, aside)) return false;
+    if (!QFile::rename(delivered, target)) {
+        if (existed) QFile::rename(aside, target);
+        return false;
+    }
+    if (existed) QFile::remove(aside);
+    return true;
 }
 
 namespace {

@@ -16,6 +16,11 @@ std::optional<QString> recordedVersion(QSqlDatabase data, const QString &fileNam
 void recordVersion(QSqlDatabase data, const QString &fileName, const QString &filePath,
                    const QString &version);
 
+// Puts `target` + ".new" in the place of `target`: the old file goes aside as ".old", the new one
+// is renamed in, and the old one is deleted only then; when the rename fails the old file comes
+// back. False when the delivered file is not in place.
+bool replaceWithDelivered(const QString &target);
+
 // Where the versions of one installation are recorded. A program with its own databases keeps
 // them in FILES of its working database, as it always did. With the databases on a server every
 // workstation shares FILES but has a program folder of its own, so the versions go into

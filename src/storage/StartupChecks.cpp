@@ -124,19 +124,9 @@ void installDeliveredProgramFiles(const QString &dir, files::VersionBook &book) 
             place->compare(QLatin1String(kServiceFile), Qt::CaseInsensitive) == 0)
             continue;
         const QString target = d.filePath(*place);
-        const QString delivered = target + QStringLiteral(".new");
-        if (!QFile::exists(delivered)) continue; // a later update fetches it again
-        // The old file goes aside first and comes back when the delivered one cannot take its place;
-        // a file still in use stays as it is and the next start tries again.
-        const QString aside = target + QStringLiteral(".old");
-        const bool existed = QFile::exists(target);
-        QFile::remove(aside);
-        if (existed && !QFile::rename(target, aside)) continue;
-        if (!QFile::rename(delivered, target)) {
-            if (existed) QFile::rename(aside, target);
-            continue;
-        }
-        if (existed) QFile::remove(aside);
+        if (!QFile::exists(target + QStringLiteral(".new"))) continue; // a later update fetches it again
+        // A file still in use stays as it is; the next start tries again.
+        if (!files::replaceWithDelivered(target)) continue;
         try {
             book.record(f.fileName, f.filePath, f.version);
             book.forgetDelivered(f.fileName, f.filePath);

@@ -390,18 +390,9 @@ bool Updater::putInPlace(const ManifestEntry &e, const QString &target) {
     case 2: // in use now: the start-up puts it in place and records its version then
         book.noteDelivered(e.fileName, e.filePath, e.version);
         return true;
-    case 3: {
-        const QString aside = target + QStringLiteral(".old");
-        const bool existed = QFile::exists(target);
-        QFile::remove(aside);
-        if (existed && !QFile::rename(target, aside)) return failed(target);
-        if (!QFile::rename(delivered, target)) {
-            if (existed) QFile::rename(aside, target);
-            return failed(target);
-        }
-        if (existed) QFile::remove(aside);
+    case 3:
+        if (!files::replaceWithDelivered(target)) return failed(target);
         break;
-    }
     default: // left as ".new", nothing recorded
         return true;
     }
