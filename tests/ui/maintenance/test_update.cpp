@@ -512,7 +512,7 @@ TEST_F(UpdateTest, AManifestNeverTouchesTheUsersDataOrReplacesTheProgramUnderAno
                         QStringLiteral("» файла обновления ") + message +
                         QStringLiteral(". Этот файл не будет загружен.");
     }
-    sections.last().replace(QStringLiteral(";WebPath=%URL%/f/evil"), QString());
+    sections.last().replace(QStringLiteral(";WebPath=%URL%/f/evil"), QString()); // "Local" has its own
     sections << QStringLiteral(
         "Service;FileName=2TP_SERVICE.FDB;Version=9;WebPath=%URL%/f/service;Command=3");
     expected << QString::fromUtf8(kOffer) << QString::fromUtf8(kRestart);
