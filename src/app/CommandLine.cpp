@@ -12,6 +12,7 @@
 #include "report/ExportXml.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <optional>
 
@@ -26,7 +27,8 @@ const char *const kUsage =
     "  valdor2tp                 запустить программу\n"
     "  valdor2tp list            организации, годы и объекты с их ключами\n"
     "  valdor2tp export-xml --org КЛЮЧ --year ГОД --object КЛЮЧ [--out ПАПКА] [--yes]\n"
-    "                            сформировать отчет в XML по объекту\n";
+    "                            сформировать отчет в XML по объекту\n"
+    "  valdor2tp version         версия программы\n";
 
 // A usage error: the message, then how the commands are called.
 int refuse(QTextStream &err, const QString &message) {
@@ -157,6 +159,16 @@ std::optional<ExportArgs> parseExport(const QStringList &args, QTextStream &err)
             refuse(err, QStringLiteral("Не указан ключ %1.").arg(QLatin1String(name)));
             return std::nullopt;
         }
+    // The window's 0 stands for the whole organization, which has no report of its own.
+    if (*a.object == 0) {
+        refuse(err, QStringLiteral("Ключ --object должен указывать объект: отчет формируется по объекту "
+                                   "(ключи объектов выводит команда list)."));
+        return std::nullopt;
+    }
+    if (!a.out.isEmpty() && !QFileInfo(a.out).isDir()) {
+        refuse(err, QStringLiteral("Папка %1 не существует.").arg(QDir::toNativeSeparators(a.out)));
+        return std::nullopt;
+    }
     return a;
 }
 
@@ -196,8 +208,7 @@ int exportXml(const QStringList &args, const QString &programDir, const std::fun
     subject.year = *a->year;
     subject.yearRequisites = year->requisites;
     subject.objectId = *a->object;
-    // 0 is the whole organization, which the export itself refuses in the window's words.
-    if (subject.objectId != 0 && reportdata::objectYear(db, subject.objectId) != subject.yearId)
+    if (reportdata::objectYear(db, subject.objectId) != subject.yearId)
         return notFound(err,
                         QStringLiteral("Объект с ключом %1 не относится к отчетному году %2 организации с "
                                        "ключом %3.")
@@ -231,6 +242,14 @@ int run(const QStringList &args, const QString &programDir, const std::function<
     try {
         if (command == QLatin1String("list")) return list(rest, programDir, out, err);
         if (command == QLatin1String("export-xml")) return exportXml(rest, programDir, clock, out, err);
+        // The update runs a delivered program with this command before it takes the running one's
+        // place: it needs neither a display nor a database.
+        if (command == QLatin1String("version")) {
+            if (!rest.isEmpty())
+                return refuse(err, QStringLiteral("Команда version не принимает ключей: ") + rest.join(u' '));
+            out << QStringLiteral(VALDOR_VERSION) << '\n';
+            return Written;
+        }
         if (command == QLatin1String("help")) {
             out << QString::fromUtf8(kUsage);
             return Written;

@@ -76,8 +76,9 @@ TMF::TMF(Env &env, TDM &dm, Selection &selection, QWidget *parent)
     m_settings->load();
     m_updater = new Updater(m_env, m_dm, this);
     m_updater->restart = [this] {
-        QProcess::startDetached(m_updater->executablePath, {}, m_env.programDir);
+        if (!QProcess::startDetached(m_updater->executablePath, {}, m_env.programDir)) return false;
         QTimer::singleShot(0, this, &TMF::closeWithoutQuestion);
+        return true;
     };
 
     connect(&m_sel, &Selection::orgChanged, this, [this] {

@@ -4,6 +4,7 @@
 #include "IniFile.h"
 
 #include <QStringList>
+#include <QUrl>
 
 namespace {
 bool allDigits(const QString &s) {
@@ -109,4 +110,80 @@ bool isDatabaseFile(const QString &fileName) {
 QString normalizedFolder(const QString &filePath) {
     const std::optional<QStringList> folder = folderParts(filePath);
     return folder ? folder->join(QLatin1Char('/')) : QString();
+}
+
+namespace {
+bool sameName(const QString &a, const QString &b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool isReferenceDatabase(const QString &target) {
+    return sameName(target, QStringLiteral("2TP_SERVICE.FDB"));
+}
+} // namespace
+
+bool isProtectedTarget(const QString &relativeTarget) {
+    const QStringList parts = relativeTarget.split(QLatin1Char('/'));
+    static const QStringList folders = {QStringLiteral("Отчеты"), QStringLiteral("Резервные копии")};
+    static const QStringList files = {QStringLiteral("2TP_DATA.FDB"), QStringLiteral("settings.ini"),
+                                      QStringLiteral("Log.txt"), QLatin1String(kVersionsFile)};
+    QString first = parts.first();
+    for (const QString &folder : folders)
+        if (sameName(first, folder) && parts.size() > 1) return true;
+    if (parts.size() > 1) return false;
+    // A file of the same name as a protected one with ".new" or ".old" would be renamed over it.
+    for (const QString &suffix : {QStringLiteral(".new"), QStringLiteral(".old")})
+        if (first.endsWith(suffix, Qt::CaseInsensitive)) first.chop(suffix.size());
+    return files.contains(first, Qt::CaseInsensitive) || folders.contains(first, Qt::CaseInsensitive);
+}
+
+int placementCommand(const ManifestEntry &e) {
+    const std::optional<QString> target = relativeTarget(e.filePath, e.fileName);
+    return target && isReferenceDatabase(*target) ? 2 : e.command;
+}
+
+Refusal refusal(const ManifestEntry &e, const QString &programName, bool secureManifest) {
+    const std::optional<QString> target = relativeTarget(e.filePath, e.fileName);
+    if (!target) return Refusal::OutsideFolder;
+    if (isProtectedTarget(*target)) return Refusal::UserData;
+    // The program is replaced only under its own name: a file of another name would leave
+    // nothing to start once the running one is moved aside.
+    if (e.command == 1 && *target != programName) return Refusal::NotTheProgram;
+    if (e.command != 1 && sameName(*target, programName)) return Refusal::ReplacesTheProgram;
+    if (!e.webPath.isEmpty()) {
+        const QString scheme = QUrl(e.webPath).scheme().toLower();
+        if (scheme != QLatin1String("https") && scheme != QLatin1String("http")) return Refusal::NotHttp;
+        if (secureManifest && scheme != QLatin1String("https")) return Refusal::InsecureAddress;
+    }
+    return Refusal::None;
+}
+
+QString refusalMessage(const ManifestEntry &e, Refusal why, const QString &programName) {
+    const QString section = QStringLiteral("Раздел «") + e.section + QStringLiteral("» файла обновления ");
+    const QString end = QStringLiteral(". Этот файл не будет загружен.");
+    switch (why) {
+    case Refusal::None:
+        break;
+    case Refusal::OutsideFolder:
+        return section + QStringLiteral("указывает на файл вне папки программы (") + e.filePath + e.fileName +
+               QStringLiteral(")") + end;
+    case Refusal::UserData:
+        return section + QStringLiteral("указывает на данные или настройки пользователя (") + e.filePath +
+               e.fileName + QStringLiteral("): обновление их не заменяет") + end;
+    case Refusal::NotTheProgram:
+        return section + QStringLiteral("заменяет программу файлом ") + e.filePath + e.fileName +
+               QStringLiteral(", а программа называется ") + programName + end;
+    case Refusal::ReplacesTheProgram:
+        return section + QStringLiteral("заменяет программу ") + e.fileName +
+               QStringLiteral(" не как программу (Command=%1)").arg(e.command) + end;
+    case Refusal::NotHttp:
+        return section + QStringLiteral("указывает адрес, который не является адресом HTTP (") + e.webPath +
+               QStringLiteral(")") + end;
+    case Refusal::InsecureAddress:
+        return section +
+               QStringLiteral("получен по защищенному соединению, но указывает адрес файла без "
+                              "него (") +
+               e.webPath + QStringLiteral(")") + end;
+    }
+    return {};
 }

@@ -33,6 +33,35 @@ QList<ManifestEntry> parseManifest(const QByteArray &cp1251);
 std::optional<QString> relativeTarget(const QString &filePath, const QString &fileName);
 // The "/"-separated folder of FilePath ("" for the program folder itself), when it is safe.
 QString normalizedFolder(const QString &filePath);
+// The record of installed versions kept in the program folder when the databases are on a server.
+inline constexpr const char *kVersionsFile = "versions.ini";
+
+// Why an entry of the manifest is left alone: nothing of it is fetched, put in place or recorded.
+enum class Refusal {
+    None,
+    OutsideFolder,      // FilePath or FileName lead out of the program folder
+    UserData,           // the working database, settings, the event log, reports, backups, the version record
+    NotTheProgram,      // command 1 for a file that is not the running executable
+    ReplacesTheProgram, // another command for the running executable: only command 1 may replace it
+    NotHttp,            // WebPath is no http or https address (a local file, for one)
+    InsecureAddress,    // WebPath is plain http while the manifest came over https
+};
+// `programName`: the running executable's file name; `secureManifest`: the manifest came over https.
+Refusal refusal(const ManifestEntry &e, const QString &programName, bool secureManifest);
+// The message that names the section and why it is not fetched.
+QString refusalMessage(const ManifestEntry &e, Refusal why, const QString &programName);
+
+// True for a place (as relativeTarget gives it) that holds the user's data or configuration, or
+// is the ".new"/".old" name of one: 2TP_DATA.FDB, settings.ini, Log.txt, versions.ini, the report
+// folder "Отчеты" and the backup folder "Резервные копии" with anything under them. Letter case is
+// ignored, as Windows ignores it.
+bool isProtectedTarget(const QString &relativeTarget);
+
+// How the file is put in place. The reference database only ever arrives as
+// "2TP_SERVICE.FDB.new", which the start-up checks before installing it, so it is handled as
+// command 2 whatever the manifest says.
+int placementCommand(const ManifestEntry &e);
+
 // A database file ("2TP_SERVICE.FDB", any letter case). A program working with a Firebird server
 // never replaces databases: the server's administrator keeps them.
 bool isDatabaseFile(const QString &fileName);

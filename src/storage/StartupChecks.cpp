@@ -3,12 +3,14 @@
 #include "Db.h"
 #include "IniFile.h"
 #include "SqlText.h"
+#include "UpdateRules.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
+#include <stdexcept>
 
 namespace startup {
 
@@ -74,6 +76,14 @@ DeliveryResult installDeliveredFiles(const QString &dir, QSqlDatabase data) {
     DeliveryResult result = DeliveryResult::NothingDelivered;
     const QString delivered = d.filePath(QLatin1String(kServiceFile) + QStringLiteral(".new"));
     if (QFile::exists(delivered)) {
+        files::VersionBook book(data, dir, false);
+        const std::optional<files::VersionBook::Delivery> note =
+            book.delivered(QLatin1String(kServiceFile), {});
+        try {
+            book.forgetDelivered(QLatin1String(kServiceFile), {});
+        } catch (const std::exception &) {
+            // A stale note only lets the next update fetch the database once more.
+        }
         if (!isUsableReferenceDatabase(delivered)) {
             // A partial download or a damaged file: keep it for inspection, never install it.
             const QString aside = delivered + QStringLiteral(".damaged");
@@ -90,6 +100,8 @@ DeliveryResult installDeliveredFiles(const QString &dir, QSqlDatabase data) {
             QFile::remove(old);
             QFile::rename(current, old);
             if (QFile::rename(delivered, current)) {
+                // Delivered by this program: its version is recorded now that it is in place.
+                if (note) book.record(QLatin1String(kServiceFile), {}, note->version);
                 storeFilesVersion(data,
                                   QStringLiteral("upper(FILENAME) = upper(") +
                                       QuoteSqlText(QLatin1String(kServiceFile)) + QStringLiteral(")"),
@@ -100,10 +112,32 @@ DeliveryResult installDeliveredFiles(const QString &dir, QSqlDatabase data) {
             }
         }
     }
-    const QString manual = d.filePath(QString::fromUtf8(kManualFile));
-    if (QFile::exists(manual + QStringLiteral(".new")))
-        QFile::rename(manual + QStringLiteral(".new"), manual);
     return result;
+}
+
+void installDeliveredProgramFiles(const QString &dir, files::VersionBook &book) {
+    const QDir d(dir);
+    for (const files::VersionBook::Delivery &f : book.deliveries()) {
+        const std::optional<QString> place = relativeTarget(f.filePath, f.fileName);
+        // The reference database has its own check above; a damaged record names nothing.
+        if (!place || isProtectedTarget(*place) ||
+            place->compare(QLatin1String(kServiceFile), Qt::CaseInsensitive) == 0)
+            continue;
+        const QString target = d.filePath(*place);
+        if (!QFile::exists(target + QStringLiteral(".new"))) continue; // a later update fetches it again
+        // A file still in use stays as it is; the next start tries again.
+        if (!files::replaceWithDelivered(target)) continue;
+        try {
+            book.record(f.fileName, f.filePath, f.version);
+            book.forgetDelivered(f.fileName, f.filePath);
+        } catch (const std::exception &) {
+            // The file is in place; without its version the next update merely fetches it again.
+        }
+    }
+    // A manual delivered without a note (by an older program) is put in place while none is there.
+    const QString manual = d.filePath(QString::fromUtf8(kManualFile));
+    if (QFile::exists(manual + QStringLiteral(".new")) && !QFile::exists(manual))
+        QFile::rename(manual + QStringLiteral(".new"), manual);
 }
 
 QString recordWorkingVersion(QSqlDatabase data, const QString &dir) {
@@ -126,12 +160,8 @@ QString recordWorkingVersion(QSqlDatabase data, const QString &dir) {
     return version;
 }
 
-void recordProgramVersion(QSqlDatabase data, const QString &version) {
-    storeFilesVersion(data,
-                      QStringLiteral("upper(FILENAME) = upper(") +
-                          QuoteSqlText(QLatin1String(kExecutableFile)) +
-                          QStringLiteral(") and ( (upper(FILEPATH) is null) OR (FILEPATH  = '') )"),
-                      version);
+void recordProgramVersion(files::VersionBook &book, const QString &version) {
+    book.refresh(QLatin1String(kExecutableFile), version);
 }
 
 QString referenceVersion(QSqlDatabase service) {

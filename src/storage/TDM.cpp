@@ -154,7 +154,11 @@ bool TDM::openDatabases(const QString &programDir, OpenFailure *failure) {
             path = target(m_server, programDir, Database::Service, {}, {}).database;
             opened = openService(path, &error);
         }
-        if (opened) return true;
+        if (opened) {
+            files::VersionBook book = versions(programDir);
+            startup::installDeliveredProgramFiles(programDir, book);
+            return true;
+        }
         return fail({QStringLiteral("Не удалось установить соединение с базой данных. Проверьте правильность "
                                     "имени и типа файла."),
                      startup::openFailureCause(path, error)});
@@ -166,7 +170,13 @@ bool TDM::openDatabases(const QString &programDir, OpenFailure *failure) {
         if (!openFirebird(QLatin1String(name), target, &f))
             return fail({f.summary, target.displayName() + QStringLiteral("\n\n") + f.engine});
     }
+    files::VersionBook book = versions(programDir);
+    startup::installDeliveredProgramFiles(programDir, book);
     return true;
+}
+
+files::VersionBook TDM::versions(const QString &programDir) const {
+    return files::VersionBook(ConnectionData(), programDir, served());
 }
 
 bool TDM::dataConnected() const {

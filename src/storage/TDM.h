@@ -3,6 +3,7 @@
 // Windows get it passed in; nothing reaches it through a global.
 #include "Db.h"
 #include "EventLog.h"
+#include "FileStore.h"
 #include "MemTable.h"
 #include "UserSettings.h"
 
@@ -39,9 +40,13 @@ public:
     // The Firebird login for a server; kept in memory only.
     void setLogin(const QString &user, const QString &password);
     // Opens both databases. An embedded program first installs a reference database an update
-    // left beside it; a served one never replaces databases. On failure both stay closed and
+    // left beside it; a served one never replaces databases. Either puts the other files an update
+    // left for the next start in place. On failure both stay closed and
     // *failure says what failed (`engine` holds the details: the database and the cause).
     bool openDatabases(const QString &programDir, OpenFailure *failure);
+    // The record of the versions installed in `programDir`: FILES of the working database, or
+    // the program folder's own record when the databases are on a server (FILES is shared then).
+    files::VersionBook versions(const QString &programDir) const;
     bool dataConnected() const;
     bool serviceConnected() const;
     void closeConnections();

@@ -110,6 +110,14 @@ TEST_F(CommandLine, ExportsInTheSameSecondKeepEachOther) {
     EXPECT_TRUE(QFile::exists(reportPath()));
 }
 
+// The update starts a delivered program with "version" before it takes the running one's place.
+TEST_F(CommandLine, VersionPrintsTheProgramsVersion) {
+    QFile::remove(t.file(QStringLiteral("2TP_DATA.FDB"))); // needs no database
+    ASSERT_EQ(run({QStringLiteral("version")}), cli::Written);
+    EXPECT_EQ(out, QStringLiteral(VALDOR_VERSION "\n"));
+    EXPECT_TRUE(err.isEmpty());
+}
+
 TEST_F(CommandLine, AQuestionIsCancelUnlessYesIsGiven) {
     seed({"update \"2TP\" set DANGERCLASS = 0"});
     ASSERT_EQ(run(exportArgs()), cli::Stopped);
@@ -163,6 +171,12 @@ TEST_F(CommandLine, UsageErrorsAndUnknownKeysAreRefused) {
          "У организации с ключом 1 нет отчетного года 2023."},
         {{"export-xml", "--org", "1", "--year", "2025", "--object", "4"},
          "Объект с ключом 4 не относится к отчетному году 2025 организации с ключом 1."},
+        {{"export-xml", "--org", "1", "--year", "2025", "--object", "0"},
+         "Ключ --object должен указывать объект: отчет формируется по объекту (ключи объектов выводит "
+         "команда list)."},
+        {{"export-xml", "--org", "1", "--year", "2025", "--object", "3", "--out", "/nonexistent/выгрузка"},
+         "Папка /nonexistent/выгрузка не существует."},
+        {{"version", "--all"}, "Команда version не принимает ключей: --all"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message);

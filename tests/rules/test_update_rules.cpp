@@ -92,3 +92,59 @@ TEST(UpdateRules, TargetsStayInsideTheProgramFolder) {
         }
     }
 }
+
+// What an update may never do, whatever its manifest says.
+TEST(UpdateRules, EntriesThatMayNotBeFetched) {
+    struct Case {
+        const char *path, *name;
+        int command;
+        const char *webPath;
+        bool secure;
+        Refusal refusal;
+    } cases[] = {
+        {"", "a.txt", 3, "http://h/a", false, Refusal::None},
+        {"Docs\\", "settings.ini", 3, "http://h/a", false, Refusal::None}, // not the program's own
+        {"..\\", "a.txt", 3, "http://h/a", false, Refusal::OutsideFolder},
+        {"", "2TP_DATA.FDB", 3, "http://h/a", false, Refusal::UserData},
+        {"", "2tp_data.fdb.OLD", 0, "http://h/a", false, Refusal::UserData},
+        {"", "Settings.ini", 2, "http://h/a", false, Refusal::UserData},
+        {"", "settings.ini.new", 3, "http://h/a", false, Refusal::UserData},
+        {"", "log.txt", 3, "http://h/a", false, Refusal::UserData},
+        {"", "versions.ini", 3, "http://h/a", false, Refusal::UserData},
+        {"", "Отчеты", 3, "http://h/a", false, Refusal::UserData},
+        {"ОТЧЕТЫ\\1\\2025\\", "r.xml", 3, "http://h/a", false, Refusal::UserData},
+        {"Резервные копии\\", "2TP_DATA.FDB", 3, "http://h/a", false, Refusal::UserData},
+        {"", "valdor2tp", 1, "http://h/a", false, Refusal::None},
+        {"", "Valdor2TP", 1, "http://h/a", false, Refusal::NotTheProgram},
+        {"", "Valdor2TP.exe", 1, "http://h/a", false, Refusal::NotTheProgram},
+        {"bin\\", "valdor2tp", 1, "http://h/a", false, Refusal::NotTheProgram},
+        {"", "VALDOR2TP", 3, "http://h/a", false, Refusal::ReplacesTheProgram},
+        {"", "valdor2tp", 0, "http://h/a", false, Refusal::ReplacesTheProgram},
+        {"", "a.txt", 3, "file:///etc/passwd", false, Refusal::NotHttp},
+        {"", "a.txt", 3, "ftp://h/a", true, Refusal::NotHttp},
+        {"", "a.txt", 3, "http://h/a", true, Refusal::InsecureAddress},
+        {"", "a.txt", 3, "HTTPS://h/a", true, Refusal::None},
+        {"", "a.txt", 3, "", true, Refusal::None}, // fails as a transfer, as it always did
+    };
+    for (const Case &c : cases) {
+        ManifestEntry e;
+        e.filePath = QString::fromUtf8(c.path);
+        e.fileName = QString::fromUtf8(c.name);
+        e.command = c.command;
+        e.webPath = QString::fromUtf8(c.webPath);
+        EXPECT_EQ(refusal(e, QStringLiteral("valdor2tp"), c.secure), c.refusal)
+            << c.path << c.name << " " << c.command << " " << c.webPath;
+    }
+}
+
+// The reference database is only ever delivered for the start-up's check.
+TEST(UpdateRules, TheReferenceDatabaseIsAlwaysLeftForTheStart) {
+    for (const int command : {0, 2, 3, 7}) {
+        ManifestEntry e;
+        e.fileName = QStringLiteral("2tp_service.fdb");
+        e.command = command;
+        EXPECT_EQ(placementCommand(e), 2) << command;
+        e.filePath = QStringLiteral("Архив\\");
+        EXPECT_EQ(placementCommand(e), command) << command;
+    }
+}

@@ -48,7 +48,8 @@ TEST_F(Start, WorkingVersionRowIsInsertedOnceAndNotedInAnExistingSettingsFile) {
 
 TEST_F(Start, VersionsAreWrittenOnlyIntoExistingRows) {
     ASSERT_TRUE(dm.openService(t.file(QStringLiteral("2TP_SERVICE.FDB")), nullptr));
-    recordProgramVersion(data(), QStringLiteral("1.2.3.4"));
+    files::VersionBook book(data(), t.dir(), false);
+    recordProgramVersion(book, QStringLiteral("1.2.3.4"));
     recordReferenceVersion(data(), dm.ConnectionService());
     EXPECT_EQ(selectValue(data(), QStringLiteral("select count(*) from FILES")).toInt(), 0);
 
@@ -57,7 +58,7 @@ TEST_F(Start, VersionsAreWrittenOnlyIntoExistingRows) {
     execSql(data(), QStringLiteral(
                         "insert into FILES (FILENAME, FILEPATH, VERSION) values ('valdor2tp', 'bin', '0')"));
     execSql(data(), QStringLiteral("insert into FILES (FILENAME, VERSION) values ('2tp_service.fdb', '0')"));
-    recordProgramVersion(data(), QStringLiteral("1.2.3.4"));
+    recordProgramVersion(book, QStringLiteral("1.2.3.4"));
     const QString reference = recordReferenceVersion(data(), dm.ConnectionService());
     EXPECT_EQ(filesVersion(QStringLiteral("VALDOR2TP")), QStringLiteral("1.2.3.4"));
     EXPECT_EQ(filesVersion(QStringLiteral("valdor2tp")), QStringLiteral("0")); // another folder's file
@@ -80,6 +81,8 @@ TEST_F(Start, DeliveredReferenceDatabaseIsInstalledWithTheManifestVersion) {
     manual.close();
 
     EXPECT_EQ(installDeliveredFiles(t.dir(), data()), DeliveryResult::Installed);
+    files::VersionBook book(data(), t.dir(), false);
+    installDeliveredProgramFiles(t.dir(), book);
     EXPECT_EQ(QFileInfo(t.file(QStringLiteral("2TP_SERVICE.FDB.OLD"))).size(), 12345);
     EXPECT_FALSE(QFile::exists(t.file(QStringLiteral("2TP_SERVICE.FDB.new"))));
     EXPECT_EQ(QFileInfo(t.file(QStringLiteral("2TP_SERVICE.FDB"))).size(),

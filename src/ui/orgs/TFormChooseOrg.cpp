@@ -214,7 +214,8 @@ void TFormChooseOrg::connectToBase() {
         return;
     }
     startup::recordWorkingVersion(m_dm.ConnectionData(), m_env.programDir);
-    startup::recordProgramVersion(m_dm.ConnectionData(), m_env.programVersion);
+    files::VersionBook versions = m_dm.versions(m_env.programDir);
+    startup::recordProgramVersion(versions, m_env.programVersion);
     startup::recordReferenceVersion(m_dm.ConnectionData(), m_dm.ConnectionService());
 
     setCommandsEnabled(true);

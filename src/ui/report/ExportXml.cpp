@@ -11,7 +11,13 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QThread>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace report {
 
@@ -23,6 +29,49 @@ void writeFile(const QString &path, const QByteArray &bytes) {
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error(
             QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()).toStdString());
+}
+
+// Puts `bytes` under `path` only when no file has that name, whatever runs beside this export:
+// the whole file is written under a temporary name first and then given its name without
+// replacing anything. False when the name is taken.
+bool writeNewFile(const QString &path, const QByteArray &bytes) {
+    const auto failed = [&](const QString &cause) {
+        return std::runtime_error(
+            QStringLiteral("Не удалось записать файл %1: %2").arg(path, cause).toStdString());
+    };
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0)
+        throw failed(file.errorString());
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                        QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    const QByteArray from = QFile::encodeName(file.fileName());
+    const QByteArray to = QFile::encodeName(path);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+        file.setAutoRemove(false);
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        throw failed(QString::fromLocal8Bit(strerror(errno)));
+    // A file system that cannot rename without replacing: a second name for the file, which
+    // fails as well when the name is taken; the temporary name goes with the QTemporaryFile.
+    if (::link(from.constData(), to.constData()) == 0) return true;
+    if (errno == EEXIST) return false;
+    if (errno != EPERM && errno != ENOTSUP) throw failed(QString::fromLocal8Bit(strerror(errno)));
+    // No hard links either (FAT on a memory stick): claim the name with an empty file, then put
+    // the written one over it.
+    const int claim = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (claim < 0) {
+        if (errno == EEXIST) return false;
+        throw failed(QString::fromLocal8Bit(strerror(errno)));
+    }
+    ::close(claim);
+    if (!file.rename(path)) {
+        QFile::remove(path);
+        throw failed(file.errorString());
+    }
+    file.setAutoRemove(false);
+    return true;
 }
 
 void makeFolder(const QString &path) {
@@ -47,31 +96,20 @@ ExportResult runExport(const ExportSubject &subject, const ExportSetup &setup, c
     ExportResult result;
     QDateTime exportTime;
     bool foldersMade = false, written = false;
+    auto place = [&] {
+        exportTime = setup.clock();
+        const ReportPlace at = reportPlace({setup.programDir, check.org.inn, check.org.kpp, subject.year,
+                                            check.org.shortName, check.year.okato, exportTime});
+        result.folder = setup.outFolder.isEmpty() ? at.folder : QDir::cleanPath(setup.outFolder);
+        result.filePath = result.folder + u'/' + at.fileName;
+    };
     auto makeFolders = [&] {
-        auto place = [&] {
-            exportTime = setup.clock();
-            const ReportPlace at = reportPlace({setup.programDir, check.org.inn, check.org.kpp, subject.year,
-                                                check.org.shortName, check.year.okato, exportTime});
-            result.folder = setup.outFolder.isEmpty() ? at.folder : QDir::cleanPath(setup.outFolder);
-            result.filePath = result.folder + u'/' + at.fileName;
-        };
         place();
         if (setup.outFolder.isEmpty()) {
             makeFolder(result.folder);
         } else if (!QFileInfo(result.folder).isDir()) {
             throw std::runtime_error(
                 QStringLiteral("Папка %1 не существует").arg(result.folder).toStdString());
-        }
-        if (setup.keepEarlierReports) {
-            QElapsedTimer waited;
-            waited.start();
-            while (QFileInfo::exists(result.filePath) && waited.elapsed() < 2000) {
-                QThread::msleep(10);
-                place();
-            }
-            if (QFileInfo::exists(result.filePath))
-                throw std::runtime_error(
-                    QStringLiteral("Отчет %1 уже существует").arg(result.filePath).toStdString());
         }
         foldersMade = true;
     };
@@ -96,7 +134,25 @@ ExportResult runExport(const ExportSubject &subject, const ExportSetup &setup, c
             return false;
         }
         in.exportTime = exportTime;
-        writeFile(result.filePath, reportDocument(in));
+        if (!setup.keepEarlierReports) {
+            writeFile(result.filePath, reportDocument(in));
+            written = true;
+            return true;
+        }
+        // The name carries the time to the second: a report of that name, however new, is kept
+        // and this one takes the next second (its document carries that time too).
+        QElapsedTimer waited;
+        waited.start();
+        while (!writeNewFile(result.filePath, reportDocument(in))) {
+            const QString taken = result.filePath;
+            while (result.filePath == taken && waited.elapsed() < 2000) {
+                QThread::msleep(10);
+                place();
+            }
+            if (result.filePath == taken)
+                throw std::runtime_error(QStringLiteral("Отчет %1 уже существует").arg(taken).toStdString());
+            in.exportTime = exportTime;
+        }
         written = true;
         return true;
     };

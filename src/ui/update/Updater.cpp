@@ -4,6 +4,7 @@
 #include "IniFile.h"
 #include "TDM.h"
 #include "UserSettings.h"
+#include "update/HttpTransfer.h"
 #include "update/TFormUpdate.h"
 
 #include <QBuffer>
@@ -12,10 +13,12 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -30,9 +33,6 @@ QString section(const ManifestEntry &e) {
 Updater::Updater(Env &env, TDM &dm, QWidget *window)
     : QObject(window), executablePath(QCoreApplication::applicationFilePath()), m_env(env), m_dm(dm),
       m_window(window), m_form(new TFormUpdate(window)) {
-    // The client neither follows redirects nor keeps anything in a cache; cookies are kept by
-    // the manager's own jar.
-    m_http.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     connect(m_form, &TFormUpdate::cancelRequested, this, &Updater::sB_cancelClick);
 }
 
@@ -43,69 +43,78 @@ void Updater::report(const QString &text) {
                   QMessageBox::Critical);
 }
 
-Updater::Transfer Updater::fetch(const QString &url, QIODevice *sink, QCryptographicHash *hash) {
-    QNetworkRequest request{QUrl(url)};
-    request.setRawHeader("Cache-Control", "no-store");
-    request.setRawHeader("Pragma", "no-cache");
-    request.setRawHeader("Accept", "text/html, */*");
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    // A server that stops sending for this long counts as lost.
-    request.setTransferTimeout(60000);
-    Transfer result;
-    QNetworkReply *reply = m_http.get(request);
-    m_reply = reply;
-    qint64 received = 0;
-    bool writeFailed = false;
+Updater::Transfer Updater::fetch(const QString &url, QIODevice *sink, qint64 maxBytes,
+                                 QCryptographicHash *hash) {
+    HttpTransfer transfer(&m_cookies, {maxBytes, limits.silenceMs, limits.transferMs});
     bool begun = false;
-    QEventLoop loop;
-    connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        const QByteArray chunk = reply->readAll();
-        received += chunk.size();
+    transfer.onData = [&](const QByteArray &chunk) {
         if (hash) hash->addData(chunk);
-        if (sink && sink->write(chunk) != chunk.size()) {
-            writeFailed = true;
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 got, qint64 total) {
+        return !sink || sink->write(chunk) == chunk.size();
+    };
+    transfer.onProgress = [&](qint64 got, qint64 total) {
         if (!sink) return;
         if (!begun) {
             begun = true;
             m_form->setStatus(QStringLiteral("Идет загрузка..."));
         }
         m_form->setProgress(got, total);
-    });
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) loop.exec();
-    m_reply = nullptr;
-    const QByteArray rest = reply->isOpen() ? reply->readAll() : QByteArray();
-    received += rest.size();
-    if (hash) hash->addData(rest);
-    if (sink && !rest.isEmpty() && sink->write(rest) != rest.size()) writeFailed = true;
-
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    const QNetworkReply::NetworkError error = reply->error();
-    if (error != QNetworkReply::NoError) {
-        result.error = reply->errorString();
-        result.lostConnection =
-            error == QNetworkReply::RemoteHostClosedError || error == QNetworkReply::TimeoutError ||
-            error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::HostNotFoundError ||
-            error == QNetworkReply::TemporaryNetworkFailureError ||
-            error == QNetworkReply::NetworkSessionFailedError;
-    } else if (status != 200) {
-        result.error = QStringLiteral("HTTP %1").arg(status);
-    } else if (writeFailed) {
-        result.error = sink->errorString();
-    } else if (length.isValid() && length.toLongLong() != received) {
-        result.error = QStringLiteral("получено %1 байт из %2").arg(received).arg(length.toLongLong());
-    } else {
-        result.ok = true;
-    }
+    };
+    m_transfer = &transfer;
+    const HttpTransfer::Result r = transfer.get(QUrl(url));
+    m_transfer = nullptr;
+    // The loop was left from outside: the program is ending (a signal). What came so far is no file.
+    if (!r.ended) m_ending = true;
+    Transfer result;
+    result.ok = r.complete;
+    result.error = r.error;
+    result.lostConnection = r.lostConnection;
     if (sink && begun) m_form->setStatus(QStringLiteral("Загрузка завершена"));
-    reply->deleteLater();
     return result;
+}
+
+QString Updater::programCheck(const QString &delivered) {
+    QProcess process;
+    process.setWorkingDirectory(m_env.programDir);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    bool timedOut = false, failedToStart = false;
+    connect(&deadline, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        loop.quit();
+    });
+    connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart) {
+            failedToStart = true;
+            loop.quit();
+        }
+    });
+    deadline.start(limits.programCheckMs);
+    process.start(delivered, {QStringLiteral("version")});
+    if (!failedToStart && process.state() != QProcess::NotRunning) loop.exec();
+    if (process.state() != QProcess::NotRunning) {
+        if (!timedOut) m_ending = true; // a signal left the loop
+        process.kill();
+        process.waitForFinished(1000);
+        return timedOut ? QStringLiteral("он не ответил за %1 с").arg((limits.programCheckMs + 999) / 1000)
+                        : QStringLiteral("программа завершается");
+    }
+    if (failedToStart)
+        return QStringLiteral("он не запускается (") + process.errorString() + QStringLiteral(")");
+    if (process.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("он завершился аварийно (") + process.errorString() + QStringLiteral(")");
+    if (process.exitCode() != 0) return QStringLiteral("он завершился с кодом %1").arg(process.exitCode());
+    return {};
+}
+
+void Updater::removeLeftovers(const QString &folder) {
+    // A transfer writes "<name>.new.XXXXXX" and renames it only when complete; a crash leaves it.
+    static const QRegularExpression temporary(QStringLiteral("\\.new\\.[A-Za-z0-9]{6}$"));
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({QStringLiteral("*.new.*")}, QDir::Files | QDir::Hidden))
+        if (temporary.match(name).hasMatch()) QFile::remove(dir.filePath(name));
 }
 
 QString Updater::withServerNote(const QString &text) const {
@@ -121,19 +130,37 @@ void Updater::sB_cancelClick() {
                       QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     m_cancelled = true;
-    if (m_reply) m_reply->abort();
+    if (m_transfer) m_transfer->abort();
 }
 
 void Updater::sB_UpdateProgramClick() {
     // The windows stay alive during a run, so the command can be pressed again meanwhile.
     if (m_running) return;
     m_running = true;
-    const auto done = qScopeGuard([this] { m_running = false; });
+    const auto done = qScopeGuard([this] {
+        m_running = false;
+        m_form->hide();
+    });
     if (m_env.message(m_window, QStringLiteral("Проверить на наличие обновлений?"), kMessage,
                       QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
+    m_cancelled = false;
+    m_ending = false;
     const UpdateSource source = readUpdateSource(IniFile::load(m_env.path(QStringLiteral("settings.ini"))));
-    if (!fetch(source.baseUrl, nullptr).ok) {
+    // The progress window and its "Отмена" are there from the first request on.
+    m_form->setFileName(QString());
+    m_form->setStatus(QStringLiteral("Идет проверка на обновления..."));
+    m_form->show();
+    m_form->raise();
+    const bool reachable = fetch(source.baseUrl, nullptr, limits.manifestBytes).ok;
+    if (m_ending) return;
+    if (m_cancelled) {
+        m_form->hide();
+        m_env.message(m_window, QStringLiteral("Загрузка отменена."), kMessage, QMessageBox::Information);
+        return;
+    }
+    if (!reachable) {
+        m_form->hide();
         m_env.message(m_window,
                       QStringLiteral("Узел ") + source.baseUrl +
                           QStringLiteral(" недоступен. Проверьте состояние подключения с сети."),
@@ -141,13 +168,20 @@ void Updater::sB_UpdateProgramClick() {
         return;
     }
     const Result result = runUpdate(source.manifestUrl());
+    m_form->hide();
+    if (m_ending) return;
     if (result == Result::Succeeded && !m_updateList.isEmpty()) {
         if (m_env.question(
                 m_window,
                 withServerNote(QStringLiteral("Обновление произошло успешно. Перезапустить программу?")),
                 kMessage, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Ok &&
-            restart)
-            restart();
+            restart && !restart())
+            m_env.message(
+                m_window,
+                QStringLiteral("Не удалось запустить программу заново. Программа продолжает работу: "
+                               "закройте ее и запустите снова, чтобы работать с обновленными "
+                               "файлами."),
+                kError, QMessageBox::Critical);
     } else if (result == Result::Failed) {
         if (m_cancelled)
             m_env.message(m_window, QStringLiteral("Загрузка отменена."), kMessage, QMessageBox::Information);
@@ -167,7 +201,11 @@ Updater::Result Updater::findUpdates(const QString &manifestUrl, bool *listed) {
     QFile::remove(local);
     QBuffer manifest;
     manifest.open(QIODevice::WriteOnly);
-    if (!fetch(manifestUrl, &manifest).ok) {
+    const Transfer fetched = fetch(manifestUrl, &manifest, limits.manifestBytes);
+    if (m_ending) return Result::Stopped;
+    if (m_cancelled) return Result::Failed;
+    if (!fetched.ok) {
+        m_form->hide();
         m_env.message(m_window, QStringLiteral("Не удалось обнаружить файл обновления на сервере."), kMessage,
                       QMessageBox::Critical);
         // Nothing usable was fetched: the run ends here, without a second message.
@@ -176,6 +214,7 @@ Updater::Result Updater::findUpdates(const QString &manifestUrl, bool *listed) {
     QSaveFile copy(local);
     if (!copy.open(QIODevice::WriteOnly) || copy.write(manifest.data()) != manifest.data().size() ||
         !copy.commit()) {
+        m_form->hide();
         m_env.message(m_window,
                       QStringLiteral("Сервер с обновлениями недоступен. Проверьте настройки подключения"),
                       kMessage, QMessageBox::Critical);
@@ -185,22 +224,26 @@ Updater::Result Updater::findUpdates(const QString &manifestUrl, bool *listed) {
     m_entries.clear();
     m_skippedDatabases.clear();
     const QDir program(m_env.programDir);
+    const QString programName = QFileInfo(executablePath).fileName();
+    const bool secure = QUrl(manifestUrl).scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    const files::VersionBook book = m_dm.versions(m_env.programDir);
     for (const ManifestEntry &e : parseManifest(manifest.data())) {
         if (m_dm.served() && isDatabaseFile(e.fileName)) {
             m_skippedDatabases << e.fileName;
             continue;
         }
-        const std::optional<QString> target = relativeTarget(e.filePath, e.fileName);
-        if (!target) {
-            report(QStringLiteral("Раздел ") + section(e) +
-                   QStringLiteral(" файла обновления указывает на файл вне папки программы (") + e.filePath +
-                   e.fileName + QStringLiteral("). Этот файл не будет загружен."));
+        if (const Refusal why = refusal(e, programName, secure); why != Refusal::None) {
+            report(refusalMessage(e, why, programName));
             continue;
         }
-        const std::optional<QString> recorded =
-            files::recordedVersion(m_dm.ConnectionData(), e.fileName, e.filePath);
-        if (!recorded || !QFile::exists(program.filePath(*target)) ||
-            compareVersions(e.version, *recorded) > 0) {
+        const QString target = program.filePath(*relativeTarget(e.filePath, e.fileName));
+        // A file delivered for the next start counts with the version it brings.
+        const std::optional<files::VersionBook::Delivery> waiting = book.delivered(e.fileName, e.filePath);
+        if (waiting && QFile::exists(target + QStringLiteral(".new")) &&
+            compareVersions(e.version, waiting->version) <= 0)
+            continue;
+        const std::optional<QString> recorded = book.recorded(e.fileName, e.filePath);
+        if (!recorded || !QFile::exists(target) || compareVersions(e.version, *recorded) > 0) {
             m_updateList << e.section;
             m_entries << e;
         }
@@ -213,7 +256,9 @@ Updater::Result Updater::findUpdates(const QString &manifestUrl, bool *listed) {
 Updater::Result Updater::runUpdate(const QString &manifestUrl) {
     m_cancelled = false;
     bool listed = false;
+    m_form->show();
     const Result found = findUpdates(manifestUrl, &listed);
+    m_form->hide();
     if (found != Result::Succeeded) return found;
     if (!listed) {
         m_env.message(m_window,
@@ -226,6 +271,7 @@ Updater::Result Updater::runUpdate(const QString &manifestUrl) {
             m_window,
             QStringLiteral("Доступно несколько обновлённых файлов программы. Произвести обновление?"),
             kMessage, QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+        if (m_ending) return Result::Stopped;
         m_cancelled = true;
         return Result::Failed;
     }
@@ -234,22 +280,24 @@ Updater::Result Updater::runUpdate(const QString &manifestUrl) {
     QCoreApplication::processEvents();
     bool all = true;
     const QDir program(m_env.programDir);
+    removeLeftovers(program.path());
     for (const ManifestEntry &e : std::as_const(m_entries)) {
         program.mkpath(program.filePath(normalizedFolder(e.filePath)));
+        removeLeftovers(program.filePath(normalizedFolder(e.filePath)));
         m_form->setFileName(e.fileName);
         if (e.webPath.isEmpty()) {
             all = false;
             continue;
         }
-        if (m_cancelled) { // cancelled between two transfers
+        if (m_cancelled || m_ending) { // cancelled between two transfers
             m_form->hide();
-            return Result::Failed;
+            return m_ending ? Result::Stopped : Result::Failed;
         }
         bool stop = false;
         if (!fetchEntry(e, program.filePath(*relativeTarget(e.filePath, e.fileName)), &stop)) all = false;
         if (stop) {
             m_form->hide();
-            return Result::Failed;
+            return m_ending ? Result::Stopped : Result::Failed;
         }
     }
     m_form->hide();
@@ -270,14 +318,14 @@ bool Updater::fetchEntry(const ManifestEntry &e, const QString &target, bool *st
     }
     QCryptographicHash hash(QCryptographicHash::Sha256);
     m_downloading = true;
-    const Transfer t = fetch(e.webPath, &out, &hash);
+    const Transfer t = fetch(e.webPath, &out, limits.fileBytes, &hash);
     m_downloading = false;
-    if (!t.ok || m_cancelled) {
+    if (!t.ok || m_cancelled || m_ending) {
         out.cancelWriting();
         m_form->setStatus(t.lostConnection && !m_cancelled
                               ? QStringLiteral("Загрузка прервана. Отсутствует подключение к сети Internet.")
                               : QStringLiteral("Загрузка прервана."));
-        *stop = m_cancelled;
+        *stop = m_cancelled || m_ending;
         return false;
     }
     if (!e.sha256.isEmpty() && QString::fromLatin1(hash.result().toHex()) != e.sha256) {
@@ -293,6 +341,28 @@ bool Updater::fetchEntry(const ManifestEntry &e, const QString &target, bool *st
                QStringLiteral(": ") + out.errorString());
         return false;
     }
+    // The delivered file gets the permissions of the one it replaces; the program stays executable.
+    const int command = placementCommand(e);
+    const QString replaced = command == 1 ? executablePath : target;
+    QFileDevice::Permissions permissions =
+        QFile::exists(replaced) ? QFile::permissions(replaced) : QFile::permissions(delivered);
+    if (command == 1) permissions |= QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    QFile::setPermissions(delivered, permissions);
+    if (command == 1) {
+        // The running program is moved aside only for a program that proves it runs here.
+        const QString why = programCheck(delivered);
+        if (!why.isEmpty()) {
+            QFile::remove(delivered);
+            if (m_ending) {
+                *stop = true;
+                return false;
+            }
+            report(QStringLiteral("Полученный файл программы ") + e.fileName + QStringLiteral(" (раздел ") +
+                   section(e) + QStringLiteral(") не установлен: ") + why +
+                   QStringLiteral(". Программа осталась прежней."));
+            return false;
+        }
+    }
     return putInPlace(e, target);
 }
 
@@ -304,7 +374,8 @@ bool Updater::putInPlace(const ManifestEntry &e, const QString &target) {
                QDir::toNativeSeparators(delivered) + QStringLiteral("."));
         return false;
     };
-    switch (e.command) {
+    files::VersionBook book = m_dm.versions(m_env.programDir);
+    switch (placementCommand(e)) {
     case 1: {
         // The running program cannot be overwritten, but it can be moved aside.
         const QString aside = executablePath + QStringLiteral(".old");
@@ -316,23 +387,15 @@ bool Updater::putInPlace(const ManifestEntry &e, const QString &target) {
         }
         break;
     }
-    case 2: // in use now: the start-up puts it in place
+    case 2: // in use now: the start-up puts it in place and records its version then
+        book.noteDelivered(e.fileName, e.filePath, e.version);
+        return true;
+    case 3:
+        if (!files::replaceWithDelivered(target)) return failed(target);
         break;
-    case 3: {
-        const QString aside = target + QStringLiteral(".old");
-        const bool existed = QFile::exists(target);
-        QFile::remove(aside);
-        if (existed && !QFile::rename(target, aside)) return failed(target);
-        if (!QFile::rename(delivered, target)) {
-            if (existed) QFile::rename(aside, target);
-            return failed(target);
-        }
-        if (existed) QFile::remove(aside);
-        break;
-    }
     default: // left as ".new", nothing recorded
         return true;
     }
-    files::recordVersion(m_dm.ConnectionData(), e.fileName, e.filePath, e.version);
+    book.record(e.fileName, e.filePath, e.version);
     return true;
 }

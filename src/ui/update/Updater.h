@@ -2,20 +2,25 @@
 // "Обновление": fetches the manifest from the update server, lists the files that are newer by
 // version or missing on disk, fetches them one by one and puts them in place. Transfers run on
 // Qt's event loop, so the windows stay alive and "Отмена" acts at once. Nothing half-fetched is
-// ever left where the start-up could install it.
+// ever left where the start-up could install it, and nothing that holds the user's data or
+// settings is ever replaced.
 #include "UpdateRules.h"
 #include "common/Env.h"
 
-#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
 #include <QObject>
 #include <QStringList>
 #include <functional>
+
+namespace files {
+class VersionBook;
+}
 
 class TDM;
 class TFormUpdate;
 class QCryptographicHash;
 class QIODevice;
-class QNetworkReply;
+class HttpTransfer;
 
 class Updater : public QObject {
     Q_OBJECT
@@ -36,8 +41,19 @@ public:
 
     // The running executable, moved aside by a command-1 file.
     QString executablePath;
-    // Starts the program again and ends this one; the main window provides it.
-    std::function<void()> restart;
+    // Starts the program again and ends this one; false when it could not be started, and then
+    // this one goes on. The main window provides it.
+    std::function<bool()> restart;
+
+    // What one transfer may take. Without limits a server could fill the disk or hold the run
+    // forever while sending a byte now and then.
+    struct Limits {
+        qint64 manifestBytes = qint64(1) << 20; // 1 MiB
+        qint64 fileBytes = qint64(512) << 20;   // 512 MiB
+        int silenceMs = 60 * 1000;              // nothing received for this long: lost
+        int transferMs = 30 * 60 * 1000;        // one transfer altogether
+        int programCheckMs = 10 * 1000;         // a delivered program printing its version
+    } limits;
 
 private:
     struct Transfer {
@@ -45,7 +61,12 @@ private:
         bool lostConnection = false;
         QString error;
     };
-    Transfer fetch(const QString &url, QIODevice *sink, QCryptographicHash *hash = nullptr);
+    Transfer fetch(const QString &url, QIODevice *sink, qint64 maxBytes, QCryptographicHash *hash = nullptr);
+    // Runs the delivered program with "version"; an empty string when it answered as it should,
+    // otherwise why not.
+    QString programCheck(const QString &delivered);
+    // Removes temporary files of transfers a crash left in `folder`.
+    static void removeLeftovers(const QString &folder);
     Result findUpdates(const QString &manifestUrl, bool *listed);
     bool fetchEntry(const ManifestEntry &e, const QString &target, bool *stop);
     bool putInPlace(const ManifestEntry &e, const QString &target);
@@ -56,13 +77,15 @@ private:
     Env &m_env;
     TDM &m_dm;
     QWidget *m_window;
-    QNetworkAccessManager m_http;
+    QNetworkCookieJar m_cookies; // what the server sets, for the rest of the run
     TFormUpdate *m_form;
-    QNetworkReply *m_reply = nullptr;
+    HttpTransfer *m_transfer = nullptr;
     QList<ManifestEntry> m_entries;
     QStringList m_updateList;
     QStringList m_skippedDatabases; // database files a served program leaves to the server
     bool m_downloading = false;
     bool m_cancelled = false;
     bool m_running = false;
+    // The program is ending (a signal left the transfer's loop): nothing more is installed or asked.
+    bool m_ending = false;
 };

@@ -1,5 +1,7 @@
 #include "Cp1251.h"
+#include "ExitSignals.h"
 #include "FileStore.h"
+#include "StartupChecks.h"
 #include "support/AppFixture.h"
 #include "update/TFormUpdate.h"
 #include "update/Updater.h"
@@ -8,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSslKey>
@@ -16,6 +19,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <csignal>
 
 namespace {
 // A small HTTP/1.1 server on 127.0.0.1 with a free port, in the test's own event loop; over TLS
@@ -29,7 +33,9 @@ public:
         QByteArray body;
         int chunk = 0; // > 0: sent in pieces of this size, one every `delayMs`
         int delayMs = 0;
-        qint64 cutAfter = -1; // >= 0: the connection is dropped after this many body bytes
+        qint64 cutAfter = -1;  // >= 0: the connection is dropped after this many body bytes
+        bool chunked = false;  // "Transfer-Encoding: chunked"; a cut body lacks its last chunk
+        bool graceful = false; // a cut connection is closed in order rather than reset
         std::function<void()> onRequest;
     };
     QHash<QString, Route> routes;
@@ -61,9 +67,22 @@ private:
         requested << path;
         const Route r = routes.value(path, Route{404, "not found"});
         if (r.onRequest) r.onRequest();
-        s->write("HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nContent-Length: " +
-                 QByteArray::number(r.body.size()) + "\r\nConnection: close\r\n\r\n");
+        const QByteArray length = r.chunked ? QByteArray("Transfer-Encoding: chunked")
+                                            : "Content-Length: " + QByteArray::number(r.body.size());
+        s->write("HTTP/1.1 " + QByteArray::number(r.status) + " X\r\n" + length +
+                 "\r\nConnection: close\r\n\r\n");
         QByteArray body = r.cutAfter >= 0 ? r.body.left(r.cutAfter) : r.body;
+        if (r.chunked) {
+            // Pieces of 1000 bytes; a cut one keeps its announced size but lacks the rest.
+            QByteArray wire;
+            for (qsizetype at = 0; at < body.size(); at += 1000) {
+                const QByteArray piece = r.body.mid(at, 1000);
+                wire += QByteArray::number(piece.size(), 16) + "\r\n" + body.mid(at, 1000);
+                if (body.size() >= at + piece.size()) wire += "\r\n";
+            }
+            if (r.cutAfter < 0) wire += "0\r\n\r\n";
+            body = wire;
+        }
         if (r.chunk <= 0) {
             s->write(body);
             finish(s, r);
@@ -82,7 +101,7 @@ private:
         timer->start(r.delayMs);
     }
     void finish(QTcpSocket *s, const Route &r) {
-        if (r.cutAfter >= 0) {
+        if (r.cutAfter >= 0 && !r.graceful) {
             s->flush();
             s->abort();
         } else {
@@ -117,7 +136,10 @@ protected:
                   "[Update]\r\nBaseUrl=" + server.url().toLatin1() + "\r\nEdition=Test\r\n");
         server.routes.insert(QStringLiteral("/"), {200, "ok"});
         connectDatabases();
-        mf().updater().restart = [this] { ++restarts; };
+        mf().updater().restart = [this] {
+            ++restarts;
+            return restartStarts;
+        };
     }
     // The manifest: one section per line of `sections`, "Key=Value" pairs separated by ";".
     void manifest(const QStringList &sections) {
@@ -154,6 +176,7 @@ protected:
 
     TestServer server;
     int restarts = 0;
+    bool restartStarts = true;
 };
 
 TEST_F(UpdateTest, NothingNewGivesTheLatestVersionMessage) {
@@ -200,14 +223,25 @@ TEST_F(UpdateTest, MissingAndNewerFilesAreFetchedAndRecorded) {
     EXPECT_EQ(version(QStringLiteral("B.TXT")), QStringLiteral("10.0"));
     EXPECT_EQ(version(QStringLiteral("c.txt")), QStringLiteral("6.5.0.10"));
     EXPECT_EQ(version(QStringLiteral("O'Brien.txt"), QStringLiteral("Docs\\Sub/")), QStringLiteral("2"));
-    EXPECT_EQ(version(QStringLiteral("e.dat")), QStringLiteral("3"));
+    EXPECT_EQ(version(QStringLiteral("e.dat")), std::nullopt); // recorded once it is in place
     EXPECT_EQ(version(QStringLiteral("g.dat")), std::nullopt);
     EXPECT_EQ(leftovers(), (QStringList{"e.dat.new", "g.dat.new"}));
     EXPECT_FALSE(QFile::exists(t.file(QStringLiteral("b.txt.old"))));
     EXPECT_EQ(restarts, 0);
 
-    // OK on the restart question restarts.
+    // A second run before the restart leaves e.dat alone: it waits with the listed version. OK on
+    // the restart question restarts.
+    server.requested.clear();
     run({QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok});
+    EXPECT_FALSE(server.requested.contains(QStringLiteral("/f/e")));
+    EXPECT_TRUE(server.requested.contains(QStringLiteral("/f/g"))); // never recorded, so fetched again
+
+    // The next start puts the file in use in place and records its version then.
+    manager().connectToBase();
+    EXPECT_EQ(readFile(t.file(QStringLiteral("e.dat"))), "new e");
+    EXPECT_FALSE(QFile::exists(t.file(QStringLiteral("e.dat.new"))));
+    EXPECT_EQ(version(QStringLiteral("e.dat")), QStringLiteral("3"));
+    EXPECT_EQ(readFile(t.file(QStringLiteral("g.dat.new"))), "new g"); // unknown command: left alone
     EXPECT_EQ(restarts, 1);
 }
 
@@ -217,11 +251,11 @@ TEST_F(UpdateTest, TheRunningProgramIsMovedAsideForItsNewVersion) {
     writeFile(t.file(QStringLiteral("valdor2tp.old")), "older still");
     record(QStringLiteral("valdor2tp"), {}, QStringLiteral("6.5.0.9"));
     manifest({QStringLiteral("Program;FileName=valdor2tp;Version=6.5.0.10;WebPath=%URL%/f/exe;Command=1")});
-    server.routes.insert(QStringLiteral("/f/exe"), {200, "delivered"});
+    server.routes.insert(QStringLiteral("/f/exe"), {200, "#!/bin/sh\necho 6.5.0.10\n"});
     run({QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok});
     EXPECT_EQ(t.boxes.texts(), texts({kCheck, kOffer, kRestart}));
     EXPECT_EQ(restarts, 1);
-    EXPECT_EQ(readFile(t.file(QStringLiteral("valdor2tp"))), "delivered");
+    EXPECT_EQ(readFile(t.file(QStringLiteral("valdor2tp"))), "#!/bin/sh\necho 6.5.0.10\n");
     EXPECT_EQ(readFile(t.file(QStringLiteral("valdor2tp.old"))), "running");
     EXPECT_EQ(version(QStringLiteral("valdor2tp")), QStringLiteral("6.5.0.10"));
 }
@@ -351,7 +385,8 @@ TEST_F(UpdateTest, DeliveredReferenceDatabaseIsInstalledAtTheNextStart) {
     run({QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Cancel});
     EXPECT_EQ(t.boxes.texts(), texts({kCheck, kOffer, kRestart}));
     ASSERT_TRUE(QFile::exists(t.file(QStringLiteral("2TP_SERVICE.FDB.new"))));
-    EXPECT_EQ(version(QStringLiteral("2TP_SERVICE.FDB")), QStringLiteral("2099.0"));
+    // Not in place yet, so not recorded yet.
+    EXPECT_NE(version(QStringLiteral("2TP_SERVICE.FDB")), QStringLiteral("2099.0"));
 
     // The next start: the manager's first showing installs it.
     manager().connectToBase();
@@ -387,10 +422,23 @@ TEST_F(UpdateTest, HttpsServerAndAddresses) {
     secure.routes.insert(QStringLiteral("/"), {200, "ok"});
     secure.routes.insert(QStringLiteral("/Test/updates.ini"),
                          {200, "[A]\r\nFileName=a.txt\r\nVersion=1\r\nCommand=3\r\nWebPath=" +
-                                   secure.url(QStringLiteral("/f/a")).toLatin1() + "\r\n"});
+                                   secure.url(QStringLiteral("/f/a")).toLatin1() +
+                                   "\r\n[Plain]\r\nFileName=b.txt\r\nVersion=1\r\nCommand=3\r\nWebPath=" +
+                                   this->server.url(QStringLiteral("/f/b")).toLatin1() + "\r\n"});
     secure.routes.insert(QStringLiteral("/f/a"), {200, "secure a"});
-    run({QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Cancel});
-    EXPECT_EQ(t.boxes.texts(), texts({kCheck, kOffer, kRestart}));
+    this->server.routes.insert(QStringLiteral("/f/b"), {200, "plain b"});
+    run({QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Cancel});
+    // An https manifest may not point to a file that anyone on the way could change.
+    EXPECT_EQ(
+        t.boxes.texts(),
+        (QStringList{QString::fromUtf8(kCheck),
+                     QStringLiteral("Раздел «Plain» файла обновления получен по защищенному соединению, "
+                                    "но указывает адрес файла без него (") +
+                         this->server.url(QStringLiteral("/f/b")) +
+                         QStringLiteral("). Этот файл не будет загружен."),
+                     QString::fromUtf8(kOffer), QString::fromUtf8(kRestart)}));
+    EXPECT_FALSE(this->server.requested.contains(QStringLiteral("/f/b")));
+    EXPECT_FALSE(QFile::exists(t.file(QStringLiteral("b.txt"))));
     EXPECT_EQ(readFile(t.file(QStringLiteral("a.txt"))), "secure a");
     EXPECT_EQ(version(QStringLiteral("a.txt")), QStringLiteral("1"));
 }
@@ -414,4 +462,304 @@ TEST_F(UpdateTest, AServedProgramLeavesDatabaseFilesToTheServer) {
     EXPECT_EQ(readFile(t.file(QStringLiteral("a.txt"))), "new a");
     EXPECT_EQ(leftovers(), QStringList{});
     EXPECT_NE(version(QStringLiteral("2TP_SERVICE.FDB")), QStringLiteral("2099.0"));
+}
+
+// The folder the issue was found with: one manifest naming the working database, the settings,
+// the log, reports, backups and the program under another name. None of them is fetched, and the
+// reference database only ever arrives as ".new" for the start-up's check.
+TEST_F(UpdateTest, AManifestNeverTouchesTheUsersDataOrReplacesTheProgramUnderAnotherName) {
+    mf().updater().executablePath = t.file(QStringLiteral("valdor2tp"));
+    writeFile(t.file(QStringLiteral("valdor2tp")), "running");
+    writeFile(t.file(QStringLiteral("Log.txt")), "log");
+    ASSERT_TRUE(QDir(t.dir()).mkpath(QStringLiteral("Отчеты/7707083893-773601001/2025")));
+    writeFile(t.file(QStringLiteral("Отчеты/7707083893-773601001/2025/report.xml")), "report");
+    const qint64 data = QFileInfo(t.file(QStringLiteral("2TP_DATA.FDB"))).size();
+    const QByteArray settings = readFile(t.file(QStringLiteral("settings.ini")));
+    const struct {
+        const char *section; // "Key=Value;..." after the section name
+        const char *message; // the box that refuses it
+    } refused[] = {
+        {"Data;FileName=2TP_DATA.FDB;Command=3",
+         "указывает на данные или настройки пользователя (2TP_DATA.FDB)"},
+        {"Data new;FileName=2tp_data.fdb.new;Command=0",
+         "указывает на данные или настройки пользователя (2tp_data.fdb.new)"},
+        {"Settings;FileName=SETTINGS.INI;Command=3",
+         "указывает на данные или настройки пользователя (SETTINGS.INI)"},
+        {"Log;FileName=Log.txt.old;Command=3",
+         "указывает на данные или настройки пользователя (Log.txt.old)"},
+        {"Versions;FileName=versions.ini;Command=3",
+         "указывает на данные или настройки пользователя (versions.ini)"},
+        {"Reports;FileName=report.xml;FilePath=отчеты\\7707083893-773601001\\2025\\;Command=3",
+         "указывает на данные или настройки пользователя (отчеты\\7707083893-773601001\\2025\\report.xml)"},
+        {"Backups;FileName=a.fbk;FilePath=Резервные копии\\;Command=3",
+         "указывает на данные или настройки пользователя (Резервные копии\\a.fbk)"},
+        {"Exe;FileName=Valdor2TP.exe;Command=1",
+         "заменяет программу файлом Valdor2TP.exe, а программа называется valdor2tp"},
+        {"Exe folder;FileName=valdor2tp;FilePath=bin\\;Command=1",
+         "заменяет программу файлом bin\\valdor2tp, а программа называется valdor2tp"},
+        {"Exe plain;FileName=valdor2tp;Command=3",
+         "заменяет программу valdor2tp не как программу (Command=3)"},
+        {"Local;FileName=x.txt;Command=3;WebPath=file:///etc/passwd",
+         "указывает адрес, который не является адресом HTTP (file:///etc/passwd)"},
+    };
+    QStringList sections, expected{QString::fromUtf8(kCheck)};
+    for (const auto &r : refused) {
+        sections << QString::fromUtf8(r.section) + QStringLiteral(";Version=9;WebPath=%URL%/f/evil");
+        QString message = QString::fromUtf8(r.message);
+        if (message.startsWith(QStringLiteral("указывает на данные")))
+            message += QStringLiteral(": обновление их не заменяет");
+        expected << QStringLiteral("Раздел «") + sections.last().section(u';', 0, 0) +
+                        QStringLiteral("» файла обновления ") + message +
+                        QStringLiteral(". Этот файл не будет загружен.");
+    }
+    sections.last().replace(QStringLiteral(";WebPath=%URL%/f/evil"), QString()); // "Local" has its own
+    sections << QStringLiteral(
+        "Service;FileName=2TP_SERVICE.FDB;Version=9;WebPath=%URL%/f/service;Command=3");
+    expected << QString::fromUtf8(kOffer) << QString::fromUtf8(kRestart);
+    manifest(sections);
+    server.routes.insert(QStringLiteral("/f/evil"), {200, "[Database]\r\nServer=elsewhere\r\n"});
+    server.routes.insert(QStringLiteral("/f/service"), {200, "reference"});
+    QList<QMessageBox::StandardButton> answers(expected.size(), QMessageBox::Ok);
+    answers.last() = QMessageBox::Cancel;
+    run(answers);
+
+    EXPECT_EQ(t.boxes.texts(), expected) << t.boxes.texts().join(u'\n').toStdString();
+    EXPECT_FALSE(server.requested.contains(QStringLiteral("/f/evil")));
+    EXPECT_EQ(QFileInfo(t.file(QStringLiteral("2TP_DATA.FDB"))).size(), data); // open: its header changes
+    EXPECT_EQ(leftovers(), QStringList{"2TP_SERVICE.FDB.new"});
+    EXPECT_EQ(readFile(t.file(QStringLiteral("settings.ini"))), settings);
+    EXPECT_EQ(readFile(t.file(QStringLiteral("Log.txt"))), "log");
+    EXPECT_EQ(readFile(t.file(QStringLiteral("Отчеты/7707083893-773601001/2025/report.xml"))), "report");
+    EXPECT_EQ(readFile(t.file(QStringLiteral("valdor2tp"))), "running");
+    EXPECT_FALSE(QFile::exists(t.file(QStringLiteral("Valdor2TP.exe"))));
+    EXPECT_FALSE(QFile::exists(t.file(QStringLiteral("valdor2tp.old"))));
+    // Command 3 or not, the reference database waits as ".new" for the start-up's check.
+    EXPECT_EQ(readFile(t.file(QStringLiteral("2TP_SERVICE.FDB.new"))), "reference");
+    EXPECT_NE(readFile(t.file(QStringLiteral("2TP_SERVICE.FDB"))), "reference");
+}
+
+// The delivered program takes the running one's place only once it has answered "version":
+// the program's own build does, a script that fails, a file that is no program, one that hangs
+// or one that ends abnormally does not.
+TEST_F(UpdateTest, ADeliveredProgramMustRunBeforeItReplacesTheRunningOne) {
+    QFile real(QStringLiteral(VALDOR_EXECUTABLE));
+    ASSERT_TRUE(real.open(QIODevice::ReadOnly));
+    const struct {
+        const char *what;
+        QByteArray delivered;
+        const char *why; // nullptr: installed
+    } cases[] = {
+        {"this program's build", real.readAll(), nullptr},
+        {"a failing script", "#!/bin/sh\nexit 3\n", "он завершился с кодом 3"},
+        {"no program at all", "MZ\x90\x00 not for this system", "он не запускается"},
+        {"a program that hangs", "#!/bin/sh\nexec sleep 30\n", "он не ответил за 1 с"},
+        {"a program that crashes", "#!/bin/sh\nkill -SEGV $$\n", "он завершился аварийно"},
+    };
+    mf().updater().executablePath = t.file(QStringLiteral("valdor2tp"));
+    mf().updater().limits.programCheckMs = 500;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(t.file(QStringLiteral("valdor2tp")), "#!/bin/sh\necho running\n");
+        ASSERT_TRUE(QFile::setPermissions(t.file(QStringLiteral("valdor2tp")),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadUser | QFile::WriteUser | QFile::ExeUser |
+                                              QFile::ReadGroup | QFile::ExeGroup));
+        record(QStringLiteral("valdor2tp"), {}, QStringLiteral("1"));
+        QFile::remove(t.file(QStringLiteral("valdor2tp.old")));
+        manifest({QStringLiteral("Program;FileName=valdor2tp;Version=2;WebPath=%URL%/f/exe;Command=1")});
+        server.routes.insert(QStringLiteral("/f/exe"), {200, c.delivered});
+        t.boxes.shown.clear();
+        restarts = 0;
+        if (c.why) {
+            run({QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok});
+            ASSERT_EQ(t.boxes.shown.size(), 4);
+            EXPECT_TRUE(t.boxes.shown[2].text.startsWith(
+                QStringLiteral("Полученный файл программы valdor2tp (раздел «Program») не установлен: ") +
+                QString::fromUtf8(c.why)))
+                << t.boxes.shown[2].text.toStdString();
+            EXPECT_EQ(t.boxes.shown[3].text, QString::fromUtf8(kError));
+            EXPECT_EQ(readFile(t.file(QStringLiteral("valdor2tp"))), "#!/bin/sh\necho running\n");
+            EXPECT_FALSE(QFile::exists(t.file(QStringLiteral("valdor2tp.old"))));
+            EXPECT_EQ(version(QStringLiteral("valdor2tp")), QStringLiteral("1"));
+            EXPECT_EQ(leftovers(), QStringList());
+            EXPECT_EQ(restarts, 0);
+            continue;
+        }
+        run({QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok});
+        EXPECT_EQ(t.boxes.texts(), texts({kCheck, kOffer, kRestart}));
+        EXPECT_EQ(readFile(t.file(QStringLiteral("valdor2tp"))), c.delivered);
+        EXPECT_EQ(readFile(t.file(QStringLiteral("valdor2tp.old"))), "#!/bin/sh\necho running\n");
+        EXPECT_EQ(QFile::permissions(t.file(QStringLiteral("valdor2tp"))),
+                  QFile::permissions(t.file(QStringLiteral("valdor2tp.old"))));
+        EXPECT_EQ(version(QStringLiteral("valdor2tp")), QStringLiteral("2"));
+        EXPECT_EQ(restarts, 1);
+    }
+}
+
+TEST_F(UpdateTest, ARestartThatCannotStartKeepsTheProgramOpen) {
+    manifest({QStringLiteral("A;FileName=a.txt;Version=1;WebPath=%URL%/f/a;Command=3")});
+    server.routes.insert(QStringLiteral("/f/a"), {200, "a"});
+    restartStarts = false;
+    run({QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok});
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(t.boxes.texts(),
+              texts({kCheck, kOffer, kRestart,
+                     "Не удалось запустить программу заново. Программа продолжает работу: закройте ее и "
+                     "запустите снова, чтобы работать с обновленными файлами."}));
+}
+
+// A body is a file only when it really ended: a chunked body needs its last chunk, a body with
+// Content-Length all of it, even when the server closes the connection in order. Temporary files
+// a crash left are cleared; a reference database put aside as damaged is kept for inspection.
+TEST_F(UpdateTest, ATransferCutShortInstallsNothing) {
+    writeFile(t.file(QStringLiteral("a.txt.new.Ab12Cd")), "crash");
+    writeFile(t.file(QStringLiteral("2TP_SERVICE.FDB.new.damaged")), "kept");
+    const struct {
+        const char *what;
+        bool chunked;
+        qint64 cutAfter;
+    } cases[] = {
+        {"chunked, cut before the last chunk", true, 3000},
+        {"chunked, cut inside a chunk", true, 3500},
+        {"Content-Length, cut short", false, 1500},
+        {"chunked, complete", true, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(t.file(QStringLiteral("a.txt")), "old a");
+        record(QStringLiteral("a.txt"), {}, QStringLiteral("1"));
+        manifest({QStringLiteral("A;FileName=a.txt;Version=2;WebPath=%URL%/f/a;Command=3")});
+        TestServer::Route route{200, QByteArray(4000, 'n'), 0, 0, c.cutAfter};
+        route.chunked = c.chunked;
+        route.graceful = true;
+        server.routes.insert(QStringLiteral("/f/a"), route);
+        t.boxes.shown.clear();
+        const bool complete = c.cutAfter < 0;
+        run({QMessageBox::Ok, QMessageBox::Ok, complete ? QMessageBox::Cancel : QMessageBox::Ok});
+        EXPECT_EQ(t.boxes.texts(), texts({kCheck, kOffer, complete ? kRestart : kError}));
+        EXPECT_EQ(readFile(t.file(QStringLiteral("a.txt"))), complete ? QByteArray(4000, 'n') : "old a");
+        EXPECT_EQ(version(QStringLiteral("a.txt")), complete ? QStringLiteral("2") : QStringLiteral("1"));
+        EXPECT_EQ(leftovers(), QStringList{"2TP_SERVICE.FDB.new.damaged"});
+    }
+}
+
+// SIGTERM while a file is on its way: the program ends as "Выход" does, and what came so far is
+// neither installed nor recorded; no box holds the end.
+TEST_F(UpdateTest, ASignalDuringATransferInstallsNothing) {
+    ExitSignals exits([] { QCoreApplication::exit(0); });
+    writeFile(t.file(QStringLiteral("a.txt")), "old a");
+    record(QStringLiteral("a.txt"), {}, QStringLiteral("1"));
+    manifest({QStringLiteral("A;FileName=a.txt;Version=2;WebPath=%URL%/f/a;Command=3"),
+              QStringLiteral("B;FileName=b.txt;Version=2;WebPath=%URL%/f/b;Command=3")});
+    TestServer::Route slow{200, QByteArray(200000, 'n'), 1000, 20};
+    slow.chunked = true;
+    slow.onRequest = [] { QTimer::singleShot(100, [] { std::raise(SIGTERM); }); };
+    server.routes.insert(QStringLiteral("/f/a"), slow);
+    server.routes.insert(QStringLiteral("/f/b"), {200, "b"});
+    run({QMessageBox::Ok, QMessageBox::Ok});
+    // One turn of the application's loop gives the next tests working loops again.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+
+    EXPECT_EQ(t.boxes.texts(), texts({kCheck, kOffer}));
+    EXPECT_EQ(readFile(t.file(QStringLiteral("a.txt"))), "old a");
+    EXPECT_EQ(version(QStringLiteral("a.txt")), QStringLiteral("1"));
+    EXPECT_FALSE(server.requested.contains(QStringLiteral("/f/b")));
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
+// A server may not fill the disk or hold the run: the manifest and each file have a size limit,
+// a transfer a time limit, and the progress window with "Отмена" is there from the first request.
+TEST_F(UpdateTest, LimitsAndCancelFromTheFirstRequest) {
+    Updater &updater = mf().updater();
+    updater.limits.fileBytes = 3000;
+    updater.limits.transferMs = 500;
+    manifest({QStringLiteral("Announced;FileName=a.txt;Version=1;WebPath=%URL%/f/big;Command=3"),
+              QStringLiteral("Chunked;FileName=b.txt;Version=1;WebPath=%URL%/f/big-chunked;Command=3"),
+              QStringLiteral("Slow;FileName=c.txt;Version=1;WebPath=%URL%/f/slow;Command=3"),
+              QStringLiteral("Small;FileName=d.txt;Version=1;WebPath=%URL%/f/small;Command=3")});
+    server.routes.insert(QStringLiteral("/f/big"), {200, QByteArray(4000, 'x')});
+    TestServer::Route chunked{200, QByteArray(4000, 'x')};
+    chunked.chunked = true;
+    server.routes.insert(QStringLiteral("/f/big-chunked"), chunked);
+    server.routes.insert(QStringLiteral("/f/slow"), {200, QByteArray(2000, 'x'), 100, 100});
+    server.routes.insert(QStringLiteral("/f/small"), {200, "small"});
+    run({QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok});
+    EXPECT_EQ(t.boxes.texts(), texts({kCheck, kOffer, kError}));
+    for (const char *name : {"a.txt", "b.txt", "c.txt"})
+        EXPECT_FALSE(QFile::exists(t.file(QString::fromUtf8(name)))) << name;
+    EXPECT_EQ(readFile(t.file(QStringLiteral("d.txt"))), "small");
+    EXPECT_EQ(leftovers(), QStringList());
+    updater.limits = {};
+
+    // A manifest over its limit is no manifest.
+    updater.limits.manifestBytes = 100;
+    manifest({QStringLiteral("A;FileName=a.txt;Version=1;WebPath=%URL%/f/small;Command=3;WebName=") +
+              QString(200, u'x')});
+    t.boxes.shown.clear();
+    run({QMessageBox::Ok, QMessageBox::Ok});
+    EXPECT_EQ(t.boxes.texts(), texts({kCheck, "Не удалось обнаружить файл обновления на сервере."}));
+    updater.limits = {};
+
+    // The server's root answers slowly: the window is up and "Отмена" ends the run at once.
+    bool shown = false;
+    TestServer::Route root{200, QByteArray(200000, 'r'), 1000, 20};
+    root.onRequest = [&] {
+        QTimer::singleShot(100, [&] {
+            shown = updater.form()->isVisible();
+            updater.form()->findChild<QPushButton *>(QStringLiteral("sB_cancel"))->click();
+        });
+    };
+    server.routes.insert(QStringLiteral("/"), root);
+    server.requested.clear();
+    t.boxes.shown.clear();
+    run({QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok});
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(t.boxes.texts(), texts({kCheck, "Отменить загрузку?", "Загрузка отменена."}));
+    EXPECT_EQ(server.requested, QStringList{"/"});
+    EXPECT_FALSE(updater.form()->isVisible());
+}
+
+// With the databases on a server FILES is every workstation's; the versions this folder holds
+// are recorded in the folder. Another workstation's record never makes this one's file look
+// current, and a file in use is recorded only once the next start put it in place.
+TEST_F(UpdateTest, AServedWorkstationKeepsItsOwnRecord) {
+    writeFile(t.file(QStringLiteral("settings.ini")),
+              "[Update]\r\nBaseUrl=" + server.url().toLatin1() +
+                  "\r\nEdition=Test\r\n[Database]\r\nServer=db-host\r\nData=reg\r\nService=ref\r\n");
+    dm().configure(t.dir());
+    ASSERT_TRUE(dm().served());
+    // Another workstation updated both files and recorded them in the shared table.
+    record(QStringLiteral("a.txt"), {}, QStringLiteral("2"));
+    record(QStringLiteral("Руководство.pdf"), QStringLiteral("Docs\\"), QStringLiteral("2"));
+    writeFile(t.file(QStringLiteral("a.txt")), "old a");
+    ASSERT_TRUE(QDir(t.dir()).mkpath(QStringLiteral("Docs")));
+    writeFile(t.file(QStringLiteral("Docs/Руководство.pdf")), "old manual");
+    manifest({QStringLiteral("A;FileName=a.txt;Version=2;WebPath=%URL%/f/a;Command=3"),
+              QStringLiteral("Manual;FileName=Руководство.pdf;FilePath=Docs\\;Version=2;WebPath=%URL%/f/m;"
+                             "Command=2")});
+    server.routes.insert(QStringLiteral("/f/a"), {200, "new a"});
+    server.routes.insert(QStringLiteral("/f/m"), {200, "new manual"});
+    run({QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Cancel});
+    EXPECT_EQ(t.boxes.texts(), texts({kCheck, kOffer, kRestart}));
+    EXPECT_EQ(readFile(t.file(QStringLiteral("a.txt"))), "new a");
+    files::VersionBook book = dm().versions(t.dir());
+    EXPECT_EQ(book.recorded(QStringLiteral("A.TXT"), {}), QStringLiteral("2"));
+    EXPECT_EQ(book.recorded(QStringLiteral("Руководство.pdf"), QStringLiteral("Docs\\")), std::nullopt);
+    EXPECT_TRUE(QFile::exists(t.file(QStringLiteral("versions.ini"))));
+
+    // The next start puts the manual in place and records it in the folder.
+    startup::installDeliveredProgramFiles(t.dir(), book);
+    EXPECT_EQ(readFile(t.file(QStringLiteral("Docs/Руководство.pdf"))), "new manual");
+    EXPECT_EQ(book.recorded(QStringLiteral("Руководство.pdf"), QStringLiteral("Docs/")), QStringLiteral("2"));
+    EXPECT_EQ(leftovers(QStringLiteral("Docs")), QStringList());
+
+    // Nothing new now; the shared table saw none of it.
+    t.boxes.shown.clear();
+    record(QStringLiteral("a.txt"), {}, QStringLiteral("0"));
+    run({QMessageBox::Ok, QMessageBox::Ok});
+    EXPECT_EQ(
+        t.boxes.texts(),
+        texts({kCheck, "На сегодняшний день у Вас последняя версия Valdor. 2-TП(отходы) (ФККО-2016)."}));
+    EXPECT_EQ(version(QStringLiteral("a.txt")), QStringLiteral("0"));
 }
