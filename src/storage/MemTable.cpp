@@ -96,22 +96,21 @@ void MemTable::showRows(const QList<int> &openedRows) {
     rows.reserve(openedRows.size());
     for (const int i : openedRows)
         rows << m_opened.at(i);
-    beginResetModel();
-    m_rows = std::move(rows);
-    m_current = m_rows.isEmpty() ? -1 : 0;
-    m_eof = m_rows.isEmpty();
-    endResetModel();
-    emit currentChanged(m_current);
-    if (AfterScroll) AfterScroll(*this);
+    showFrom(std::move(rows));
 }
 
 void MemTable::showAllRows() {
     if (!m_filtered) return;
     requireBrowse("showAllRows");
-    beginResetModel();
-    m_rows = std::move(m_opened);
+    QList<Row> all = std::move(m_opened);
     m_opened.clear();
     m_filtered = false;
+    showFrom(std::move(all));
+}
+
+void MemTable::showFrom(QList<Row> rows) {
+    beginResetModel();
+    m_rows = std::move(rows);
     m_current = m_rows.isEmpty() ? -1 : 0;
     m_eof = m_rows.isEmpty();
     endResetModel();

@@ -131,6 +131,8 @@ private:
     void setCurrent(int row);
     void setState(State state);
     void startNewRow(int at);
+    // The table shows `rows` from the first one on, as after opening (showRows, showAllRows).
+    void showFrom(QList<Row> rows);
     void writeInsert(Row &row);
     // False when the row no longer holds what this table read (or is gone).
     bool writeUpdate(const Row &before, const Row &after);
