@@ -22,11 +22,8 @@ QList<int> backupsToDelete(const QList<QDateTime> &made, QDate today) {
             kept.insert(i);
             continue;
         }
-        // Newest first: the first backup met of a day is that day's newest.
-        if (!days.contains(day)) {
-            if (days.size() < kKeptDays) kept.insert(i);
-            days.insert(day);
-        }
+        if (days.size() < kKeptDays) days.insert(day);
+        if (days.contains(day)) kept.insert(i);
         const QDate month(day.year(), day.month(), 1);
         if (month >= oldestMonth && !months.contains(month)) {
             months.insert(month);

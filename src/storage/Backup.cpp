@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ibase.h>
+#include <mutex>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -28,20 +29,20 @@ const QLatin1String kPart(".part");
 const QLatin1String kExtension(".FDB");
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd_HH-mm-ss");
 
-std::atomic<bool> busy{false};
+std::mutex exclusive;
+std::atomic<int> users{0};
 
 // One backup or restore at a time in this process: the backup lock is the database's, not ours.
+// A second one waits for the first, which ends within moments.
 class BusyGuard {
 public:
-    BusyGuard() {
-        bool expected = false;
-        if (!busy.compare_exchange_strong(expected, true))
-            throw DbError(
-                QStringLiteral("Резервная копия уже создается. Повторите действие после ее завершения."));
-    }
-    ~BusyGuard() { busy = false; }
+    BusyGuard() : m_lock((++users, exclusive)) {}
+    ~BusyGuard() { --users; }
     BusyGuard(const BusyGuard &) = delete;
     BusyGuard &operator=(const BusyGuard &) = delete;
+
+private:
+    std::lock_guard<std::mutex> m_lock;
 };
 
 QString statusText(const ISC_STATUS *status) {
@@ -215,7 +216,7 @@ QList<Entry> list(const QString &folder) {
 }
 
 bool running() {
-    return busy;
+    return users > 0;
 }
 
 bool madeOn(const QString &folder, QDate day) {

@@ -36,12 +36,12 @@ QList<Entry> list(const QString &folder);
 // by `made` (a later second when that name is taken), and returns its path. The copy is written
 // under a temporary name and renamed only once it opens as a working database with every
 // required table. Throws DbError when the backup cannot be made or checked; nothing is left
-// under a final name then. Another backup or restore of this process running at the same time
-// is refused. `cancel` stops the copy between blocks. Safe to run on any thread: it uses
+// under a final name then. It waits for another backup or restore step of this process to end
+// first. `cancel` stops the copy between blocks. Safe to run on any thread: it uses
 // connections of its own.
 QString make(const QString &dataPath, const QString &folder, const QDateTime &made,
              const std::atomic<bool> *cancel = nullptr);
-// True while make() runs on some thread of this process.
+// True while make() or a restore step runs (or waits to run) on some thread of this process.
 bool running();
 // True when a backup in `folder` was made on `day`.
 bool madeOn(const QString &folder, QDate day);

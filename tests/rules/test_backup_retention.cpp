@@ -8,7 +8,7 @@ QDateTime at(const char *text) {
 }
 } // namespace
 
-TEST(BackupRetention, KeepsDailyAndMonthlyNewest) {
+TEST(BackupRetention, KeepsRecentDaysAndEachMonthsNewest) {
     struct Case {
         const char *what;
         std::vector<const char *> made;
@@ -27,10 +27,16 @@ TEST(BackupRetention, KeepsDailyAndMonthlyNewest) {
           "2026-12-13 09:00"},
          "2026-12-13",
          {0}},
-        {"an older backup of the same day goes, the newest of the day stays",
+        {"every backup of a recent day stays, also those made before a change",
          {"2026-12-13 08:00", "2026-12-13 17:30", "2026-12-13 12:00"},
          "2026-12-13",
-         {0, 2}},
+         {}},
+        {"of an older day only the month's newest stays",
+         {"2026-11-02 08:00", "2026-11-02 17:30", "2026-12-04 09:00", "2026-12-05 09:00", "2026-12-06 09:00",
+          "2026-12-07 09:00", "2026-12-08 09:00", "2026-12-09 09:00", "2026-12-10 09:00", "2026-12-11 09:00",
+          "2026-12-12 09:00", "2026-12-13 09:00"},
+         "2026-12-13",
+         {0}},
         {"days without a backup do not count: ten days with backups are kept however far apart",
          {"2026-01-05 10:00", "2026-02-05 10:00", "2026-03-05 10:00", "2026-04-05 10:00", "2026-05-05 10:00",
           "2026-06-05 10:00", "2026-07-05 10:00", "2026-08-05 10:00", "2026-09-05 10:00", "2026-10-05 10:00"},

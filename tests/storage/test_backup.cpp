@@ -163,19 +163,24 @@ TEST_F(Backups, LeftoversOfAKilledRunAreCleared) {
 
 TEST_F(Backups, PruneDeletesOnlyBackupsTheRuleDrops) {
     ASSERT_TRUE(QDir().mkpath(folder()));
-    const QStringList names = {QStringLiteral("2TP_DATA_2026-12-13_09-00-00.FDB"),
-                               QStringLiteral("2TP_DATA_2026-12-13_18-00-00.FDB"),
-                               QStringLiteral("2TP_DATA_2024-01-01_09-00-00.FDB"),
-                               QStringLiteral("2TP_DATA_before-restore_2020-01-01_09-00-00.FDB"),
-                               QStringLiteral("notes.txt")};
+    QStringList names = {QStringLiteral("2TP_DATA_2024-01-01_09-00-00.FDB"),
+                         QStringLiteral("2TP_DATA_2026-11-20_10-00-00.FDB"),
+                         QStringLiteral("2TP_DATA_2026-11-25_10-00-00.FDB"),
+                         QStringLiteral("2TP_DATA_2026-12-13_18-00-00.FDB"),
+                         QStringLiteral("2TP_DATA_before-restore_2020-01-01_09-00-00.FDB"),
+                         QStringLiteral("notes.txt")};
+    for (int day = 4; day <= 13; ++day)
+        names << QStringLiteral("2TP_DATA_2026-12-%1_09-00-00.FDB").arg(day, 2, 10, QLatin1Char('0'));
     for (const QString &n : names)
         writeFile(QDir(folder()).filePath(n), "x");
-    // Today's earlier backup goes; the one of 2024 is among the last ten days that have backups.
-    EXPECT_EQ(backup::prune(folder(), QDate(2026, 12, 13)),
-              QStringList{QDir(folder()).filePath(QStringLiteral("2TP_DATA_2026-12-13_09-00-00.FDB"))});
-    EXPECT_EQ(QDir(folder()).entryList(QDir::Files, QDir::Name),
-              (QStringList{QStringLiteral("2TP_DATA_2024-01-01_09-00-00.FDB"),
-                           QStringLiteral("2TP_DATA_2026-12-13_18-00-00.FDB"),
-                           QStringLiteral("2TP_DATA_before-restore_2020-01-01_09-00-00.FDB"),
-                           QStringLiteral("notes.txt")}));
+    QStringList deleted = backup::prune(folder(), QDate(2026, 12, 13));
+    deleted.sort();
+    EXPECT_EQ(deleted,
+              (QStringList{QDir(folder()).filePath(QStringLiteral("2TP_DATA_2024-01-01_09-00-00.FDB")),
+                           QDir(folder()).filePath(QStringLiteral("2TP_DATA_2026-11-20_10-00-00.FDB"))}));
+    // What is no backup of this program stays whatever its date.
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), names.size() - 2);
+    EXPECT_TRUE(QFile::exists(
+        QDir(folder()).filePath(QStringLiteral("2TP_DATA_before-restore_2020-01-01_09-00-00.FDB"))));
+    EXPECT_TRUE(QFile::exists(QDir(folder()).filePath(QStringLiteral("notes.txt"))));
 }
