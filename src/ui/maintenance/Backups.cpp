@@ -139,10 +139,10 @@ TFormBackups::TFormBackups(Env &env, TDM &dm, Selection &selection, std::functio
     setWindowTitle(kCaption);
     resize(520, 420);
     auto *layout = new QVBoxLayout(this);
-    auto *where =
-        new QLabel(QStringLiteral("Папка: ") + QDir::toNativeSeparators(backup::folder(env.programDir)) +
-                   QStringLiteral("\nХранятся копии последних 10 дней и последняя копия каждого из 12 "
-                                  "месяцев."));
+    auto *where = new QLabel(
+        QStringLiteral("Папка: ") + QDir::toNativeSeparators(backup::folder(env.programDir)) +
+        QStringLiteral("\nХранятся все копии последних 10 дней работы и последняя копия каждого из 12 "
+                       "месяцев."));
     where->setWordWrap(true);
     where->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(where);
@@ -160,6 +160,10 @@ TFormBackups::TFormBackups(Env &env, TDM &dm, Selection &selection, std::functio
     make->setObjectName(QStringLiteral("b_makeNow"));
     auto *close = new QPushButton(QStringLiteral("Закрыть"));
     close->setObjectName(QStringLiteral("b_close"));
+    // Enter closes the window; a restore is never one key press away.
+    for (QPushButton *b : {restore, make})
+        b->setAutoDefault(false);
+    close->setDefault(true);
     buttons->addWidget(restore);
     buttons->addWidget(make);
     buttons->addStretch(1);
