@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ibase.h>
 #include <mutex>
 
 #ifdef Q_OS_UNIX
@@ -43,67 +42,6 @@ public:
 
 private:
     std::lock_guard<std::mutex> m_lock;
-};
-
-QString statusText(const ISC_STATUS *status) {
-    char buffer[512];
-    const ISC_STATUS *pvector = status;
-    QString message;
-    while (fb_interpret(buffer, sizeof buffer, &pvector))
-        message += QString::fromLocal8Bit(buffer) + QLatin1Char('\n');
-    return message.trimmed();
-}
-
-// An attachment of this thread's own to the working database, for the backup lock's statements.
-class Attachment {
-public:
-    explicit Attachment(const QString &path) {
-        QByteArray dpb(1, char(isc_dpb_version1));
-        const QByteArray user("SYSDBA");
-        dpb += char(isc_dpb_user_name);
-        dpb += char(user.size());
-        dpb += user;
-        const QByteArray name = QFile::encodeName(path);
-        ISC_STATUS_ARRAY status{};
-        if (isc_attach_database(status, short(name.size()), name.constData(), &m_handle, short(dpb.size()),
-                                dpb.constData())) {
-            m_handle = 0;
-            m_error = statusText(status);
-        }
-    }
-    ~Attachment() {
-        if (!m_handle) return;
-        ISC_STATUS_ARRAY status{};
-        isc_detach_database(status, &m_handle);
-    }
-    Attachment(const Attachment &) = delete;
-    Attachment &operator=(const Attachment &) = delete;
-    bool attached() const { return m_handle != 0; }
-    QString error() const { return m_error; }
-    // Runs one statement in a transaction of its own; false and error() on failure.
-    bool run(const char *statement) {
-        ISC_STATUS_ARRAY status{};
-        isc_tr_handle tr = 0;
-        if (isc_start_transaction(status, &tr, 1, &m_handle, 0, nullptr)) {
-            m_error = statusText(status);
-            return false;
-        }
-        if (isc_dsql_execute_immediate(status, &m_handle, &tr, 0, statement, 3, nullptr)) {
-            m_error = statusText(status);
-            ISC_STATUS_ARRAY ignored{};
-            isc_rollback_transaction(ignored, &tr);
-            return false;
-        }
-        if (isc_commit_transaction(status, &tr)) {
-            m_error = statusText(status);
-            return false;
-        }
-        return true;
-    }
-
-private:
-    isc_db_handle m_handle = 0;
-    QString m_error;
 };
 
 // The engine's header page, as far as a copy made under the backup lock needs it: page type 1 at
@@ -244,7 +182,7 @@ void removeLeftovers(const QString &folder, const QString &dataPath) {
     QFile::remove(dataPath + QStringLiteral(".restore") + kPart);
     if (!QFileInfo(dataPath).isFile()) return;
     // Ending a backup lock that is not there fails harmlessly.
-    Attachment db(dataPath);
+    DirectAttachment db(dataPath);
     if (db.attached()) db.run("ALTER DATABASE END BACKUP");
 }
 
@@ -281,7 +219,7 @@ QString make(const QString &dataPath, const QString &folder, const QDateTime &ma
     };
 
     {
-        Attachment db(dataPath);
+        DirectAttachment db(dataPath);
         if (!db.attached()) throw failed(QStringLiteral("Рабочая база данных не открывается."), db.error());
         if (!db.run("ALTER DATABASE BEGIN BACKUP"))
             throw failed(QStringLiteral("База данных не перешла в режим копирования."), db.error());
