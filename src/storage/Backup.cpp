@@ -175,6 +175,8 @@ QStringList prune(const QString &folder, QDate today) {
 }
 
 void removeLeftovers(const QString &folder, const QString &dataPath) {
+    // Never while a backup of this process holds the lock: ending it would end that one's.
+    const BusyGuard guard;
     // Only names this program gives: a folder chosen by the user may hold other unfinished files.
     for (const QFileInfo &info :
          QDir(folder).entryInfoList({QStringLiteral("2TP_DATA_*") + kExtension + kPart}, QDir::Files))

@@ -105,11 +105,14 @@ TEST_F(BackupsTest, TheWindowListsMakesAndRestores) {
     const QString kept =
         QDir(folder()).filePath(QStringLiteral("2TP_DATA_before-restore_2026-12-13_09-40-00.FDB"));
     ASSERT_TRUE(QFile::exists(kept));
-    TDM other;
-    ASSERT_TRUE(other.openData(kept, nullptr));
-    EXPECT_EQ(
-        selectValue(other.ConnectionData(), QStringLiteral("select NAME from ORGANIZATIONS")).toString(),
-        QStringLiteral("Испорчено"));
+    // Through a connection of its own: the program's stays open.
+    ASSERT_TRUE(openFirebird(QStringLiteral("kept"), kept));
+    EXPECT_EQ(selectValue(QSqlDatabase::database(QStringLiteral("kept"), false),
+                          QStringLiteral("select NAME from ORGANIZATIONS"))
+                  .toString(),
+              QStringLiteral("Испорчено"));
+    closeFirebird(QStringLiteral("kept"));
+    EXPECT_EQ(orgName(), QStringLiteral("Как было"));
 }
 
 TEST_F(BackupsTest, AForeignFileIsRefusedAndTheDatabasesStayOpen) {
