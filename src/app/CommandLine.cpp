@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "BackupCommandLine.h"
+
 #include "Db.h"
 #include "ExitSignals.h"
 #include "IniFile.h"
@@ -32,7 +34,7 @@ const char *const kUsage =
 
 // A usage error: the message, then how the commands are called.
 int refuse(QTextStream &err, const QString &message) {
-    err << message << '\n' << QString::fromUtf8(kUsage);
+    err << message << '\n' << QString::fromUtf8(kUsage) << backups::usage();
     return Refused;
 }
 
@@ -250,8 +252,9 @@ int run(const QStringList &args, const QString &programDir, const std::function<
             out << QStringLiteral(VALDOR_VERSION) << '\n';
             return Written;
         }
+        if (backups::handles(command)) return backups::run(command, rest, programDir, clock, out, err);
         if (command == QLatin1String("help")) {
-            out << QString::fromUtf8(kUsage);
+            out << QString::fromUtf8(kUsage) << backups::usage();
             return Written;
         }
         return refuse(err, QStringLiteral("Неизвестная команда: ") + command);

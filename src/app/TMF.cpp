@@ -9,6 +9,7 @@
 #include "common/Env.h"
 #include "common/ErrorBoundary.h"
 #include "common/PendingEdits.h"
+#include "maintenance/Backups.h"
 #include "maintenance/MaintenanceCommands.h"
 #include "objects/ObjectCommands.h"
 #include "orgs/OrgCommands.h"
@@ -80,6 +81,13 @@ TMF::TMF(Env &env, TDM &dm, Selection &selection, QWidget *parent)
         QTimer::singleShot(0, this, &TMF::closeWithoutQuestion);
         return true;
     };
+    m_dailyBackup = new DailyBackup(m_env, m_dm, this);
+    connect(m_dailyBackup, &DailyBackup::finished, this,
+            [this](const QString &, const QString &error, const QString &details) {
+                if (!error.isEmpty())
+                    m_env.message(QApplication::activeWindow(), error, QStringLiteral("Резервные копии"),
+                                  QMessageBox::Warning, QMessageBox::Ok, details);
+            });
 
     connect(&m_sel, &Selection::orgChanged, this, [this] {
         if (m_sel.hasOrg())
@@ -184,12 +192,22 @@ void TMF::selectionShown() {
 void TMF::installCommands(const OrgWindows &windows) {
     m_manager = windows.manager;
     if (m_manager) connect(m_manager, &TFormChooseOrg::orgChosen, this, &TMF::revealMaximized);
+    // The day's backup starts once the manager has checked the databases it opened.
+    if (m_manager)
+        connect(m_manager, &TFormChooseOrg::databasesOpened, this,
+                [this] { QTimer::singleShot(0, m_dailyBackup, &DailyBackup::start); });
     // Registration order is the ribbon's order: tabs and groups appear as they are first named.
     registerOrgCommands(*m_commands, windows, m_authorities);
     registerTableCommands(*m_commands, *m_yearGrid, *m_quarterGrid);
     registerReportCommands(*m_commands, m_authorities);
     registerObjectCommands(*m_commands);
     registerMaintenanceCommands(*m_commands, *m_settings, *m_updater);
+    // After a restore the manager opens the databases again, as at start.
+    registerBackupCommands(*m_commands, [this] {
+        if (!m_manager) return;
+        m_manager->FirstShowPending = true;
+        m_manager->exec();
+    });
     buildRibbon();
     updateCommandStates();
     m_ribbon->setCurrentIndex(1);

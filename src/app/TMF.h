@@ -21,6 +21,7 @@ struct OrgWindows;
 class TFormChooseOrg;
 class TFormSettings;
 class Updater;
+class DailyBackup;
 class QAction;
 class QLabel;
 class QMenu;
@@ -43,6 +44,7 @@ public:
     EventLog &eventLog() { return m_log; }
     TFormSettings &settingsWindow() const { return *m_settings; }
     Updater &updater() const { return *m_updater; }
+    DailyBackup &dailyBackup() const { return *m_dailyBackup; }
     // The free hazard class: any own-list entry's class may be changed.
     bool enableChangeNotZero() const { return m_enableChangeNotZero; }
     void applySettings(const UserSettings &settings) override;
@@ -88,6 +90,7 @@ private:
     QuarterGrid *m_quarterGrid = nullptr;
     TFormSettings *m_settings = nullptr;
     Updater *m_updater = nullptr;
+    DailyBackup *m_dailyBackup = nullptr;
     bool m_enableChangeNotZero = false;
     QLabel *m_currentYear = nullptr;
     QLabel *m_notice = nullptr;

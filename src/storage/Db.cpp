@@ -13,6 +13,7 @@
 #include <cstdarg>
 #include <ibase.h>
 #include <mutex>
+#include <type_traits>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -383,6 +384,48 @@ void createFirebirdDatabase(const FirebirdTarget &target) {
 
 void createFirebirdDatabase(const QString &path) {
     createFirebirdDatabase(FirebirdTarget::file(path));
+}
+
+static_assert(std::is_same_v<isc_db_handle, unsigned int>,
+              "DirectAttachment keeps the handle as unsigned int");
+
+DirectAttachment::DirectAttachment(const QString &path) {
+    QByteArray dpb(1, char(isc_dpb_version1));
+    dpb += dpbString(isc_dpb_user_name, FirebirdTarget::file(path).user);
+    const QByteArray name = QFile::encodeName(path);
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle handle = 0;
+    if (isc_attach_database(status, short(name.size()), name.constData(), &handle, short(dpb.size()),
+                            dpb.constData()))
+        m_error = statusText(status);
+    else
+        m_handle = handle;
+}
+
+DirectAttachment::~DirectAttachment() {
+    if (!m_handle) return;
+    ISC_STATUS_ARRAY status{};
+    isc_detach_database(status, &m_handle);
+}
+
+bool DirectAttachment::run(const char *statement) {
+    ISC_STATUS_ARRAY status{};
+    isc_tr_handle tr = 0;
+    if (isc_start_transaction(status, &tr, 1, &m_handle, 0, nullptr)) {
+        m_error = statusText(status);
+        return false;
+    }
+    if (isc_dsql_execute_immediate(status, &m_handle, &tr, 0, statement, 3, nullptr)) {
+        m_error = statusText(status);
+        ISC_STATUS_ARRAY ignored{};
+        isc_rollback_transaction(ignored, &tr);
+        return false;
+    }
+    if (isc_commit_transaction(status, &tr)) {
+        m_error = statusText(status);
+        return false;
+    }
+    return true;
 }
 
 void runSqlScript(QSqlDatabase db, const QString &script) {

@@ -111,6 +111,26 @@ bool databaseHeldElsewhere(const QString &path);
 // on failure.
 void createFirebirdDatabase(const QString &path);
 void createFirebirdDatabase(const FirebirdTarget &target);
+// An attachment of the calling thread's own to a database file, straight through the client
+// library with the embedded engine's login, for statements no Qt connection should run (the
+// backup lock's: they must end on the thread that began them, whatever the program's connections do).
+class DirectAttachment {
+public:
+    explicit DirectAttachment(const QString &path);
+    ~DirectAttachment();
+    DirectAttachment(const DirectAttachment &) = delete;
+    DirectAttachment &operator=(const DirectAttachment &) = delete;
+    bool attached() const { return m_handle != 0; }
+    // The client library's text of the last failure.
+    QString error() const { return m_error; }
+    // Runs one statement in a transaction of its own; false and error() on failure.
+    bool run(const char *statement);
+
+private:
+    unsigned int m_handle = 0; // the client library's database handle
+    QString m_error;
+};
+
 // Runs every statement of a script (see splitSqlScript). Throws DbError on the first failure.
 void runSqlScript(QSqlDatabase db, const QString &script);
 

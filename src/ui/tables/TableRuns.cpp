@@ -7,6 +7,7 @@
 #include "YearBuild.h"
 #include "common/Commands.h"
 #include "common/ErrorBoundary.h"
+#include "maintenance/Backups.h"
 #include "tables/TFormChooseRecord.h"
 #include "tables/YearGrid.h"
 
@@ -98,6 +99,8 @@ void sSB_MakeTable2TPClick(const CommandContext &ctx) {
             QStringLiteral("Сообщение"), QMessageBox::Question,
             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
         mode = yearbuild::Mode::Split;
+    // The year's rows are about to be replaced: the register as it was is kept first.
+    if (!backupBeforeChange(ctx.env, ctx.dm, ctx.window, QStringLiteral("формирование таблицы"))) return;
 
     RunGuard guard(ctx.window);
     {

@@ -4,6 +4,7 @@
 #include "IniFile.h"
 #include "TDM.h"
 #include "UserSettings.h"
+#include "maintenance/Backups.h"
 #include "update/HttpTransfer.h"
 #include "update/TFormUpdate.h"
 
@@ -272,6 +273,12 @@ Updater::Result Updater::runUpdate(const QString &manifestUrl) {
             QStringLiteral("Доступно несколько обновлённых файлов программы. Произвести обновление?"),
             kMessage, QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
         if (m_ending) return Result::Stopped;
+        m_cancelled = true;
+        return Result::Failed;
+    }
+    // The files about to be replaced may be the ones the register needs to open: the register is
+    // copied first. A backup that fails and the user's "stop" end the run before any transfer.
+    if (!backupBeforeChange(m_env, m_dm, m_window, QStringLiteral("обновление"))) {
         m_cancelled = true;
         return Result::Failed;
     }

@@ -209,6 +209,11 @@ TEST_F(UpdateTest, MissingAndNewerFilesAreFetchedAndRecorded) {
     writeFile(t.file(QStringLiteral("e.dat")), "old e");
     for (const char *f : {"a", "b", "c", "d", "e", "g"})
         server.routes.insert(QStringLiteral("/f/") + QLatin1String(f), {200, QByteArray("new ") + f});
+    const auto backups = [this] {
+        return QDir(t.file(QStringLiteral("Резервные копии")))
+            .entryList({QStringLiteral("2TP_DATA_*.FDB")})
+            .size();
+    };
     run({QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Cancel});
 
     EXPECT_EQ(t.boxes.texts(), texts({kCheck, kOffer, kRestart}));
@@ -228,6 +233,9 @@ TEST_F(UpdateTest, MissingAndNewerFilesAreFetchedAndRecorded) {
     EXPECT_EQ(leftovers(), (QStringList{"e.dat.new", "g.dat.new"}));
     EXPECT_FALSE(QFile::exists(t.file(QStringLiteral("b.txt.old"))));
     EXPECT_EQ(restarts, 0);
+    // The register was copied before any file was replaced: the start-up's copy of the day, then
+    // the update's own.
+    EXPECT_EQ(backups(), 2);
 
     // A second run before the restart leaves e.dat alone: it waits with the listed version. OK on
     // the restart question restarts.

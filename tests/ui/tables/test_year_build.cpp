@@ -1,8 +1,14 @@
 // Building the year's table and objects from the four quarters, on the real engine.
+#include "Backup.h"
 #include "BalanceRules.h"
 #include "DataGrid.h"
 #include "Ribbon.h"
+#include "maintenance/Backups.h"
 #include "support/AppFixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 
 using namespace balance;
 
@@ -204,4 +210,37 @@ TEST_F(YearBuildTest, FailedBuildLeavesTheYearAsItWas) {
     EXPECT_EQ(objects(7), QStringList{"Цех|null|null|null|null"});
     EXPECT_EQ(rows(7), QStringList{"Цех / 40000000000: 0, 9, 9"});
     EXPECT_TRUE(button("sSB_MakeTable2TP")->isEnabled());
+}
+
+TEST_F(YearBuildTest, TheYearAsItWasIsBackedUpFirstAndAFailedBackupAsks) {
+    start({quarterRow(8, 3, 0, "73310001724", {{2, 3.75}})});
+    const QStringList before = rows(8);
+    buildYear(8, {QMessageBox::Ok});
+    ASSERT_NE(rows(8), before);
+    const QList<backup::Entry> made = backup::list(backup::folder(t.dir()));
+    ASSERT_FALSE(made.isEmpty());
+    // Through a connection of its own: the program's stays open.
+    ASSERT_TRUE(openFirebird("backup", made.first().path));
+    EXPECT_EQ(selectValue(QSqlDatabase::database("backup", false),
+                          "select count(*) from \"2TP\" where ID_YEAR = 8 and FKKO = '40000000000'")
+                  .toInt(),
+              1);
+    closeFirebird("backup");
+    QCoreApplication::processEvents();
+    mf().dailyBackup().wait();
+
+    // The folder's name taken by a file: no backup can be made, and the build asks first.
+    ASSERT_TRUE(QDir(backup::folder(t.dir())).removeRecursively());
+    {
+        QFile blocker(backup::folder(t.dir()));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    execSql(data(), "delete from \"2TP\" where ID_YEAR = 8");
+    buildYear(8, {QMessageBox::Ok, QMessageBox::Cancel});
+    ASSERT_EQ(t.boxes.shown.size(), 2u);
+    EXPECT_TRUE(t.boxes.shown[1].text.endsWith("Продолжить формирование таблицы без резервной копии?"))
+        << t.boxes.shown[1].text.toStdString();
+    EXPECT_EQ(rows(8), QStringList());
+    buildYear(8, {QMessageBox::Ok, QMessageBox::Ok});
+    EXPECT_NE(rows(8), QStringList());
 }

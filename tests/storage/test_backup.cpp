@@ -1,0 +1,186 @@
+// Backups of the working database: made while it is open, checked, thinned out, put back.
+#include "Backup.h"
+#include "Db.h"
+#include "TDM.h"
+#include "support/TestEnv.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+const QDateTime kMade(QDate(2026, 12, 13), QTime(12, 0, 5));
+
+QByteArray digest(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(&f);
+    return h.result();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// The organizations' names a database file holds, read through a connection of its own.
+QStringList orgNames(const QString &path) {
+    const QString name = QStringLiteral("test-read");
+    QStringList names;
+    if (openFirebird(name, path)) {
+        QSqlQuery q = selectSql(QSqlDatabase::database(name, false),
+                                QStringLiteral("select NAME from ORGANIZATIONS order by NAME"));
+        while (q.next())
+            names << q.value(0).toString();
+    }
+    closeFirebird(name);
+    return names;
+}
+
+class Backups : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dm.openData(dataPath(), nullptr));
+        addOrg(QStringLiteral("Первая"));
+    }
+    QString dataPath() const { return t.file(QStringLiteral("2TP_DATA.FDB")); }
+    QString folder() const { return backup::folder(t.dir()); }
+    QStringList folderFiles() const { return QDir(folder()).entryList(QDir::Files | QDir::Hidden); }
+    void addOrg(const QString &name) {
+        execSql(dm.ConnectionData(), QStringLiteral("insert into ORGANIZATIONS (NAME) values (?)"), {name});
+    }
+    int backupState() {
+        return selectValue(dm.ConnectionData(), QStringLiteral("select MON$BACKUP_STATE from MON$DATABASE"))
+            .toInt();
+    }
+    TestEnv t;
+    TDM dm;
+};
+} // namespace
+
+TEST_F(Backups, MadeWhileOpenCheckedAndNamedByItsTime) {
+    const QString path = backup::make(dataPath(), folder(), kMade);
+    EXPECT_EQ(path,
+              QDir(t.dir()).filePath(QStringLiteral("Резервные копии/2TP_DATA_2026-12-13_12-00-05.FDB")));
+    EXPECT_EQ(folderFiles(), QStringList{QStringLiteral("2TP_DATA_2026-12-13_12-00-05.FDB")});
+    EXPECT_NO_THROW(backup::checkWorkingDatabase(path));
+    // The working database left the backup lock and goes on working; its later changes are its own.
+    EXPECT_EQ(backupState(), 0);
+    addOrg(QStringLiteral("Вторая"));
+    EXPECT_EQ(orgNames(path), QStringList{QStringLiteral("Первая")});
+
+    // A second backup in the same second takes the next second's name instead of replacing one.
+    const QString second = backup::make(dataPath(), folder(), kMade);
+    EXPECT_TRUE(second.endsWith(QStringLiteral("2TP_DATA_2026-12-13_12-00-06.FDB"))) << second.toStdString();
+    EXPECT_EQ(orgNames(second), (QStringList{QStringLiteral("Вторая"), QStringLiteral("Первая")}));
+
+    const QList<backup::Entry> listed = backup::list(folder());
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed[0].path, second); // newest first
+    EXPECT_EQ(listed[1].made, kMade);
+    EXPECT_EQ(listed[1].size, QFileInfo(path).size());
+    EXPECT_TRUE(backup::madeOn(folder(), kMade.date()));
+    EXPECT_FALSE(backup::madeOn(folder(), kMade.date().addDays(-1)));
+}
+
+TEST_F(Backups, FailureLeavesNothingUnderAFinalName) {
+    std::atomic<bool> cancel{true};
+    EXPECT_THROW(backup::make(dataPath(), folder(), kMade, &cancel), DbError);
+    EXPECT_EQ(folderFiles(), QStringList());
+    EXPECT_EQ(backupState(), 0); // the lock ended with the failed copy
+
+    const QString junk = t.file(QStringLiteral("junk.FDB"));
+    writeFile(junk, QByteArray(70000, 'x'));
+    EXPECT_THROW(backup::make(junk, folder(), kMade), DbError);
+    EXPECT_EQ(folderFiles(), QStringList());
+}
+
+TEST_F(Backups, RestoreBringsTheOldContentBackAndKeepsTheReplacedFile) {
+    const QString made = backup::make(dataPath(), folder(), kMade);
+    execSql(dm.ConnectionData(), QStringLiteral("update ORGANIZATIONS set NAME = 'Изменена'"));
+
+    const QString prepared = backup::prepareRestore(made, dataPath());
+    dm.closeConnections();
+    const QString keepAs = QDir(folder()).filePath(backup::beforeRestoreName(kMade.addSecs(60)));
+    backup::putInPlace(prepared, dataPath(), keepAs);
+
+    EXPECT_EQ(orgNames(dataPath()), QStringList{QStringLiteral("Первая")});
+    EXPECT_EQ(orgNames(keepAs), QStringList{QStringLiteral("Изменена")});
+    EXPECT_FALSE(QFile::exists(prepared));
+    EXPECT_TRUE(keepAs.endsWith(QStringLiteral("2TP_DATA_before-restore_2026-12-13_12-01-05.FDB")));
+    // A before-restore file is no backup: it is never listed or thinned out.
+    EXPECT_EQ(backup::list(folder()).size(), 1);
+    EXPECT_TRUE(dm.openData(dataPath(), nullptr));
+}
+
+TEST_F(Backups, DamagedOrForeignFileIsRefusedAndTheWorkingDatabaseStaysAsItWas) {
+    const QString junk = t.file(QStringLiteral("junk.FDB"));
+    writeFile(junk, QByteArray(100000, '\x5a'));
+    const QString empty = t.file(QStringLiteral("empty.FDB"));
+    writeFile(empty, {});
+    // A sound Firebird database, but the reference one, not a register.
+    const QString foreign = t.file(QStringLiteral("foreign.FDB"));
+    ASSERT_TRUE(QFile::copy(t.file(QStringLiteral("2TP_SERVICE.FDB")), foreign));
+    // A real backup cut short, as a bad copy to a flash drive would leave it.
+    const QString cut = t.file(QStringLiteral("cut.FDB"));
+    {
+        const QString made = backup::make(dataPath(), folder(), kMade);
+        QFile f(made);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        writeFile(cut, f.read(f.size() / 3));
+    }
+
+    dm.closeConnections();
+    const QByteArray before = digest(dataPath());
+    for (const QString &file : {junk, empty, foreign, cut, t.file(QStringLiteral("missing.FDB"))}) {
+        EXPECT_THROW(backup::prepareRestore(file, dataPath()), DbError) << file.toStdString();
+        EXPECT_EQ(digest(dataPath()), before) << file.toStdString();
+        EXPECT_FALSE(QFile::exists(dataPath() + QStringLiteral(".restore.part"))) << file.toStdString();
+    }
+    EXPECT_EQ(orgNames(dataPath()), QStringList{QStringLiteral("Первая")});
+}
+
+TEST_F(Backups, LeftoversOfAKilledRunAreCleared) {
+    // A run killed inside the backup lock leaves the database locked and its copy unfinished.
+    execSql(dm.ConnectionData(), QStringLiteral("alter database begin backup"));
+    ASSERT_EQ(backupState(), 1);
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    writeFile(QDir(folder()).filePath(QStringLiteral("2TP_DATA_2026-12-13_12-00-05.FDB.part")), "half");
+    writeFile(dataPath() + QStringLiteral(".restore.part"), "half");
+    const QString kept = QDir(folder()).filePath(QStringLiteral("2TP_DATA_2026-12-12_10-00-00.FDB"));
+    writeFile(kept, "a finished backup");
+
+    backup::removeLeftovers(folder(), dataPath());
+    EXPECT_EQ(backupState(), 0);
+    EXPECT_EQ(folderFiles(), QStringList{QStringLiteral("2TP_DATA_2026-12-12_10-00-00.FDB")});
+    EXPECT_FALSE(QFile::exists(dataPath() + QStringLiteral(".restore.part")));
+    // The lock's end was not lost: a new backup can take it again.
+    EXPECT_NO_THROW(backup::make(dataPath(), folder(), kMade));
+}
+
+TEST_F(Backups, PruneDeletesOnlyBackupsTheRuleDrops) {
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    QStringList names = {QStringLiteral("2TP_DATA_2024-01-01_09-00-00.FDB"),
+                         QStringLiteral("2TP_DATA_2026-11-20_10-00-00.FDB"),
+                         QStringLiteral("2TP_DATA_2026-11-25_10-00-00.FDB"),
+                         QStringLiteral("2TP_DATA_2026-12-13_18-00-00.FDB"),
+                         QStringLiteral("2TP_DATA_before-restore_2020-01-01_09-00-00.FDB"),
+                         QStringLiteral("notes.txt")};
+    for (int day = 4; day <= 13; ++day)
+        names << QStringLiteral("2TP_DATA_2026-12-%1_09-00-00.FDB").arg(day, 2, 10, QLatin1Char('0'));
+    for (const QString &n : names)
+        writeFile(QDir(folder()).filePath(n), "x");
+    QStringList deleted = backup::prune(folder(), QDate(2026, 12, 13));
+    deleted.sort();
+    EXPECT_EQ(deleted,
+              (QStringList{QDir(folder()).filePath(QStringLiteral("2TP_DATA_2024-01-01_09-00-00.FDB")),
+                           QDir(folder()).filePath(QStringLiteral("2TP_DATA_2026-11-20_10-00-00.FDB"))}));
+    // What is no backup of this program stays whatever its date.
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), names.size() - 2);
+    EXPECT_TRUE(QFile::exists(
+        QDir(folder()).filePath(QStringLiteral("2TP_DATA_before-restore_2020-01-01_09-00-00.FDB"))));
+    EXPECT_TRUE(QFile::exists(QDir(folder()).filePath(QStringLiteral("notes.txt"))));
+}
