@@ -193,7 +193,9 @@ TEST_F(CarryOverTest, CancelKeepsTheRowsReachedAndLeavesTheOthers) {
 // under it: the ribbon's, the menu's and the keyboard's all go through the command table.
 TEST_F(CarryOverTest, NoOtherCommandRunsMeanwhile) {
     int reopened = 0;
-    QObject::connect(dm().MemTableEh2TP(), &QAbstractItemModel::modelReset, [&reopened] { ++reopened; });
+    QObject counting; // ends the counting with the test: the table outlives it
+    QObject::connect(dm().MemTableEh2TP(), &QAbstractItemModel::modelReset, &counting,
+                     [&reopened] { ++reopened; });
     auto tryOthers = [this](TFormChooseRecord &form) {
         press("sSB_refresh");
         press("sSB_MakeTable2TP");
