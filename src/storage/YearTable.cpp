@@ -153,6 +153,10 @@ bool YearTable::storeComputed(QSqlDatabase db, const QList<QVariantList> &update
     return true;
 }
 
+YearTable::Totals YearTable::shownTotals() const {
+    return wastetables::classTotals(table());
+}
+
 YearTable::Totals YearTable::totals(int yearId, int objectId) const {
     // The footers total exactly the rows the grid shows: one object's, or every object's.
     if (objectId != 0)
