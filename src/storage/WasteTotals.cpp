@@ -49,8 +49,8 @@ Totals classTotals(const MemTable &table) {
         present[slot] = true;
         for (int i = 0; i < kGraphs; ++i) {
             if (columns[i] < 0) continue;
-            const QVariant &v = table.valueAt(row, columns[i]);
-            if (!v.isNull()) byClass[slot][i] += v.toDouble();
+            // An empty quantity reads as 0, as the statement's sum skips it.
+            byClass[slot][i] += table.valueAt(row, columns[i]).toDouble();
         }
     }
     Totals totals{};
