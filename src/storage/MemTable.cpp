@@ -48,13 +48,15 @@ void MemTable::open() {
     QList<int> source;
     for (const FieldDef &f : fields)
         source << (f.calculated ? -1 : rec.indexOf(f.name));
+    // Each value is copied once, from the query into its cell; the rest of a row stays null.
+    const int width = int(fields.size());
     QList<Row> rows;
     while (q.next()) {
-        Row row;
-        row.reserve(fields.size());
-        for (int i = 0; i < fields.size(); ++i)
-            row << (source[i] >= 0 ? q.value(source[i]) : QVariant());
-        rows << row;
+        Row row(width);
+        QVariant *cells = row.data();
+        for (int i = 0; i < width; ++i)
+            if (source[i] >= 0) cells[i] = q.value(source[i]);
+        rows.append(std::move(row));
     }
     beginResetModel();
     m_opened.clear();

@@ -100,6 +100,10 @@ QuarterTable::Totals QuarterTable::totals(int yearId, int quarter) const {
                                     QStringLiteral("ID_Year = ? AND Quarter = ?"), {yearId, quarter});
 }
 
+QuarterTable::Totals QuarterTable::shownTotals() const {
+    return wastetables::classTotals(table());
+}
+
 namespace quarters {
 void clear(QSqlDatabase db, int yearId, int quarter) {
     Transaction tx(db);

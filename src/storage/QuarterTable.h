@@ -39,6 +39,8 @@ public:
     // quarter, over all objects of negative impact.
     using Totals = wastetables::Totals;
     Totals totals(int yearId, int quarter) const;
+    // The same totals of the rows the table holds: right after opening, what totals() would give.
+    Totals shownTotals() const;
 
 private:
     void beforePost(MemTable &t);

@@ -32,6 +32,41 @@ Totals classTotals(QSqlDatabase db, const QString &table, const QString &conditi
     return totals;
 }
 
+Totals classTotals(const MemTable &table) {
+    std::array<int, kGraphs> columns{};
+    for (int i = 0; i < kGraphs; ++i)
+        columns[i] = table.fieldIndex(graphColumns()[i]);
+    const int classColumn = table.fieldIndex(QStringLiteral("DANGERCLASS"));
+    // Sums per class 0..5 (0: none, or a class out of range), each in row order as the database
+    // adds them; the overall row is their sum, as with the statement.
+    std::array<balance::Graphs, 6> byClass{};
+    std::array<bool, 6> present{};
+    for (int row = 0; row < table.recordCount(); ++row) {
+        const int cls = classColumn < 0 || table.valueAt(row, classColumn).isNull()
+                            ? 0
+                            : table.valueAt(row, classColumn).toInt();
+        const int slot = cls >= 1 && cls <= 5 ? cls : 0;
+        present[slot] = true;
+        for (int i = 0; i < kGraphs; ++i) {
+            if (columns[i] < 0) continue;
+            // An empty quantity reads as 0, as the statement's sum skips it.
+            byClass[slot][i] += table.valueAt(row, columns[i]).toDouble();
+        }
+    }
+    Totals totals{};
+    std::array<long double, kGraphs> overall{};
+    for (int slot = 0; slot < 6; ++slot) {
+        if (!present[slot]) continue;
+        for (int i = 0; i < kGraphs; ++i) {
+            overall[i] += byClass[slot][i];
+            if (slot >= 1) totals[slot - 1][i] = byClass[slot][i];
+        }
+    }
+    for (int i = 0; i < kGraphs; ++i)
+        totals[5][i] = static_cast<double>(overall[i]);
+    return totals;
+}
+
 bool quantityFromText(const FieldDef &field, QVariant &value) {
     if (field.type != QMetaType::Double || value.typeId() != QMetaType::QString) return true;
     const std::optional<double> parsed = parseQuantity(value.toString());

@@ -18,6 +18,9 @@ using Totals = std::array<balance::Graphs, 6>;
 // scan of the rows, aggregated by the database; the overall row is the sum of the class groups.
 Totals classTotals(QSqlDatabase db, const QString &table, const QString &condition,
                    const QVariantList &values);
+// The same totals of the rows `table` holds, added up as the statement does (in the order read).
+// Right after opening these are the rows the statement would sum, without a second scan.
+Totals classTotals(const MemTable &table);
 
 // A quantity typed as text: a number (comma or point) is stored as a number, empty as 0; any
 // other text is refused and the field keeps its value. Other fields and values pass unchanged.

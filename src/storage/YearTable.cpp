@@ -12,8 +12,9 @@ using namespace balance;
 namespace {
 const QString kKey = QStringLiteral("_ID_2TP");
 
+// An empty value reads as 0 (a null number holds 0), without asking twice in the loops over rows.
 double number(const QVariant &v) {
-    return v.isNull() ? 0.0 : v.toDouble();
+    return v.toDouble();
 }
 
 Graphs graphsOf(const MemTable &t, int row) {
@@ -151,6 +152,10 @@ bool YearTable::storeComputed(QSqlDatabase db, const QList<QVariantList> &update
     }
     tx.commit();
     return true;
+}
+
+YearTable::Totals YearTable::shownTotals() const {
+    return wastetables::classTotals(table());
 }
 
 YearTable::Totals YearTable::totals(int yearId, int objectId) const {

@@ -45,6 +45,8 @@ public:
     // Totals of graphs 1..15 per hazard class I..V (rows 0..4) and of every row (row 5).
     using Totals = wastetables::Totals;
     Totals totals(int yearId, int objectId) const;
+    // The same totals of the rows the table holds: right after open(), what totals() would give.
+    Totals shownTotals() const;
 
 private:
     void beforePost(MemTable &t);

@@ -259,15 +259,28 @@ void GroupingProxy::buildLevel(const std::vector<int> &rows, int level, int pare
     std::vector<QVariant> values;
     std::vector<QString> keys;
     const int column = m_groupColumns[level];
-    // Rows of one group mostly come together: a value equal to the previous row's joins its
-    // bucket without being turned into text and looked up again.
+    // Rows of one group mostly come together, and a level has few values: a value equal to the
+    // previous row's, or to one of the first few values met, joins its bucket without being
+    // turned into text and looked up again.
+    constexpr int kCompared = 8;
+    auto sameValue = [](const QVariant &a, const QVariant &b) {
+        return a.isValid() == b.isValid() && a.metaType() == b.metaType() && a == b;
+    };
     QVariant previous;
     int previousBucket = -1;
     for (int r : rows) {
         const QVariant v = sourceModel()->index(r, column).data(Qt::DisplayRole);
-        if (previousBucket >= 0 && v.isValid() == previous.isValid() && v.metaType() == previous.metaType() &&
-            v == previous) {
+        if (previousBucket >= 0 && sameValue(v, previous)) {
             buckets[previousBucket].push_back(r);
+            continue;
+        }
+        int known = -1;
+        for (int b = 0; b < std::min<int>(kCompared, int(values.size())) && known < 0; ++b)
+            if (sameValue(v, values[b])) known = b;
+        if (known >= 0) {
+            buckets[known].push_back(r);
+            previous = v;
+            previousBucket = known;
             continue;
         }
         const QString k = v.isValid() ? v.toString() : QString();

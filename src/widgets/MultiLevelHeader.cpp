@@ -130,7 +130,11 @@ void MultiLevelHeader::setModel(QAbstractItemModel *model) {
     QHeaderView::setModel(model);
     if (model) {
         connect(model, &QAbstractItemModel::headerDataChanged, this, &MultiLevelHeader::relayout);
-        connect(model, &QAbstractItemModel::modelReset, this, &MultiLevelHeader::relayout);
+        // Reading the rows again resets the model without touching its columns: the layout, and
+        // the views' geometry that follows it, stay as they are.
+        connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            if (titles() != m_titles) relayout();
+        });
         connect(model, &QAbstractItemModel::columnsInserted, this, &MultiLevelHeader::relayout);
         connect(model, &QAbstractItemModel::columnsRemoved, this, &MultiLevelHeader::relayout);
     }
@@ -170,6 +174,14 @@ QStringList MultiLevelHeader::levelsOf(int section) const {
     return splitTitle(title.toString());
 }
 
+QList<QStringList> MultiLevelHeader::titles() const {
+    QList<QStringList> all;
+    all.reserve(count());
+    for (int s = 0; s < count(); ++s)
+        all.append(levelsOf(s));
+    return all;
+}
+
 void MultiLevelHeader::ensureLayout() const {
     QList<int> signature;
     signature.reserve(count() + 1);
@@ -180,6 +192,7 @@ void MultiLevelHeader::ensureLayout() const {
     if (!m_dirty && signature == m_signature) return;
     m_dirty = false;
     m_signature = signature;
+    m_titles = titles();
 
     m_levels.clear();
     QList<Column> columns;

@@ -69,6 +69,7 @@ protected:
 private:
     void ensureLayout() const;
     QStringList levelsOf(int section) const;
+    QList<QStringList> titles() const; // levelsOf() of every section
     const Band *bandAt(const QPoint &pos) const;
     bool onSectionEdge(const QPoint &pos) const;
 
@@ -78,6 +79,7 @@ private:
     mutable bool m_dirty = true;
     mutable QList<int> m_signature; // section sizes the layout was made for
     mutable QList<QStringList> m_levels;
+    mutable QList<QStringList> m_titles; // the titles the layout was made for
     mutable QList<Band> m_bands;
     mutable QList<int> m_rowHeights;
     mutable int m_depth = 1;

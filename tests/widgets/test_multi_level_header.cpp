@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QSignalSpy>
 #include <QTextLayout>
 
 #include <cmath>
@@ -145,4 +146,47 @@ TEST(MultiLevelHeader, GridHeaderSkipsHiddenColumnsNamesColumnsOnOneLineAndNever
                       header->bandRect(header->bands().first()).center());
     EXPECT_EQ(m->index(0, 0).data(), value);
     EXPECT_FALSE(header->isSortIndicatorShown());
+}
+
+namespace {
+// Columns titled as given; setTitles() resets the model, as reading a table's rows again does.
+class TitledModel : public QAbstractTableModel {
+public:
+    QStringList titles;
+    void setTitles(const QStringList &t) {
+        beginResetModel();
+        titles = t;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 3; }
+    int columnCount(const QModelIndex &parent = {}) const override {
+        return parent.isValid() ? 0 : int(titles.size());
+    }
+    QVariant data(const QModelIndex &, int) const override { return {}; }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return titles.value(section);
+        return {};
+    }
+};
+} // namespace
+
+// A reset that keeps the titles keeps the layout (the views are not laid out again for nothing);
+// one that changes them shows the new titles.
+TEST(MultiLevelHeader, ResetLaysOutAgainOnlyWhenTitlesChange) {
+    TitledModel model;
+    model.titles = {QStringLiteral("A|x"), QStringLiteral("A|y")};
+    QTableView view;
+    auto *header = new MultiLevelHeader(&view);
+    view.setHorizontalHeader(header);
+    view.setModel(&model);
+    ASSERT_EQ(bandTexts(header->bands()), (QStringList{"0-1/0-0:A", "0-0/1-1:x", "1-1/1-1:y"}));
+
+    QSignalSpy relaid(header, &MultiLevelHeader::layoutChanged);
+    model.setTitles(model.titles);
+    EXPECT_EQ(relaid.count(), 0);
+    EXPECT_EQ(bandTexts(header->bands()), (QStringList{"0-1/0-0:A", "0-0/1-1:x", "1-1/1-1:y"}));
+
+    model.setTitles({QStringLiteral("B|x"), QStringLiteral("C")});
+    EXPECT_GE(relaid.count(), 1);
+    EXPECT_EQ(bandTexts(header->bands()), (QStringList{"0-0/0-0:B", "0-0/1-1:x", "1-1/0-1:C"}));
 }

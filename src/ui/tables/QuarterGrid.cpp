@@ -148,7 +148,8 @@ void QuarterGrid::DBGridEh2TPQuartersCellClick(int sourceRow, int column) {
 void QuarterGrid::opened() {
     m_grid->setGroupingActive(m_groupsOn && m_dm.MemTableEh2TPQ()->isOpen() &&
                               !m_dm.MemTableEh2TPQ()->isEmpty());
-    updateFootersQuarters();
+    // The rows just read are what the totals statement would add up: no second scan.
+    updateFootersQuarters(true);
 }
 
 void QuarterGrid::applySettings(const UserSettings &settings) {
@@ -166,11 +167,13 @@ QColor QuarterGrid::cellBackground(int row, int column, bool lighter) const {
     return wasteGrid::redWhenInvalid(*m_dm.MemTableEh2TPQ(), row, graph, column == DangerClass, lighter);
 }
 
-void QuarterGrid::updateFootersQuarters() {
+void QuarterGrid::updateFootersQuarters(bool justOpened) {
     m_dm.log.Write(QStringLiteral(">updateFootersQuarters"));
     if (m_sel.hasYear()) {
         m_dm.log.Write(QStringLiteral(">if (MF->DBGridEh2TPQuarters->Columns->..."));
-        const QuarterTable::Totals totals = m_table.totals(m_sel.yearId(), m_sel.quarter());
+        const QuarterTable::Totals totals = justOpened && m_dm.MemTableEh2TPQ()->isOpen()
+                                                ? m_table.shownTotals()
+                                                : m_table.totals(m_sel.yearId(), m_sel.quarter());
         for (int row = 0; row < 6; ++row)
             for (int g = 0; g < kGraphs; ++g)
                 m_grid->setFooterText(FirstGraph + g, row, formatQuarterTotal(totals[row][g]));

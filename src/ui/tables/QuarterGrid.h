@@ -22,7 +22,8 @@ public:
     QuarterTable &table() { return m_table; }
     DataGrid *grid() const { return m_grid; }
 
-    void updateFootersQuarters();
+    // justOpened: the table was just read, so its rows are what the totals statement would add up.
+    void updateFootersQuarters(bool justOpened = false);
     // Footers, groups and frozen columns from the quarterly half of the user settings.
     void applySettings(const UserSettings &settings) override;
 

@@ -166,12 +166,16 @@ void YearGrid::open(int yearId, int objectId) {
     m_grid->setReadOnly(objectId == 0);
     m_grid->setGroupingActive(m_groupsOn && !m_dm.MemTableEh2TP()->isEmpty());
     m_grid->setUpdatesEnabled(true);
-    updateFooters();
+    // The rows just read are what the totals statement would add up: no second scan.
+    showTotals(m_table.shownTotals());
 }
 
 void YearGrid::updateFooters() {
     if (!m_dm.MemTableEh2TP()->isOpen()) return;
-    const YearTable::Totals totals = m_table.totals(m_sel.yearId(), m_sel.objectId());
+    showTotals(m_table.totals(m_sel.yearId(), m_sel.objectId()));
+}
+
+void YearGrid::showTotals(const YearTable::Totals &totals) {
     for (int row = 0; row < 6; ++row)
         for (int g = 0; g < kGraphs; ++g)
             m_grid->setFooterText(FirstGraph + g, row, formatTotal(totals[row][g]));

@@ -52,6 +52,7 @@ private:
     bool requireObjects();
     void runPicker(bool replace);
     QString selectedField() const;
+    void showTotals(const YearTable::Totals &totals);
 
     Env &m_env;
     TDM &m_dm;

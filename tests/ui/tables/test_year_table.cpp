@@ -131,3 +131,28 @@ TEST_F(YearTableTest, TotalsByClassCountClassZeroOnlyOverall) {
     const YearTable::Totals none = table.totals(8, 0);
     EXPECT_DOUBLE_EQ(none[5][1], 0.0);
 }
+
+// At opening the footers are summed from the rows just read instead of a second scan: the same
+// figures as the statement, whatever the class (none, 0, out of range) and with empty quantities.
+TEST_F(YearTableTest, TotalsOfTheRowsReadAreTheStatementsTotals) {
+    insertRow(3, 2, {{2, 1.5}, {1, 0.1}});
+    insertRow(3, 2, {{2, 2.25}, {1, 0.2}});
+    insertRow(3, 0, {{2, 7}});
+    insertRow(3, 9, {{2, 0.3}, {5, 1.125}});
+    insertRow(3, 1, {});
+    insertRow(4, 5, {{2, 1}, {1, 4}});
+    execSql(db(), QStringLiteral("insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, %1) values (1, 7, 4, 2.5)")
+                      .arg(graphColumns()[1]));
+    const struct { int year, object; } cases[] = {{7, 3}, {7, 4}, {7, 0}, {8, 0}};
+    for (const auto &c : cases) {
+        table.open(c.year, c.object);
+        const YearTable::Totals read = table.shownTotals(), counted = table.totals(c.year, c.object);
+        for (int row = 0; row < 6; ++row)
+            for (int g = 0; g < kGraphs; ++g)
+                EXPECT_DOUBLE_EQ(read[row][g], counted[row][g])
+                    << "year " << c.year << ", object " << c.object << ", row " << row << ", graph " << g + 1;
+    }
+    table.open(7, 0);
+    EXPECT_DOUBLE_EQ(table.shownTotals()[5][1], 14.55);
+    EXPECT_DOUBLE_EQ(table.shownTotals()[1][1], 3.75);
+}
