@@ -59,10 +59,6 @@ void showFormPage(QWidget *window) {
         if (ribbon->tabText(i) == QStringLiteral("Форма 2-ТП (отходы)")) ribbon->setCurrentIndex(i);
 }
 
-void postPending(MemTable *table) {
-    if (table->state() == MemTable::State::Edit) table->post();
-}
-
 void carryOver(const CommandContext &ctx, int previousYear);
 } // namespace
 
@@ -70,8 +66,9 @@ bool idle() {
     return !LongRun::active();
 }
 
+// Both run as commands: the command table has stored what was being typed and starts neither
+// while a long run is under way.
 void sSB_MakeTable2TPClick(const CommandContext &ctx) {
-    if (!idle()) return;
     Selection &sel = ctx.selection;
     QSqlDatabase db = ctx.dm.ConnectionData();
     if (yearbuild::count(db, sel.yearId()).quarterRows == 0) {
@@ -87,8 +84,6 @@ void sSB_MakeTable2TPClick(const CommandContext &ctx) {
             QStringLiteral("Сообщение"), QMessageBox::Ok | QMessageBox::Cancel,
             QMessageBox::Cancel) != QMessageBox::Ok)
         return;
-    postPending(ctx.dm.MemTableEh2TPQ());
-    postPending(ctx.dm.MemTableEh2TP());
     const yearbuild::Counts counts = yearbuild::count(db, sel.yearId());
     yearbuild::Mode mode = yearbuild::Mode::Merge;
     if (counts.askSplit() &&
@@ -119,7 +114,6 @@ void sSB_MakeTable2TPClick(const CommandContext &ctx) {
 }
 
 void sSB_fillFromPrevYearClick(const CommandContext &ctx, YearGrid &grid) {
-    if (!idle()) return;
     Selection &sel = ctx.selection;
     if (sel.yearText().isEmpty()) return;
     QSqlDatabase db = ctx.dm.ConnectionData();
@@ -136,9 +130,6 @@ void sSB_fillFromPrevYearClick(const CommandContext &ctx, YearGrid &grid) {
             QStringLiteral("Сообщение"), QMessageBox::Ok | QMessageBox::Cancel,
             QMessageBox::Cancel) != QMessageBox::Ok)
         return;
-    MemTable *t = ctx.dm.MemTableEh2TP();
-    postPending(t);
-
     RunGuard guard(ctx.window);
     // A failed run reopens the table, so it shows what is stored.
     try {
