@@ -2,9 +2,9 @@
 // What every benchmark that runs the program's windows needs: message boxes nobody has to
 // answer, a shell that opens nothing, and a program folder with fresh template databases.
 #include "BalanceRules.h"
+#include "Databases.h"
 #include "Db.h"
 #include "Startup.h"
-#include "TDM.h"
 #include "common/Env.h"
 
 #include <QFile>

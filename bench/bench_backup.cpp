@@ -4,8 +4,8 @@
 // opening the copy to check it.
 #include "Backup.h"
 #include "BenchSupport.h"
+#include "Databases.h"
 #include "Db.h"
-#include "TDM.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,13 +21,13 @@ constexpr int kRows = 100000;
 
 struct Fixture {
     QTemporaryDir dir;
-    TDM dm;
+    Databases databases;
     QString data;
     Fixture() {
         bench::copyTemplateDatabases(dir.path());
         data = dir.filePath(QStringLiteral("2TP_DATA.FDB"));
-        dm.openData(data, nullptr);
-        QSqlDatabase db = dm.ConnectionData();
+        databases.openData(data, nullptr);
+        QSqlDatabase db = databases.dataConnection();
         Transaction tx(db);
         execSql(db, QStringLiteral(
                         "insert into Organizations (\"_ID_ORG\", Name, SName) values (1, 'Бенч', 'Бенч')"));

@@ -1,12 +1,12 @@
 // One keystroke in the waste picker's name search over the whole waste catalogue the program ships
 // (data/fkko.tsv, 9 083 rows once the damaged ones are skipped), next to the raw cost of the same
 // "containing" statement read with a plain query in the same run.
+#include "Databases.h"
 #include "Db.h"
 #include "DbBuild.h"
-#include "TDM.h"
 #include "common/Env.h"
-#include "tables/TFormFKKO.h"
-#include "tables/TFormFKKOPick.h"
+#include "tables/BaseCodePicker.h"
+#include "tables/CatalogueDialog.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -39,7 +39,7 @@ struct Reference {
         openFirebird(QStringLiteral("count"), path);
         {
             QSqlQuery q(QSqlDatabase::database(QStringLiteral("count")));
-            q.exec(QStringLiteral("select count(*) from ") + TDM::CatalogueTableName());
+            q.exec(QStringLiteral("select count(*) from ") + Databases::catalogueTableName());
             q.next();
             rows = q.value(0).toInt();
         }
@@ -61,18 +61,18 @@ void PickerKeystroke(benchmark::State &state) {
     qint64 shown = 0;
     {
         Env env;
-        TDM dm;
-        if (!dm.openService(ref.path, nullptr)) qFatal("cannot open %s", qPrintable(ref.path));
-        TFormFKKO form(env, dm, YearSelection{});
+        Databases databases;
+        if (!databases.openService(ref.path, nullptr)) qFatal("cannot open %s", qPrintable(ref.path));
+        CatalogueDialog form(env, databases, YearSelection{});
         form.show();
         QApplication::processEvents();
-        if (form.DBGridEh1->model()->rowCount() != ref.rows)
-            qFatal("the picker lists %d of %d rows", form.DBGridEh1->model()->rowCount(), ref.rows);
+        if (form.catalogueGrid->model()->rowCount() != ref.rows)
+            qFatal("the picker lists %d of %d rows", form.catalogueGrid->model()->rowCount(), ref.rows);
         int i = 0;
         for (auto _ : state) {
-            form.sEdit2->setText(kTexts[i++ % kTexts.size()]);
+            form.nameFilter->setText(kTexts[i++ % kTexts.size()]);
             QApplication::processEvents();
-            shown += form.DBGridEh1->model()->rowCount();
+            shown += form.catalogueGrid->model()->rowCount();
         }
         form.hide();
     }

@@ -6,11 +6,11 @@
 // has no OKATO codes; each row gets its OKTMO code widened to 11 digits in their place, which has
 // the length and the spread of a real OKATO column (the statement orders by it). Without the file
 // the benchmark says so and measures nothing.
+#include "Databases.h"
 #include "Db.h"
 #include "SqlText.h"
-#include "TDM.h"
 #include "common/Env.h"
-#include "orgs/TFormOKATOPick.h"
+#include "orgs/TerritoryPicker.h"
 
 #include <QApplication>
 #include <QFile>
@@ -98,19 +98,19 @@ void PickerKeystroke(benchmark::State &state) {
     Reference &ref = reference();
     qint64 shown = 0;
     {
-        TDM dm;
-        if (!dm.openService(ref.path, nullptr)) qFatal("cannot open %s", qPrintable(ref.path));
+        Databases databases;
+        if (!databases.openService(ref.path, nullptr)) qFatal("cannot open %s", qPrintable(ref.path));
         Env env; // no message boxes: a failing keystroke stops the benchmark at its row check
-        TFormOKATOPick picker(env, dm);
+        TerritoryPicker picker(env, databases);
         picker.show();
         QApplication::processEvents();
-        if (picker.DBGridEh1->model()->rowCount() != ref.rows)
-            qFatal("the picker lists %d of %d rows", picker.DBGridEh1->model()->rowCount(), ref.rows);
+        if (picker.territoryGrid->model()->rowCount() != ref.rows)
+            qFatal("the picker lists %d of %d rows", picker.territoryGrid->model()->rowCount(), ref.rows);
         int i = 0;
         for (auto _ : state) {
             picker.filterOKATOName->setText(kTexts[i++ % kTexts.size()]);
             QApplication::processEvents();
-            shown += picker.DBGridEh1->model()->rowCount();
+            shown += picker.territoryGrid->model()->rowCount();
         }
         picker.hide();
     }

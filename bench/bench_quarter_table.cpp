@@ -3,11 +3,11 @@
 // SELECT of one quarter's rows.
 #include "BalanceRules.h"
 #include "BenchSupport.h"
+#include "Databases.h"
 #include "Db.h"
+#include "MainWindow.h"
 #include "Selection.h"
 #include "Startup.h"
-#include "TDM.h"
-#include "TMF.h"
 
 #include <QApplication>
 #include <QFile>
@@ -22,7 +22,7 @@ constexpr int kObjectsNV = 5; // per quarter
 
 struct Fixture : bench::ProgramWindows {
     Fixture() : ProgramWindows(true) {
-        QSqlDatabase db = w.DM->ConnectionData();
+        QSqlDatabase db = w.DM->dataConnection();
         Transaction tx(db);
         QSqlQuery q(db);
         const QStringList cols = balance::graphColumns();
@@ -52,7 +52,7 @@ struct Fixture : bench::ProgramWindows {
         tx.commit();
         execSql(db, QStringLiteral("insert into Organizations (\"_ID_ORG\", Name) values (1, 'Бенч')"));
         execSql(db, QStringLiteral("insert into Years (\"_ID_YEAR\", ID_ORG, \"YEAR\") values (7, 1, 2025)"));
-        w.DM->DataSetOrg()->open();
+        w.DM->organizations()->open();
         w.CurrentSelection->chooseOrg();
     }
 };
@@ -69,7 +69,7 @@ void RawSelectQuarter(benchmark::State &state) {
     for (auto _ : state) {
         quarter = 3 - quarter;
         QSqlQuery q = selectSql(
-            f.w.DM->ConnectionData(),
+            f.w.DM->dataConnection(),
             QStringLiteral("select * from \"2TP_QUARTERS\" where ID_Year = ? AND Quarter = ?"), {7, quarter});
         bench::drain(q, 26);
     }
@@ -79,9 +79,9 @@ void SwitchQuarter(benchmark::State &state) {
     Fixture &f = fixture();
     for (auto _ : state) {
         f.w.CurrentSelection->setQuarter(3 - f.w.CurrentSelection->quarter());
-        benchmark::DoNotOptimize(f.w.DM->MemTableEh2TPQ()->recordCount());
+        benchmark::DoNotOptimize(f.w.DM->quarterRows()->recordCount());
     }
-    state.counters["rows"] = f.w.DM->MemTableEh2TPQ()->recordCount();
+    state.counters["rows"] = f.w.DM->quarterRows()->recordCount();
 }
 
 BENCHMARK(RawSelectQuarter)->Unit(benchmark::kMillisecond);

@@ -7,13 +7,13 @@
 //   bash scripts/firebird-server.sh stop /tmp/fb.state
 #include "BalanceRules.h"
 #include "BenchSupport.h"
+#include "Databases.h"
 #include "Db.h"
 #include "DbBuild.h"
 #include "IniFile.h"
+#include "MainWindow.h"
 #include "Selection.h"
 #include "Startup.h"
-#include "TDM.h"
-#include "TMF.h"
 #include "support/ServerState.h"
 
 #include <QApplication>
@@ -61,7 +61,7 @@ struct Fixture : bench::ProgramWindows {
         OpenFailure failure;
         if (!w.DM->openDatabases(dir.path(), &failure)) throw DbError(failure.summary, failure.engine);
 
-        QSqlDatabase db = w.DM->ConnectionData();
+        QSqlDatabase db = w.DM->dataConnection();
         execSql(db, QStringLiteral("insert into Organizations (\"_ID_ORG\", Name) values (1, 'Бенч')"));
         execSql(db, QStringLiteral("insert into Years (\"_ID_YEAR\", ID_ORG, \"YEAR\") values (7, 1, 2025)"));
         execSql(db,
@@ -70,7 +70,7 @@ struct Fixture : bench::ProgramWindows {
         Transaction tx(db);
         bench::insertYearRows(db, 7, kObject, kRows);
         tx.commit();
-        w.DM->DataSetOrg()->open();
+        w.DM->organizations()->open();
         w.CurrentSelection->chooseOrg();
     }
 };
@@ -79,7 +79,7 @@ std::unique_ptr<Fixture> g_fixture;
 
 void RawSelectThroughServer(benchmark::State &state) {
     for (auto _ : state) {
-        QSqlQuery q = selectSql(g_fixture->w.DM->ConnectionData(),
+        QSqlQuery q = selectSql(g_fixture->w.DM->dataConnection(),
                                 QStringLiteral("select * from \"2TP\" where ID_Year = 7 and ID_Object = 3"));
         bench::drain(q, 23);
     }
@@ -88,9 +88,9 @@ void RawSelectThroughServer(benchmark::State &state) {
 void OpenObjectViewThroughServer(benchmark::State &state) {
     for (auto _ : state) {
         g_fixture->w.CurrentSelection->setObject(kObject);
-        benchmark::DoNotOptimize(g_fixture->w.DM->MemTableEh2TP()->recordCount());
+        benchmark::DoNotOptimize(g_fixture->w.DM->yearRows()->recordCount());
     }
-    state.counters["rows"] = g_fixture->w.DM->MemTableEh2TP()->recordCount();
+    state.counters["rows"] = g_fixture->w.DM->yearRows()->recordCount();
 }
 
 BENCHMARK(RawSelectThroughServer)->Unit(benchmark::kMillisecond);

@@ -1,11 +1,11 @@
 // From the end of the splash wait to the organization manager on screen, with a working
 // database of 100 organizations, next to the raw cost of reading those organizations.
 #include "BenchSupport.h"
+#include "Databases.h"
 #include "Db.h"
+#include "MainWindow.h"
 #include "Startup.h"
-#include "TDM.h"
-#include "TMF.h"
-#include "orgs/TFormChooseOrg.h"
+#include "orgs/OrganizationsDialog.h"
 
 #include <QApplication>
 #include <QFile>
@@ -43,7 +43,7 @@ void ManagerShown(benchmark::State &state) {
         createWindows(env, w);
         w.FormChooseOrg->show(); // its first showing connects and checks
         QApplication::processEvents();
-        benchmark::DoNotOptimize(w.DM->DataSetOrg()->recordCount());
+        benchmark::DoNotOptimize(w.DM->organizations()->recordCount());
         w.FormChooseOrg->hide();
     }
 }

@@ -7,11 +7,11 @@
 //   года" as pressed against one raw join that pairs the rows with their counterparts.
 #include "BalanceRules.h"
 #include "BenchSupport.h"
+#include "Databases.h"
 #include "Db.h"
+#include "MainWindow.h"
 #include "Selection.h"
 #include "Startup.h"
-#include "TDM.h"
-#include "TMF.h"
 #include "YearBuild.h"
 #include "common/Commands.h"
 
@@ -27,7 +27,7 @@ constexpr int kKinds = 5000;
 
 struct Fixture : bench::ProgramWindows {
     Fixture() : ProgramWindows(true) {
-        QSqlDatabase db = w.DM->ConnectionData();
+        QSqlDatabase db = w.DM->dataConnection();
         const QString cols = balance::graphColumns().join(QLatin1Char(','));
         const QString marks = QStringList(balance::kGraphs, QStringLiteral("?")).join(QLatin1Char(','));
         Transaction tx(db);
@@ -77,10 +77,10 @@ struct Fixture : bench::ProgramWindows {
             q.exec();
         }
         tx.commit();
-        w.DM->DataSetOrg()->open();
+        w.DM->organizations()->open();
         w.CurrentSelection->chooseOrg(); // year 7, the latest
     }
-    QSqlDatabase db() { return w.DM->ConnectionData(); }
+    QSqlDatabase db() { return w.DM->dataConnection(); }
     void press(const char *id) { w.MF->commands().run(QLatin1String(id)); }
     // The year's rows the carry-over fills, built from the quarters when there are none yet.
     void ensureYearRows() {
@@ -110,7 +110,7 @@ void Build(benchmark::State &state, bool split) {
     f.boxes.yes = split; // Yes splits by object
     for (auto _ : state)
         f.press("sSB_MakeTable2TP");
-    state.counters["rows"] = f.w.DM->MemTableEh2TP()->recordCount();
+    state.counters["rows"] = f.w.DM->yearRows()->recordCount();
 }
 
 // The statements that make the same yearly rows, in one transaction, without objects or the
@@ -192,7 +192,7 @@ void CarryOver(benchmark::State &state) {
     f.ensureYearRows();
     for (auto _ : state)
         f.press("sSB_fillFromPrevYear");
-    state.counters["rows"] = f.w.DM->MemTableEh2TP()->recordCount();
+    state.counters["rows"] = f.w.DM->yearRows()->recordCount();
 }
 
 BENCHMARK(RawBuildMerge)->Unit(benchmark::kMillisecond);

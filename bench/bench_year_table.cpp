@@ -7,11 +7,11 @@
 //   process's resident memory after that opening is reported as the counter rss_mb.
 #include "BalanceRules.h"
 #include "BenchSupport.h"
+#include "Databases.h"
 #include "Db.h"
+#include "MainWindow.h"
 #include "Selection.h"
 #include "Startup.h"
-#include "TDM.h"
-#include "TMF.h"
 #include "tables/YearGrid.h"
 
 #include <QApplication>
@@ -29,7 +29,7 @@ constexpr int kObject = 3;
 struct Fixture : bench::ProgramWindows {
     // objects of kRows rows each, keys kObject, kObject + 1, ...
     explicit Fixture(int objects) : ProgramWindows(true) {
-        QSqlDatabase db = w.DM->ConnectionData();
+        QSqlDatabase db = w.DM->dataConnection();
         Transaction tx(db);
         for (int o = 0; o < objects; ++o) {
             execSql(db,
@@ -40,7 +40,7 @@ struct Fixture : bench::ProgramWindows {
         tx.commit();
         execSql(db, QStringLiteral("insert into Organizations (\"_ID_ORG\", Name) values (1, 'Бенч')"));
         execSql(db, QStringLiteral("insert into Years (\"_ID_YEAR\", ID_ORG, \"YEAR\") values (7, 1, 2025)"));
-        w.DM->DataSetOrg()->open();
+        w.DM->organizations()->open();
         w.CurrentSelection->chooseOrg();
     }
 };
@@ -72,7 +72,7 @@ void RawSelectWholeYear(benchmark::State &state) {
     Fixture &f = fixture(kOrgObjects);
     for (auto _ : state) {
         QSqlQuery q =
-            selectSql(f.w.DM->ConnectionData(), QStringLiteral("select * from \"2TP\" where ID_Year = 7"));
+            selectSql(f.w.DM->dataConnection(), QStringLiteral("select * from \"2TP\" where ID_Year = 7"));
         bench::drain(q, 23);
     }
 }
@@ -81,9 +81,9 @@ void OpenWholeOrganization(benchmark::State &state) {
     Fixture &f = fixture(kOrgObjects);
     for (auto _ : state) {
         f.w.CurrentSelection->setObject(0);
-        benchmark::DoNotOptimize(f.w.DM->MemTableEh2TP()->recordCount());
+        benchmark::DoNotOptimize(f.w.DM->yearRows()->recordCount());
     }
-    state.counters["rows"] = f.w.DM->MemTableEh2TP()->recordCount();
+    state.counters["rows"] = f.w.DM->yearRows()->recordCount();
     state.counters["rss_mb"] = residentMegabytes();
 }
 
@@ -91,7 +91,7 @@ void OpenObjectView(benchmark::State &state) {
     Fixture &f = fixture();
     for (auto _ : state) {
         f.w.CurrentSelection->setObject(kObject);
-        benchmark::DoNotOptimize(f.w.DM->MemTableEh2TP()->recordCount());
+        benchmark::DoNotOptimize(f.w.DM->yearRows()->recordCount());
     }
 }
 
@@ -99,7 +99,7 @@ void OpenObjectViewWithStaleRows(benchmark::State &state) {
     Fixture &f = fixture();
     for (auto _ : state) {
         state.PauseTiming();
-        execSql(f.w.DM->ConnectionData(),
+        execSql(f.w.DM->dataConnection(),
                 QStringLiteral("update \"2TP\" set GARBAGEONENDPERIOD = -1 where ID_YEAR = 7"));
         state.ResumeTiming();
         f.w.CurrentSelection->setObject(kObject);
@@ -109,7 +109,7 @@ void OpenObjectViewWithStaleRows(benchmark::State &state) {
 void RawSelect(benchmark::State &state) {
     Fixture &f = fixture();
     for (auto _ : state) {
-        QSqlQuery q = selectSql(f.w.DM->ConnectionData(),
+        QSqlQuery q = selectSql(f.w.DM->dataConnection(),
                                 QStringLiteral("select * from \"2TP\" where ID_Year = 7 and ID_Object = 3"));
         bench::drain(q, 23);
     }
@@ -118,7 +118,7 @@ void RawSelect(benchmark::State &state) {
 void StoreOneRow(benchmark::State &state) {
     Fixture &f = fixture();
     f.w.CurrentSelection->setObject(kObject);
-    MemTable *t = f.w.DM->MemTableEh2TP();
+    MemTable *t = f.w.DM->yearRows();
     int i = 0;
     for (auto _ : state) {
         t->moveTo(++i % kRows);
@@ -136,7 +136,7 @@ void RawAggregate(benchmark::State &state) {
     const QString sql = QStringLiteral("select ") + sums.join(QStringLiteral(", ")) +
                         QStringLiteral(" from \"2TP\" where ID_Year=7 and ID_Object = 3");
     for (auto _ : state) {
-        QSqlQuery q = selectSql(f.w.DM->ConnectionData(), sql);
+        QSqlQuery q = selectSql(f.w.DM->dataConnection(), sql);
         q.next();
         benchmark::DoNotOptimize(q.value(0));
     }
@@ -146,7 +146,7 @@ void RawAggregate(benchmark::State &state) {
 // is written through to disk on every commit) and the aggregate over the year.
 void RawUpdateAndAggregate(benchmark::State &state) {
     Fixture &f = fixture();
-    QSqlDatabase db = f.w.DM->ConnectionData();
+    QSqlDatabase db = f.w.DM->dataConnection();
     QStringList sums;
     for (int g = 0; g < balance::kGraphs; ++g)
         sums << QStringLiteral("SUM(%1) AS S%2").arg(balance::graphColumns()[g]).arg(g + 1);

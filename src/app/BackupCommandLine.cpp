@@ -2,11 +2,11 @@
 
 #include "Backup.h"
 #include "CommandLine.h"
+#include "Databases.h"
 #include "Db.h"
 #include "ExitSignals.h"
 #include "IniFile.h"
 #include "StartupChecks.h"
-#include "TDM.h"
 #include "UserSettings.h"
 #include "maintenance/Backups.h"
 
@@ -38,7 +38,7 @@ QString workingDatabase(const QString &programDir, QTextStream &err, int *status
         *status = Stopped;
         return {};
     }
-    const QString path = TDM::target(server, programDir, TDM::Database::Data, {}, {}).database;
+    const QString path = Databases::target(server, programDir, Databases::Database::Data, {}, {}).database;
     const QString cannotOpen =
         QStringLiteral("Не удалось открыть рабочую базу данных %1.\n").arg(QDir::toNativeSeparators(path));
     if (databaseHeldElsewhere(path)) {

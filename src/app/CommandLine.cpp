@@ -2,13 +2,13 @@
 
 #include "BackupCommandLine.h"
 
+#include "Databases.h"
 #include "Db.h"
 #include "ExitSignals.h"
 #include "IniFile.h"
 #include "ReportStore.h"
 #include "RpnTable.h"
 #include "StartupChecks.h"
-#include "TDM.h"
 #include "UserSettings.h"
 #include "common/ErrorBoundary.h"
 #include "report/ExportXml.h"
@@ -62,9 +62,9 @@ public:
             return false;
         }
         // A terminal has no login dialog: the server's login comes from Firebird's own variables.
-        const FirebirdTarget target =
-            TDM::target(server, programDir, TDM::Database::Data,
-                        qEnvironmentVariable("ISC_USER", server.user), qEnvironmentVariable("ISC_PASSWORD"));
+        const FirebirdTarget target = Databases::target(server, programDir, Databases::Database::Data,
+                                                        qEnvironmentVariable("ISC_USER", server.user),
+                                                        qEnvironmentVariable("ISC_PASSWORD"));
         OpenFailure failure;
         const bool opened = openFirebird(kConnection, target, &failure);
         // Ctrl+C ends a command at once, as in any terminal program, instead of running the

@@ -1,16 +1,16 @@
 #include "Startup.h"
 
+#include "Databases.h"
 #include "Db.h"
 #include "ExitSignals.h"
 #include "IniFile.h"
+#include "MainWindow.h"
 #include "Selection.h"
 #include "SplashWindow.h"
-#include "TDM.h"
-#include "TMF.h"
 #include "common/ErrorBoundary.h"
+#include "orgs/AddOrganizationDialog.h"
 #include "orgs/OrgCommands.h"
-#include "orgs/TFormAddOrg.h"
-#include "orgs/TFormChooseOrg.h"
+#include "orgs/OrganizationsDialog.h"
 #include "orgs/YearDialogs.h"
 
 #include <QElapsedTimer>
@@ -43,18 +43,18 @@ AppWindows::~AppWindows() {
 }
 
 void createWindows(Env &env, AppWindows &w) {
-    w.DM = std::make_unique<TDM>();
+    w.DM = std::make_unique<Databases>();
     w.DM->log.setFolder(env.programDir);
     w.CurrentSelection = std::make_unique<Selection>(*w.DM);
     Selection &selection = *w.CurrentSelection;
-    w.MF = std::make_unique<TMF>(env, *w.DM, selection);
-    w.FormChooseOrg = std::make_unique<TFormChooseOrg>(env, *w.DM, selection);
-    w.FormAddOrg =
-        std::make_unique<TFormAddOrg>(env, *w.DM, selection, *w.FormChooseOrg, w.FormChooseOrg.get());
+    w.MF = std::make_unique<MainWindow>(env, *w.DM, selection);
+    w.FormChooseOrg = std::make_unique<OrganizationsDialog>(env, *w.DM, selection);
+    w.FormAddOrg = std::make_unique<AddOrganizationDialog>(env, *w.DM, selection, *w.FormChooseOrg,
+                                                           w.FormChooseOrg.get());
     w.FormChooseOrg->setAddDialog(w.FormAddOrg.get());
-    w.FormAddYear = std::make_unique<TFormAddYear>(env, *w.DM, selection, w.MF.get());
-    w.FormChooseYear = std::make_unique<TFormChooseYear>(env, *w.DM, selection, w.MF.get());
-    w.FormDeleteYear = std::make_unique<TFormDeleteYear>(env, *w.DM, selection, w.MF.get());
+    w.FormAddYear = std::make_unique<AddYearDialog>(env, *w.DM, selection, w.MF.get());
+    w.FormChooseYear = std::make_unique<ChooseYearDialog>(env, *w.DM, selection, w.MF.get());
+    w.FormDeleteYear = std::make_unique<DeleteYearDialog>(env, *w.DM, selection, w.MF.get());
     w.MF->installCommands(
         {w.FormChooseOrg.get(), w.FormAddYear.get(), w.FormDeleteYear.get(), w.FormChooseYear.get()});
 }
@@ -124,7 +124,7 @@ int runApplication(QApplication &app, Env &env) {
             w.DM->log.enabled = true;
         }
         splash.close();
-        QObject::connect(w.FormChooseOrg.get(), &TFormChooseOrg::databasesOpened, &exitSignals,
+        QObject::connect(w.FormChooseOrg.get(), &OrganizationsDialog::databasesOpened, &exitSignals,
                          &ExitSignals::install);
 
         w.MF->doFirstShow();

@@ -7,13 +7,13 @@
 #include <memory>
 
 class Selection;
-class TDM;
-class TMF;
-class TFormChooseOrg;
-class TFormAddOrg;
-class TFormAddYear;
-class TFormDeleteYear;
-class TFormChooseYear;
+class Databases;
+class MainWindow;
+class OrganizationsDialog;
+class AddOrganizationDialog;
+class AddYearDialog;
+class DeleteYearDialog;
+class ChooseYearDialog;
 
 // The last resort behind the error boundary: an exception that still escapes a handler becomes the
 // same error box instead of a crash.
@@ -29,14 +29,14 @@ private:
 
 // The long-lived windows of a run, created in the order the program depends on.
 struct AppWindows {
-    std::unique_ptr<TDM> DM;
+    std::unique_ptr<Databases> DM;
     std::unique_ptr<Selection> CurrentSelection;
-    std::unique_ptr<TMF> MF;
-    std::unique_ptr<TFormChooseOrg> FormChooseOrg;
-    std::unique_ptr<TFormAddOrg> FormAddOrg;
-    std::unique_ptr<TFormAddYear> FormAddYear;
-    std::unique_ptr<TFormChooseYear> FormChooseYear;
-    std::unique_ptr<TFormDeleteYear> FormDeleteYear;
+    std::unique_ptr<MainWindow> MF;
+    std::unique_ptr<OrganizationsDialog> FormChooseOrg;
+    std::unique_ptr<AddOrganizationDialog> FormAddOrg;
+    std::unique_ptr<AddYearDialog> FormAddYear;
+    std::unique_ptr<ChooseYearDialog> FormChooseYear;
+    std::unique_ptr<DeleteYearDialog> FormDeleteYear;
     AppWindows();
     ~AppWindows();
 };

@@ -18,7 +18,7 @@ struct FileNameInput {
     QString inn, kpp;     // stored INN and KPP of the organization
     int year = 0;         // YEAR
     QString shortName;    // OrgSNameEdit
-    QString okato;        // EditYearOKATO; its first two characters are the region
+    QString okato;        // okatoEdit; its first two characters are the region
     QDateTime exportTime; // taken once by the export; the document's ExpDate uses the same value
 };
 

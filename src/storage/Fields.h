@@ -3,20 +3,20 @@
 // lookups name fields through these, so a renamed column is changed in one place.
 #include <QString>
 
-namespace OrgFields {
+namespace orgfields {
 inline const QString Id = QStringLiteral("_ID_ORG");
 inline const QString Name = QStringLiteral("NAME");
-} // namespace OrgFields
+} // namespace orgfields
 
-namespace YearFields {
+namespace yearfields {
 inline const QString Id = QStringLiteral("_ID_YEAR");
 inline const QString Year = QStringLiteral("YEAR");
 inline const QString BurialObjects = QStringLiteral("NUMBEROFBURIALOBJECTS");
 inline const QString BurialObjectsNotStandard = QStringLiteral("NUMBEROFBURIALOBJECTSNOTSTD");
 inline const QString BurialArea = QStringLiteral("AREAOFBURIALOBJETS");
-} // namespace YearFields
+} // namespace yearfields
 
-namespace ObjectFields {
+namespace objectfields {
 inline const QString Id = QStringLiteral("_ID_OBJECT");
 inline const QString Name = QStringLiteral("NAME");
-} // namespace ObjectFields
+} // namespace objectfields

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-namespace objectsNV {
+namespace impactobjects {
 
 QList<ObjectNV> ofQuarter(QSqlDatabase db, int yearId, int quarter) {
     QList<ObjectNV> list;
@@ -102,4 +102,4 @@ int copyFromQuarter(QSqlDatabase db, int yearId, int fromQuarter, int toQuarter)
     return after - before;
 }
 
-} // namespace objectsNV
+} // namespace impactobjects

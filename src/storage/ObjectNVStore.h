@@ -7,7 +7,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
-namespace objectsNV {
+namespace impactobjects {
 
 struct ObjectNV {
     int key = 0;  // _ID_OBJECTNV
@@ -38,4 +38,4 @@ bool removeUnreferenced(QSqlDatabase db, int key);
 // transaction. Returns how many were copied.
 int copyFromQuarter(QSqlDatabase db, int yearId, int fromQuarter, int toQuarter);
 
-} // namespace objectsNV
+} // namespace impactobjects

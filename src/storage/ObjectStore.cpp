@@ -35,11 +35,11 @@ void add(QSqlDatabase db, int objectId, int yearId, const QString &name) {
 }
 
 RowEdit row() {
-    return RowEdit(QStringLiteral("OBJECTS"), ObjectFields::Id, QString::fromUtf8(kObjectParent.goneMessage));
+    return RowEdit(QStringLiteral("OBJECTS"), objectfields::Id, QString::fromUtf8(kObjectParent.goneMessage));
 }
 
 FieldValues fields(const ObjectDetails &object) {
-    return {{ObjectFields::Name, QStringLiteral("Название"), object.name},
+    return {{objectfields::Name, QStringLiteral("Название"), object.name},
             {QStringLiteral("ADDRESS"), QStringLiteral("Адрес"), object.address},
             {QStringLiteral("OKATO"), QStringLiteral("ОКАТО"), object.okato},
             {QStringLiteral("OKTMO"), QStringLiteral("ОКТМО"), object.oktmo}};

@@ -28,7 +28,7 @@ void remove(QSqlDatabase db, int orgId) {
     QList<int> years;
     QSqlQuery q = selectSql(db, QStringLiteral("SELECT * FROM Years WHERE ID_Org=") + id);
     while (q.next())
-        years << q.value(YearFields::Id).toInt();
+        years << q.value(yearfields::Id).toInt();
     q.finish();
     for (int year : years)
         lockParent(db, kYearParent, year);
@@ -47,7 +47,7 @@ void remove(QSqlDatabase db, int orgId) {
 }
 
 RowEdit requisitesRow() {
-    return RowEdit(QStringLiteral("ORGANIZATIONS"), OrgFields::Id,
+    return RowEdit(QStringLiteral("ORGANIZATIONS"), orgfields::Id,
                    QString::fromUtf8(kOrganizationParent.goneMessage));
 }
 

@@ -1,7 +1,7 @@
 #include "QuarterTable.h"
 
+#include "Databases.h"
 #include "Db.h"
-#include "TDM.h"
 
 #include <QSqlQuery>
 
@@ -17,67 +17,68 @@ double number(const QVariant &v) {
 
 } // namespace
 
-QuarterTable::QuarterTable(TDM &dm, Context context) : m_dm(dm), m_ctx(std::move(context)) {}
+QuarterTable::QuarterTable(Databases &databases, Context context)
+    : m_databases(databases), m_ctx(std::move(context)) {}
 
 MemTable &QuarterTable::table() const {
-    return *m_dm.MemTableEh2TPQ();
+    return *m_databases.quarterRows();
 }
 
 void QuarterTable::attach() {
     MemTable &t = table();
     t.BeforePost = [this](MemTable &table) {
-        m_dm.log.Write(QStringLiteral(">MemTableEh2TPQBeforePost"));
+        m_databases.log.Write(QStringLiteral(">MemTableEh2TPQBeforePost"));
         beforePost(table);
-        m_dm.log.Write(QStringLiteral("<MemTableEh2TPQBeforePost"));
+        m_databases.log.Write(QStringLiteral("<MemTableEh2TPQBeforePost"));
     };
     t.AfterPost = [this](MemTable &) {
-        m_dm.log.Write(QStringLiteral(">MemTableEh2TPQAfterPost"));
-        m_dm.log.Write(QStringLiteral(">loading"));
+        m_databases.log.Write(QStringLiteral(">MemTableEh2TPQAfterPost"));
+        m_databases.log.Write(QStringLiteral(">loading"));
         m_ctx.afterPost();
-        m_dm.log.Write(QStringLiteral("<loading"));
-        m_dm.log.Write(QStringLiteral("<MemTableEh2TPQAfterPost"));
+        m_databases.log.Write(QStringLiteral("<loading"));
+        m_databases.log.Write(QStringLiteral("<MemTableEh2TPQAfterPost"));
     };
     t.BeforeInsert = [this](MemTable &table) {
-        m_dm.log.Write(QStringLiteral(">MemTableEh2TPQBeforeInsert"));
+        m_databases.log.Write(QStringLiteral(">MemTableEh2TPQBeforeInsert"));
         const QVariant current = table.recNo() >= 0 ? table.value(kObjectNV) : QVariant();
         m_lastObjectNV = current.isNull() ? 0 : current.toInt();
-        m_dm.log.Write(QStringLiteral("<MemTableEh2TPQBeforeInsert"));
+        m_databases.log.Write(QStringLiteral("<MemTableEh2TPQBeforeInsert"));
     };
     t.AfterInsert = [this](MemTable &) {
-        m_dm.log.Write(QStringLiteral(">MemTableEh2TPQAfterInsert"));
-        m_dm.setInsertPendingQ(true);
-        m_dm.log.Write(QStringLiteral("<MemTableEh2TPQAfterInsert"));
+        m_databases.log.Write(QStringLiteral(">MemTableEh2TPQAfterInsert"));
+        m_databases.setInsertPendingQ(true);
+        m_databases.log.Write(QStringLiteral("<MemTableEh2TPQAfterInsert"));
     };
-    t.AfterCancel = [this](MemTable &) { m_dm.setInsertPendingQ(false); };
+    t.AfterCancel = [this](MemTable &) { m_databases.setInsertPendingQ(false); };
     // Typed quantities follow the yearly rule: a number (comma or point), empty for 0, anything
     // else dropped; they are stored as typed, without rounding.
     t.SetText = wastetables::quantityFromText;
 }
 
 void QuarterTable::recalc() {
-    m_dm.log.Write(QStringLiteral(">recalc"));
+    m_databases.log.Write(QStringLiteral(">recalc"));
     MemTable &t = table();
-    m_dm.log.Write(QStringLiteral(">edit"));
+    m_databases.log.Write(QStringLiteral(">edit"));
     if (t.state() != MemTable::State::Edit && t.state() != MemTable::State::Insert) t.edit();
-    m_dm.log.Write(QStringLiteral("<edit"));
+    m_databases.log.Write(QStringLiteral("<edit"));
     Graphs g{};
     for (int i = 0; i < kGraphs; ++i)
         g[i] = number(t.value(graphColumns()[i]));
     recalcQuarter(g);
     t.setValue(graphColumns()[6], g[6]);
-    m_dm.log.Write(QStringLiteral("<1"));
+    m_databases.log.Write(QStringLiteral("<1"));
     t.setValue(graphColumns()[11], g[11]);
-    m_dm.log.Write(QStringLiteral("<2"));
+    m_databases.log.Write(QStringLiteral("<2"));
     t.setValue(graphColumns()[14], g[14]);
-    m_dm.log.Write(QStringLiteral("<3"));
-    m_dm.log.Write(QStringLiteral("<recalc"));
+    m_databases.log.Write(QStringLiteral("<3"));
+    m_databases.log.Write(QStringLiteral("<recalc"));
 }
 
 void QuarterTable::beforePost(MemTable &t) {
     if (t.value(kKey).isNull()) {
-        m_dm.log.Write(QStringLiteral(">MemTableEh2TPQ->FieldByName->IsNull"));
-        m_dm.drawKey(t, kKey, TDM::Generator::T2TPQ);
-        m_dm.log.Write(QStringLiteral("<MemTableEh2TPQ->FieldByName->IsNull"));
+        m_databases.log.Write(QStringLiteral(">MemTableEh2TPQ->FieldByName->IsNull"));
+        m_databases.drawKey(t, kKey, Databases::Generator::QuarterRow);
+        m_databases.log.Write(QStringLiteral("<MemTableEh2TPQ->FieldByName->IsNull"));
     }
     // A row started from the keyboard and stored without a catalogue choice still belongs to the
     // quarter shown, or it would never be seen again.
@@ -90,13 +91,13 @@ void QuarterTable::beforePost(MemTable &t) {
     // Only a new row joins the object the cursor was on; a stored row keeps its own (none too).
     if (t.state() == MemTable::State::Insert) fill(kObjectNV, m_lastObjectNV);
     fill(QStringLiteral("DANGERCLASS"), 0);
-    m_dm.log.Write(QStringLiteral(">!loading"));
+    m_databases.log.Write(QStringLiteral(">!loading"));
     recalc();
-    m_dm.log.Write(QStringLiteral("<!loading"));
+    m_databases.log.Write(QStringLiteral("<!loading"));
 }
 
 QuarterTable::Totals QuarterTable::totals(int yearId, int quarter) const {
-    return wastetables::classTotals(m_dm.ConnectionData(), QStringLiteral("\"2TP_QUARTERS\""),
+    return wastetables::classTotals(m_databases.dataConnection(), QStringLiteral("\"2TP_QUARTERS\""),
                                     QStringLiteral("ID_Year = ? AND Quarter = ?"), {yearId, quarter});
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The quarterly waste table's record rules on the data module's MemTableEh2TPQ: keys and the
+// The quarterly waste table's record rules on the data module's quarterRows: keys and the
 // computed graphs when a row is stored, the object of negative impact a new row belongs to, the
 // totals by hazard class, and the statements on a whole quarter. No widgets here.
 #include "BalanceRules.h"
@@ -10,7 +10,7 @@
 #include <array>
 #include <functional>
 
-class TDM;
+class Databases;
 class MemTable;
 
 class QuarterTable {
@@ -23,8 +23,8 @@ public:
         std::function<void()> afterPost = [] {};
     };
 
-    QuarterTable(TDM &dm, Context context);
-    // Installs the record rules on MemTableEh2TPQ and its text-entry rule.
+    QuarterTable(Databases &databases, Context context);
+    // Installs the record rules on quarterRows and its text-entry rule.
     void attach();
 
     MemTable &table() const;
@@ -44,7 +44,7 @@ public:
 
 private:
     void beforePost(MemTable &t);
-    TDM &m_dm;
+    Databases &m_databases;
     Context m_ctx;
     int m_lastObjectNV = 0;
 };

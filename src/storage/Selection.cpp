@@ -1,9 +1,9 @@
 #include "Selection.h"
 
+#include "Databases.h"
 #include "Fields.h"
-#include "TDM.h"
 
-Selection::Selection(TDM &dm, QObject *parent) : QObject(parent), m_dm(dm) {
+Selection::Selection(Databases &databases, QObject *parent) : QObject(parent), m_databases(databases) {
     setObjectName(QStringLiteral("Selection"));
 }
 
@@ -12,21 +12,21 @@ QVariant Selection::org(const QString &field) const {
 }
 
 QString Selection::orgName() const {
-    return org(OrgFields::Name).toString();
+    return org(orgfields::Name).toString();
 }
 
 QString Selection::shownObjectName() const {
-    const MemTable *objects = m_dm.DataSetAllObjects();
+    const MemTable *objects = m_databases.allObjects();
     if (m_objectId == 0 || !objects->isOpen()) return {};
     for (int row = 0; row < objects->recordCount(); ++row)
-        if (objects->valueAt(row, ObjectFields::Id).toInt() == m_objectId)
-            return objects->valueAt(row, ObjectFields::Name).toString();
+        if (objects->valueAt(row, objectfields::Id).toInt() == m_objectId)
+            return objects->valueAt(row, objectfields::Name).toString();
     return {};
 }
 
 void Selection::snapshotOrg() {
     m_org.clear();
-    const MemTable *org = m_dm.DataSetOrg();
+    const MemTable *org = m_databases.organizations();
     for (const FieldDef &f : org->fields())
         m_org.insert(f.name.toUpper(), org->value(f.name));
 }
@@ -34,62 +34,62 @@ void Selection::snapshotOrg() {
 void Selection::chooseOrg() {
     loadOrg();
     openOrgYears();
-    MemTable *years = m_dm.DataSetOrgYears();
+    MemTable *years = m_databases.years();
     if (years->isOpen() && !years->isEmpty()) years->last();
-    loadYear(years->isOpen() ? years->value(YearFields::Id) : QVariant());
+    loadYear(years->isOpen() ? years->value(yearfields::Id) : QVariant());
 }
 
 void Selection::loadOrg() {
-    MemTable *org = m_dm.DataSetOrg();
-    if (org->isOpen() && org->recNo() >= 0 && !org->value(OrgFields::Id).isNull()) {
-        m_orgId = org->value(OrgFields::Id).toInt();
+    MemTable *org = m_databases.organizations();
+    if (org->isOpen() && org->recNo() >= 0 && !org->value(orgfields::Id).isNull()) {
+        m_orgId = org->value(orgfields::Id).toInt();
         snapshotOrg();
-        m_dm.DataSetGarb()->close();
-        m_dm.DataSetGarb()->setParams({m_orgId});
-        m_dm.DataSetGarb()->open();
+        m_databases.ownWastes()->close();
+        m_databases.ownWastes()->setParams({m_orgId});
+        m_databases.ownWastes()->open();
     }
     if (m_orgId == -1) {
         m_yearId = -1;
         emit orgChanged();
         return;
     }
-    m_dm.DataSetOrgYears()->close();
-    m_dm.MemTableEh2TPQ()->close();
+    m_databases.years()->close();
+    m_databases.quarterRows()->close();
     emit orgChanged();
     forgetYear();
 }
 
 void Selection::reloadOrg() {
-    MemTable *org = m_dm.DataSetOrg();
+    MemTable *org = m_databases.organizations();
     org->close();
     org->open();
-    if (m_orgId != -1 && org->locate(OrgFields::Id, m_orgId)) snapshotOrg();
+    if (m_orgId != -1 && org->locate(orgfields::Id, m_orgId)) snapshotOrg();
     emit orgChanged();
 }
 
 void Selection::openOrgYears() {
-    m_dm.DataSetOrgYears()->close();
+    m_databases.years()->close();
     if (m_orgId == -1) return;
-    m_dm.DataSetOrgYears()->setSelectSql(QStringLiteral("SELECT * FROM Years WHERE ID_Org=") +
-                                         QString::number(m_orgId) + QStringLiteral(" ORDER BY \"YEAR\" ASC"));
-    m_dm.DataSetOrgYears()->open();
+    m_databases.years()->setSelectSql(QStringLiteral("SELECT * FROM Years WHERE ID_Org=") +
+                                      QString::number(m_orgId) + QStringLiteral(" ORDER BY \"YEAR\" ASC"));
+    m_databases.years()->open();
 }
 
 void Selection::loadYear(const QVariant &key) {
-    MemTable *years = m_dm.DataSetOrgYears();
+    MemTable *years = m_databases.years();
     if (m_orgId == -1) {
         years->close();
         return;
     }
     openOrgYears();
-    if (!key.isValid() || key.isNull() || !years->locate(YearFields::Id, key)) years->first();
-    m_highlightedYear = years->value(YearFields::Id);
+    if (!key.isValid() || key.isNull() || !years->locate(yearfields::Id, key)) years->first();
+    m_highlightedYear = years->value(yearfields::Id);
     m_yearId = m_highlightedYear.isNull() || !m_highlightedYear.isValid() ? -1 : m_highlightedYear.toInt();
     if (m_yearId == -1) {
         emit yearChanged();
         return;
     }
-    m_yearText = years->value(YearFields::Year).toString();
+    m_yearText = years->value(yearfields::Year).toString();
     openYearObjects();
     emit yearChanged();
     setObject(0);
@@ -99,14 +99,14 @@ void Selection::loadYear(const QVariant &key) {
 
 void Selection::reloadYear() {
     openOrgYears();
-    if (m_dm.DataSetOrgYears()->locate(YearFields::Id, m_yearId)) emit yearChanged();
+    if (m_databases.years()->locate(yearfields::Id, m_yearId)) emit yearChanged();
 }
 
 void Selection::openYearObjects() {
-    m_dm.DataSetAllObjects()->close();
-    m_dm.DataSetAllObjects()->setSelectSql(QStringLiteral("select * from OBJECTS where \"ID_YEAR\"=") +
+    m_databases.allObjects()->close();
+    m_databases.allObjects()->setSelectSql(QStringLiteral("select * from OBJECTS where \"ID_YEAR\"=") +
                                            QString::number(m_yearId));
-    m_dm.DataSetAllObjects()->open();
+    m_databases.allObjects()->open();
 }
 
 void Selection::setObject(int objectId) {
@@ -115,17 +115,17 @@ void Selection::setObject(int objectId) {
 }
 
 void Selection::openQuarter() {
-    m_dm.MemTableEh2TPQ()->close();
-    m_dm.MemTableEh2TPQ()->setParams({m_yearId, m_quarter});
-    m_dm.DataSetObjectNV()->close();
-    m_dm.DataSetObjectNV()->setParams({m_yearId, m_quarter});
-    m_dm.DataSetObjectNV()->open();
-    m_dm.MemTableEh2TPQ()->open();
+    m_databases.quarterRows()->close();
+    m_databases.quarterRows()->setParams({m_yearId, m_quarter});
+    m_databases.impactObjects()->close();
+    m_databases.impactObjects()->setParams({m_yearId, m_quarter});
+    m_databases.impactObjects()->open();
+    m_databases.quarterRows()->open();
 }
 
 void Selection::setQuarter(int quarter) {
     if (quarter == m_quarter) return;
-    MemTable *q = m_dm.MemTableEh2TPQ();
+    MemTable *q = m_databases.quarterRows();
     if (q->state() == MemTable::State::Edit) q->post();
     m_quarter = quarter;
     openQuarter();
@@ -139,8 +139,8 @@ void Selection::reopenQuarter() {
 }
 
 QString Selection::forgetDeletedElsewhere() {
-    if (!m_dm.dataConnected()) return {};
-    const QSqlDatabase db = m_dm.ConnectionData();
+    if (!m_databases.dataConnected()) return {};
+    const QSqlDatabase db = m_databases.dataConnection();
     const auto gone = [&db](const ParentRow &row, int key) {
         return !selectValue(db,
                             QStringLiteral("select 1 from %1 where \"%2\" = ?")
@@ -174,9 +174,9 @@ void Selection::forgetOrg() {
 }
 
 void Selection::forgetYear() {
-    m_dm.DataSetOrgYears()->close();
-    m_dm.MemTableEh2TP()->close();
-    m_dm.MemTableEh2TPQ()->close();
+    m_databases.years()->close();
+    m_databases.yearRows()->close();
+    m_databases.quarterRows()->close();
     m_yearId = -1;
     m_yearText.clear();
     emit yearChanged();

@@ -6,12 +6,12 @@
 #include <QVariant>
 #include <QVariantMap>
 
-class TDM;
+class Databases;
 
 class Selection : public QObject {
     Q_OBJECT
 public:
-    explicit Selection(TDM &dm, QObject *parent = nullptr);
+    explicit Selection(Databases &databases, QObject *parent = nullptr);
 
     int orgId() const { return m_orgId; }       // -1: none
     int yearId() const { return m_yearId; }     // -1: none
@@ -72,7 +72,7 @@ private:
     void openQuarter();
     void snapshotOrg();
 
-    TDM &m_dm;
+    Databases &m_databases;
     int m_orgId = -1;
     int m_yearId = -1;
     int m_objectId = 0;

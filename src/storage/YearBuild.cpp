@@ -1,9 +1,9 @@
 #include "YearBuild.h"
 
 #include "BalanceRules.h"
+#include "Databases.h"
 #include "Db.h"
 #include "Requisites.h"
-#include "TDM.h"
 #include "YearTable.h"
 
 #include <QStringList>
@@ -35,7 +35,7 @@ QString text(const QSqlQuery &q, int column) {
 // The object everything goes to in merge mode when there is not exactly one object of negative
 // impact: named after the organization, with the year's address and codes.
 int addOrgObject(QSqlDatabase db, int orgId, int yearId) {
-    const QVariant key = selectValue(db, TDM::generatorStatement(TDM::Generator::Object));
+    const QVariant key = selectValue(db, Databases::generatorStatement(Databases::Generator::Object));
     if (!key.isValid()) throw DbError(QStringLiteral("Генератор не вернул значение"));
     const QString shortName =
         selectValue(db, QStringLiteral("select SNAME from Organizations where \"_ID_ORG\" = ?"), {orgId})

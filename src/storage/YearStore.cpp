@@ -83,7 +83,7 @@ void remove(QSqlDatabase db, int yearId) {
 
 namespace years {
 RowEdit row() {
-    return RowEdit(QStringLiteral("YEARS"), YearFields::Id, QString::fromUtf8(kYearParent.goneMessage));
+    return RowEdit(QStringLiteral("YEARS"), yearfields::Id, QString::fromUtf8(kYearParent.goneMessage));
 }
 } // namespace years
 

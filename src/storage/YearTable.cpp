@@ -1,7 +1,7 @@
 #include "YearTable.h"
 
+#include "Databases.h"
 #include "Db.h"
-#include "TDM.h"
 
 #include <QScopeGuard>
 #include <QSqlError>
@@ -34,10 +34,11 @@ std::array<int, kGraphs> graphIndexes(const MemTable &t) {
 
 } // namespace
 
-YearTable::YearTable(TDM &dm, Context context) : m_dm(dm), m_ctx(std::move(context)) {}
+YearTable::YearTable(Databases &databases, Context context)
+    : m_databases(databases), m_ctx(std::move(context)) {}
 
 MemTable &YearTable::table() const {
-    return *m_dm.MemTableEh2TP();
+    return *m_databases.yearRows();
 }
 
 void YearTable::attach() {
@@ -46,11 +47,11 @@ void YearTable::attach() {
     t.AfterPost = [this](MemTable &) {
         if (!m_opening) m_ctx.afterPost();
     };
-    t.AfterInsert = [this](MemTable &) { m_dm.setInsertPending(true); };
-    t.AfterCancel = [this](MemTable &) { m_dm.setInsertPending(false); };
+    t.AfterInsert = [this](MemTable &) { m_databases.setInsertPending(true); };
+    t.AfterCancel = [this](MemTable &) { m_databases.setInsertPending(false); };
     t.BeforeInsert = [this](MemTable &) {
-        m_dm.log.Write(QStringLiteral(">MemTableEh2TPQBeforeInsert"));
-        m_dm.log.Write(QStringLiteral("<MemTableEh2TPQBeforeInsert"));
+        m_databases.log.Write(QStringLiteral(">MemTableEh2TPQBeforeInsert"));
+        m_databases.log.Write(QStringLiteral("<MemTableEh2TPQBeforeInsert"));
     };
     // Quantities are typed as text: a number (comma or point), empty for 0, anything else dropped.
     t.SetText = wastetables::quantityFromText;
@@ -76,7 +77,7 @@ void YearTable::RecalcRow() {
 
 void YearTable::beforePost(MemTable &t) {
     if (m_opening) return;
-    m_dm.drawKey(t, kKey, TDM::Generator::T2TP);
+    m_databases.drawKey(t, kKey, Databases::Generator::YearRow);
     if (t.value(QStringLiteral("ID_ORG")).isNull()) t.setValue(QStringLiteral("ID_ORG"), m_ctx.orgId());
     if (t.value(QStringLiteral("ID_YEAR")).isNull()) t.setValue(QStringLiteral("ID_YEAR"), m_ctx.yearId());
     if (t.value(QStringLiteral("DANGERCLASS")).isNull()) t.setValue(QStringLiteral("DANGERCLASS"), 0);
@@ -127,7 +128,7 @@ void YearTable::open(int yearId, int objectId) {
     }
     // Rows another workstation is changing right now keep what the database holds, so that a later
     // store of this view compares against the database's values; a later opening stores them.
-    if (!storeComputed(m_dm.ConnectionData(), updates))
+    if (!storeComputed(m_databases.dataConnection(), updates))
         for (const Shown &s : std::as_const(before))
             t.setStoredValue(s.row, graphColumns()[s.graph - 1], s.value);
 }
@@ -161,8 +162,8 @@ YearTable::Totals YearTable::shownTotals() const {
 YearTable::Totals YearTable::totals(int yearId, int objectId) const {
     // The footers total exactly the rows the grid shows: one object's, or every object's.
     if (objectId != 0)
-        return wastetables::classTotals(m_dm.ConnectionData(), QStringLiteral("\"2TP\""),
+        return wastetables::classTotals(m_databases.dataConnection(), QStringLiteral("\"2TP\""),
                                         QStringLiteral("ID_Year = ? and ID_Object = ?"), {yearId, objectId});
-    return wastetables::classTotals(m_dm.ConnectionData(), QStringLiteral("\"2TP\""),
+    return wastetables::classTotals(m_databases.dataConnection(), QStringLiteral("\"2TP\""),
                                     QStringLiteral("ID_Year = ?"), {yearId});
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The yearly waste table's record rules on the data module's MemTableEh2TP: keys, defaults,
+// The yearly waste table's record rules on the data module's yearRows: keys, defaults,
 // rounding and the computed graphs when a row is stored; the opening that brings every stored
 // row's computed graphs up to date; and the totals by hazard class. No widgets here.
 #include "BalanceRules.h"
@@ -12,7 +12,7 @@
 #include <array>
 #include <functional>
 
-class TDM;
+class Databases;
 class MemTable;
 
 class YearTable {
@@ -26,8 +26,8 @@ public:
         std::function<void()> afterPost = [] {};
     };
 
-    YearTable(TDM &dm, Context context);
-    // Installs the record rules on MemTableEh2TP and its text-entry rule.
+    YearTable(Databases &databases, Context context);
+    // Installs the record rules on yearRows and its text-entry rule.
     void attach();
 
     MemTable &table() const;
@@ -50,7 +50,7 @@ public:
 
 private:
     void beforePost(MemTable &t);
-    TDM &m_dm;
+    Databases &m_databases;
     Context m_ctx;
     bool m_opening = false;
 };

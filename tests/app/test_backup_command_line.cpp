@@ -1,8 +1,8 @@
 // The terminal's backup commands: what a script sees, and what a killed run leaves.
 #include "Backup.h"
 #include "CommandLine.h"
+#include "Databases.h"
 #include "Db.h"
-#include "TDM.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -23,15 +23,15 @@ protected:
     QString dataPath() const { return t.file(QStringLiteral("2TP_DATA.FDB")); }
     QString folder() const { return backup::folder(t.dir()); }
     void setName(const QString &name) {
-        TDM raw;
+        Databases raw;
         ASSERT_TRUE(raw.openData(dataPath(), nullptr));
-        execSql(raw.ConnectionData(), QStringLiteral("delete from ORGANIZATIONS"));
-        execSql(raw.ConnectionData(), QStringLiteral("insert into ORGANIZATIONS (NAME) values (?)"), {name});
+        execSql(raw.dataConnection(), QStringLiteral("delete from ORGANIZATIONS"));
+        execSql(raw.dataConnection(), QStringLiteral("insert into ORGANIZATIONS (NAME) values (?)"), {name});
     }
     QString name() {
-        TDM raw;
+        Databases raw;
         if (!raw.openData(dataPath(), nullptr)) return QStringLiteral("(не открывается)");
-        return selectValue(raw.ConnectionData(), QStringLiteral("select NAME from ORGANIZATIONS")).toString();
+        return selectValue(raw.dataConnection(), QStringLiteral("select NAME from ORGANIZATIONS")).toString();
     }
     int run(const QStringList &args) {
         out.clear(), err.clear();
@@ -73,7 +73,7 @@ TEST_F(BackupCommands, UsageErrorsAndAHeldDatabaseAreRefused) {
         EXPECT_TRUE(err.startsWith(QString::fromUtf8(c.message) + u'\n')) << err.toStdString();
     }
     // The program holds the database as long as it runs.
-    TDM holder;
+    Databases holder;
     ASSERT_TRUE(holder.openData(dataPath(), nullptr));
     EXPECT_EQ(run({QStringLiteral("backup")}), cli::Refused);
     EXPECT_TRUE(err.startsWith(QStringLiteral("Не удалось открыть рабочую базу данных ")))
@@ -114,10 +114,10 @@ TEST_F(BackupCommands, RestoreAsksAndADamagedFileChangesNothing) {
     EXPECT_EQ(name(), QStringLiteral("Сначала"));
     const QString kept =
         QDir(folder()).filePath(QStringLiteral("2TP_DATA_before-restore_2026-12-13_14-03-27.FDB"));
-    TDM other;
+    Databases other;
     ASSERT_TRUE(other.openData(kept, nullptr));
     EXPECT_EQ(
-        selectValue(other.ConnectionData(), QStringLiteral("select NAME from ORGANIZATIONS")).toString(),
+        selectValue(other.dataConnection(), QStringLiteral("select NAME from ORGANIZATIONS")).toString(),
         QStringLiteral("Потом"));
 }
 

@@ -1,10 +1,10 @@
 // The terminal commands: what a script sees on its two streams and in the exit status.
 #include "BalanceRules.h"
 #include "CommandLine.h"
+#include "Databases.h"
 #include "Db.h"
 #include "RpnTable.h"
 #include "SqlText.h"
-#include "TDM.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -43,10 +43,10 @@ protected:
              "insert into Organizations (\"_ID_ORG\", Name) values (2, 'АО Без лет')"});
     }
     void seed(const QStringList &statements) {
-        TDM raw;
+        Databases raw;
         ASSERT_TRUE(raw.openData(t.file(QStringLiteral("2TP_DATA.FDB")), nullptr));
         for (const QString &statement : statements)
-            execSql(raw.ConnectionData(), statement);
+            execSql(raw.dataConnection(), statement);
     }
     int run(const QStringList &args) {
         out.clear(), err.clear();
@@ -233,7 +233,7 @@ TEST_F(CommandLine, ALockedDatabaseIsRefusedWithoutWritingAnything) {
     EXPECT_TRUE(written.endsWith(QStringLiteral(".xml\n")));
     EXPECT_TRUE(QFile::remove(written.trimmed()));
 
-    TDM holder;
+    Databases holder;
     ASSERT_TRUE(holder.openData(t.file(QStringLiteral("2TP_DATA.FDB")), nullptr));
     runProgram();
     EXPECT_EQ(process.exitCode(), cli::Refused);
@@ -250,9 +250,9 @@ namespace {
 class GoldenExport : public ::testing::Test {
 protected:
     void SetUp() override {
-        TDM raw;
+        Databases raw;
         ASSERT_TRUE(raw.openData(t.file(QStringLiteral("2TP_DATA.FDB")), nullptr));
-        QSqlDatabase db = raw.ConnectionData();
+        QSqlDatabase db = raw.dataConnection();
         execSql(db,
                 QStringLiteral(
                     "insert into Organizations (\"_ID_ORG\", NAME, SNAME, INN, KPP, ADDJ_INDEX, ADDRESS, "
@@ -351,13 +351,13 @@ TEST_F(GoldenExport, AFullReport) {
 
 TEST_F(GoldenExport, AnObjectWithoutRowsOfASoleProprietor) {
     {
-        TDM raw;
+        Databases raw;
         ASSERT_TRUE(raw.openData(t.file(QStringLiteral("2TP_DATA.FDB")), nullptr));
         for (const char *statement :
              {"delete from \"2TP\"",
               "update Organizations set \"_ID_ORG\" = 5, INN = '500100732259', KPP = null",
               "update Years set ID_ORG = 5, OKVED = ' , ,'"})
-            execSql(raw.ConnectionData(), QString::fromUtf8(statement));
+            execSql(raw.dataConnection(), QString::fromUtf8(statement));
     }
     expectGolden("object_without_rows.xml", "5");
 }

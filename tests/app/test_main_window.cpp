@@ -3,7 +3,7 @@
 #include "MemTable.h"
 #include "Ribbon.h"
 #include "common/WebAddresses.h"
-#include "maintenance/FormGetReader.h"
+#include "maintenance/GetReaderDialog.h"
 #include "support/AppFixture.h"
 
 #include <QFile>
@@ -18,14 +18,14 @@
 #include <QToolButton>
 
 namespace {
-using MainWindow = AppFixture;
+using MainWindowTest = AppFixture;
 const QString kNoOrg = QStringLiteral("Не выбрана организация.");
 const QString kNoYear = QStringLiteral("Не выбран год отчетности.");
 const QString kWholeOrg =
     QStringLiteral("Нельзя выгрузить отчет по всей организации. Выберите конкретный объект.");
 } // namespace
 
-TEST_F(MainWindow, StartsInvisibleWithItsCreationState) {
+TEST_F(MainWindowTest, StartsInvisibleWithItsCreationState) {
     EXPECT_TRUE(mf().isInvisible());
     EXPECT_FALSE(mf().isVisible());
     EXPECT_EQ(mf().windowTitle(), QStringLiteral("Valdor. 2-ТП (отходы) (ФККО-2016)"));
@@ -38,10 +38,10 @@ TEST_F(MainWindow, StartsInvisibleWithItsCreationState) {
     EXPECT_FALSE(field("DBNumberEditEhNumber")->isEnabled());
     EXPECT_TRUE(button("sSB_Q1")->isChecked());
     EXPECT_FALSE(mf().eventLog().enabled);
-    EXPECT_FALSE(dm().log.enabled);
+    EXPECT_FALSE(databases().log.enabled);
 }
 
-TEST_F(MainWindow, RibbonTabsChooseTheWorkPage) {
+TEST_F(MainWindowTest, RibbonTabsChooseTheWorkPage) {
     const int pages[][2] = {{2, 1}, {3, 2}, {4, 3}, {5, 4}, {1, 0}};
     for (const auto &p : pages) {
         child<Ribbon>("sMenu")->setCurrentIndex(p[0]);
@@ -51,7 +51,7 @@ TEST_F(MainWindow, RibbonTabsChooseTheWorkPage) {
 
 // Every ribbon command shows an icon of the program's own set, drawn sharp at the ribbon's size on
 // ordinary and dense screens; one icon means one action (the same action on two tabs shares it).
-TEST_F(MainWindow, RibbonCommandsHaveTheirOwnIconsDrawnAtEveryDensity) {
+TEST_F(MainWindowTest, RibbonCommandsHaveTheirOwnIconsDrawnAtEveryDensity) {
     QHash<QString, QSet<QString>> captionsOfIcon;
     for (const Command &c : mf().commands().commands()) {
         SCOPED_TRACE(c.id.toStdString());
@@ -75,7 +75,7 @@ TEST_F(MainWindow, RibbonCommandsHaveTheirOwnIconsDrawnAtEveryDensity) {
         EXPECT_EQ(it.value().size(), 1) << it.key().toStdString() << " serves several commands";
 }
 
-TEST_F(MainWindow, CommandsReportAMissingSelectionAndDoNothingElse) {
+TEST_F(MainWindowTest, CommandsReportAMissingSelectionAndDoNothingElse) {
     connectDatabases({"insert into Organizations (Name) values ('Без лет')"});
     const struct {
         QToolButton *button;
@@ -119,7 +119,7 @@ TEST_F(MainWindow, CommandsReportAMissingSelectionAndDoNothingElse) {
     }
 }
 
-TEST_F(MainWindow, ReportCommandsRefuseTheWholeOrganizationView) {
+TEST_F(MainWindowTest, ReportCommandsRefuseTheWholeOrganizationView) {
     connectDatabases({"insert into Organizations (Name) values ('A')",
                       "insert into Years (ID_ORG, \"YEAR\") select \"_ID_ORG\", 2020 from Organizations"});
     manager().chooseOrg();
@@ -131,7 +131,7 @@ TEST_F(MainWindow, ReportCommandsRefuseTheWholeOrganizationView) {
     EXPECT_EQ(t.boxes.shown[0].icon, QMessageBox::Critical);
 }
 
-TEST_F(MainWindow, QuarterButtonsNeedAYearAndSwitchTheQuarter) {
+TEST_F(MainWindowTest, QuarterButtonsNeedAYearAndSwitchTheQuarter) {
     t.boxes.answers = {QMessageBox::Ok};
     button("sSB_Q3")->click();
     EXPECT_EQ(t.boxes.texts(), QStringList{kNoYear});
@@ -146,7 +146,7 @@ TEST_F(MainWindow, QuarterButtonsNeedAYearAndSwitchTheQuarter) {
                       "insert into \"2TP_QUARTERS\" (\"_ID_2TPQ\", ID_ORG, ID_YEAR, QUARTER, NAME, "
                       "GARBAGEFORPERIOD) values (11, 1, 2, 3, 'Шины', 2)"});
     manager().chooseOrg();
-    MemTable *quarter = dm().MemTableEh2TPQ();
+    MemTable *quarter = databases().quarterRows();
     ASSERT_EQ(quarter->recordCount(), 1);
     // A value typed into the first quarter and not stored yet is stored by the switch.
     quarter->edit();
@@ -164,7 +164,7 @@ TEST_F(MainWindow, QuarterButtonsNeedAYearAndSwitchTheQuarter) {
     EXPECT_EQ(t.boxes.shown.size(), 1);
 }
 
-TEST_F(MainWindow, HelpOpensTheManualOrSaysWhyNot) {
+TEST_F(MainWindowTest, HelpOpensTheManualOrSaysWhyNot) {
     t.boxes.answers = {QMessageBox::Ok};
     press("sB_Help");
     EXPECT_EQ(t.boxes.texts(), QStringList{QStringLiteral("Файл справки не найден.")});
@@ -181,7 +181,7 @@ TEST_F(MainWindow, HelpOpensTheManualOrSaysWhyNot) {
     t.shell.result = Shell::Result::NoAssociation;
     QString shownTitle;
     QTimer::singleShot(0, [&] {
-        if (auto *reader = qobject_cast<TFormGetReader *>(QApplication::activeModalWidget())) {
+        if (auto *reader = qobject_cast<GetReaderDialog *>(QApplication::activeModalWidget())) {
             shownTitle = reader->windowTitle();
             reader->accept();
         }
@@ -190,13 +190,13 @@ TEST_F(MainWindow, HelpOpensTheManualOrSaysWhyNot) {
     EXPECT_EQ(shownTitle, QStringLiteral("Ошибка"));
 }
 
-TEST_F(MainWindow, WebCommandsGoToTheShell) {
+TEST_F(MainWindowTest, WebCommandsGoToTheShell) {
     button("sSB_openRPN")->click();
     button("sSB_openValdor")->click();
     EXPECT_EQ(t.shell.opened, (QStringList{QLatin1String(web::kPortalUrl), QLatin1String(web::kProductUrl)}));
 }
 
-TEST_F(MainWindow, ExitAsksFirstAndCancelKeepsEverything) {
+TEST_F(MainWindowTest, ExitAsksFirstAndCancelKeepsEverything) {
     connectDatabases({"insert into Organizations (Name) values ('A')"});
     manager().chooseOrg();
     const int org = sel().orgId();
@@ -213,7 +213,7 @@ TEST_F(MainWindow, ExitAsksFirstAndCancelKeepsEverything) {
 // What the user is still typing when the program ends is stored first, whether "Выход" ends it or
 // a signal (logout) does: a quantity still in its cell's editor, and one handed to the row but not
 // stored yet. The data module drops both when it closes its tables.
-TEST_F(MainWindow, PendingEditsAreStoredWhenTheProgramEnds) {
+TEST_F(MainWindowTest, PendingEditsAreStoredWhenTheProgramEnds) {
     connectDatabases({"insert into Organizations (\"_ID_ORG\", Name) values (1, 'A')",
                       "insert into Years (\"_ID_YEAR\", ID_ORG, \"YEAR\") values (7, 1, 2025)",
                       "insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME) values (3, 7, 'Цех 1')",
@@ -257,12 +257,12 @@ TEST_F(MainWindow, PendingEditsAreStoredWhenTheProgramEnds) {
         }
         EXPECT_FALSE(mf().isVisible());
         EXPECT_DOUBLE_EQ(selectValue(data(), stored).toDouble(), c.value);
-        EXPECT_EQ(dm().MemTableEh2TP()->state(), MemTable::State::Browse);
+        EXPECT_EQ(databases().yearRows()->state(), MemTable::State::Browse);
         t.boxes.shown.clear();
     }
 }
 
-TEST_F(MainWindow, AboutShowsTheProgramsVersionOnceTheDatabasesAreOpen) {
+TEST_F(MainWindowTest, AboutShowsTheProgramsVersionOnceTheDatabasesAreOpen) {
     auto aboutTexts = [this] {
         QStringList texts;
         QTimer::singleShot(0, [&] {
@@ -281,14 +281,14 @@ TEST_F(MainWindow, AboutShowsTheProgramsVersionOnceTheDatabasesAreOpen) {
     const QStringList texts = aboutTexts();
     EXPECT_TRUE(texts.contains(QStringLiteral("Версия программы: 2.5.1.7")))
         << texts.join(u'|').toStdString();
-    const QString reference = startup::referenceVersion(dm().ConnectionService());
+    const QString reference = startup::referenceVersion(databases().serviceConnection());
     EXPECT_FALSE(reference.isEmpty());
     EXPECT_TRUE(texts.contains(QStringLiteral("Версия базы: ") + reference));
     // The same version is the one recorded for the executable.
     EXPECT_EQ(count("select count(*) from FILES where FILENAME = 'valdor2tp' and VERSION = '2.5.1.7'"), 1);
 }
 
-TEST_F(MainWindow, FirstShowWritesItsTraceWhenTheLogIsOn) {
+TEST_F(MainWindowTest, FirstShowWritesItsTraceWhenTheLogIsOn) {
     mf().eventLog().enabled = true;
     manager().FirstShowPending = false; // nothing to show: the trace alone
     mf().doFirstShow();

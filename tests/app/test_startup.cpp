@@ -1,9 +1,9 @@
 // A whole run as the program makes it: splash, windows, the organization manager, the end of the
 // run, failures that escape it, and the signals that end it from outside.
+#include "Databases.h"
 #include "Db.h"
 #include "IniFile.h"
 #include "Startup.h"
-#include "TDM.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -189,7 +189,7 @@ TEST(Startup, TheProgramEndsOnTermAndIntAndLeavesTheDatabaseFree) {
         ASSERT_TRUE(run.process.waitForFinished(10000)) << "still running after the signal";
         EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(run.process.exitCode(), 0) << run.process.readAllStandardError().toStdString();
-        TDM next;
+        Databases next;
         EXPECT_TRUE(next.openData(run.t.file(QStringLiteral("2TP_DATA.FDB")), nullptr));
     }
 }

@@ -1,7 +1,7 @@
 // Backups of the working database: made while it is open, checked, thinned out, put back.
 #include "Backup.h"
+#include "Databases.h"
 #include "Db.h"
-#include "TDM.h"
 #include "support/TestEnv.h"
 
 #include <QCryptographicHash>
@@ -43,21 +43,23 @@ QStringList orgNames(const QString &path) {
 class Backups : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dm.openData(dataPath(), nullptr));
+        ASSERT_TRUE(databases.openData(dataPath(), nullptr));
         addOrg(QStringLiteral("Первая"));
     }
     QString dataPath() const { return t.file(QStringLiteral("2TP_DATA.FDB")); }
     QString folder() const { return backup::folder(t.dir()); }
     QStringList folderFiles() const { return QDir(folder()).entryList(QDir::Files | QDir::Hidden); }
     void addOrg(const QString &name) {
-        execSql(dm.ConnectionData(), QStringLiteral("insert into ORGANIZATIONS (NAME) values (?)"), {name});
+        execSql(databases.dataConnection(), QStringLiteral("insert into ORGANIZATIONS (NAME) values (?)"),
+                {name});
     }
     int backupState() {
-        return selectValue(dm.ConnectionData(), QStringLiteral("select MON$BACKUP_STATE from MON$DATABASE"))
+        return selectValue(databases.dataConnection(),
+                           QStringLiteral("select MON$BACKUP_STATE from MON$DATABASE"))
             .toInt();
     }
     TestEnv t;
-    TDM dm;
+    Databases databases;
 };
 } // namespace
 
@@ -100,10 +102,10 @@ TEST_F(Backups, FailureLeavesNothingUnderAFinalName) {
 
 TEST_F(Backups, RestoreBringsTheOldContentBackAndKeepsTheReplacedFile) {
     const QString made = backup::make(dataPath(), folder(), kMade);
-    execSql(dm.ConnectionData(), QStringLiteral("update ORGANIZATIONS set NAME = 'Изменена'"));
+    execSql(databases.dataConnection(), QStringLiteral("update ORGANIZATIONS set NAME = 'Изменена'"));
 
     const QString prepared = backup::prepareRestore(made, dataPath());
-    dm.closeConnections();
+    databases.closeConnections();
     const QString keepAs = QDir(folder()).filePath(backup::beforeRestoreName(kMade.addSecs(60)));
     backup::putInPlace(prepared, dataPath(), keepAs);
 
@@ -113,7 +115,7 @@ TEST_F(Backups, RestoreBringsTheOldContentBackAndKeepsTheReplacedFile) {
     EXPECT_TRUE(keepAs.endsWith(QStringLiteral("2TP_DATA_before-restore_2026-12-13_12-01-05.FDB")));
     // A before-restore file is no backup: it is never listed or thinned out.
     EXPECT_EQ(backup::list(folder()).size(), 1);
-    EXPECT_TRUE(dm.openData(dataPath(), nullptr));
+    EXPECT_TRUE(databases.openData(dataPath(), nullptr));
 }
 
 TEST_F(Backups, DamagedOrForeignFileIsRefusedAndTheWorkingDatabaseStaysAsItWas) {
@@ -133,7 +135,7 @@ TEST_F(Backups, DamagedOrForeignFileIsRefusedAndTheWorkingDatabaseStaysAsItWas) 
         writeFile(cut, f.read(f.size() / 3));
     }
 
-    dm.closeConnections();
+    databases.closeConnections();
     const QByteArray before = digest(dataPath());
     for (const QString &file : {junk, empty, foreign, cut, t.file(QStringLiteral("missing.FDB"))}) {
         EXPECT_THROW(backup::prepareRestore(file, dataPath()), DbError) << file.toStdString();
@@ -145,7 +147,7 @@ TEST_F(Backups, DamagedOrForeignFileIsRefusedAndTheWorkingDatabaseStaysAsItWas) 
 
 TEST_F(Backups, LeftoversOfAKilledRunAreCleared) {
     // A run killed inside the backup lock leaves the database locked and its copy unfinished.
-    execSql(dm.ConnectionData(), QStringLiteral("alter database begin backup"));
+    execSql(databases.dataConnection(), QStringLiteral("alter database begin backup"));
     ASSERT_EQ(backupState(), 1);
     ASSERT_TRUE(QDir().mkpath(folder()));
     writeFile(QDir(folder()).filePath(QStringLiteral("2TP_DATA_2026-12-13_12-00-05.FDB.part")), "half");

@@ -1,9 +1,9 @@
 // The two database files as the build makes them, against the real embedded engine.
+#include "Databases.h"
 #include "Db.h"
 #include "DbBuild.h"
 #include "SqlText.h"
 #include "StartupChecks.h"
-#include "TDM.h"
 #include "support/TestEnv.h"
 
 #include <QFile>
@@ -12,16 +12,18 @@
 #include <gtest/gtest.h>
 
 namespace {
-class Databases : public ::testing::Test {
+class DatabasesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QString error;
-        ASSERT_TRUE(dm.openData(t.file(QStringLiteral("2TP_DATA.FDB")), &error)) << error.toStdString();
-        ASSERT_TRUE(dm.openService(t.file(QStringLiteral("2TP_SERVICE.FDB")), &error)) << error.toStdString();
+        ASSERT_TRUE(databases.openData(t.file(QStringLiteral("2TP_DATA.FDB")), &error))
+            << error.toStdString();
+        ASSERT_TRUE(databases.openService(t.file(QStringLiteral("2TP_SERVICE.FDB")), &error))
+            << error.toStdString();
     }
-    QSqlDatabase data() { return dm.ConnectionData(); }
+    QSqlDatabase data() { return databases.dataConnection(); }
     TestEnv t;
-    TDM dm;
+    Databases databases;
 };
 
 QStringList columns(QSqlDatabase db, const QString &table) {
@@ -33,7 +35,7 @@ QStringList columns(QSqlDatabase db, const QString &table) {
 }
 } // namespace
 
-TEST_F(Databases, WorkingDatabaseHasEveryTableAndColumnTheProgramUses) {
+TEST_F(DatabasesTest, WorkingDatabaseHasEveryTableAndColumnTheProgramUses) {
     const struct {
         const char *table;
         QStringList columns;
@@ -63,23 +65,26 @@ TEST_F(Databases, WorkingDatabaseHasEveryTableAndColumnTheProgramUses) {
     EXPECT_EQ(columns(data(), QStringLiteral("2TP")).size(), 23);
 }
 
-TEST_F(Databases, DrawnAndDatabaseMadeKeysShareOneGenerator) {
+TEST_F(DatabasesTest, DrawnAndDatabaseMadeKeysShareOneGenerator) {
     const struct {
-        TDM::Generator generator;
+        Databases::Generator generator;
         const char *insertWithoutKey;
         const char *key;
     } tables[] = {
-        {TDM::Generator::T2TP, "insert into \"2TP\" (ID_YEAR) values (1) returning \"_ID_2TP\"", "_ID_2TP"},
-        {TDM::Generator::T2TPQ, "insert into \"2TP_QUARTERS\" (ID_YEAR) values (1) returning \"_ID_2TPQ\"",
+        {Databases::Generator::YearRow, "insert into \"2TP\" (ID_YEAR) values (1) returning \"_ID_2TP\"",
+         "_ID_2TP"},
+        {Databases::Generator::QuarterRow,
+         "insert into \"2TP_QUARTERS\" (ID_YEAR) values (1) returning \"_ID_2TPQ\"", ""},
+        {Databases::Generator::Garbage, "insert into GARBAGE (ID_ORG) values (1) returning \"_ID_GARBAGE\"",
          ""},
-        {TDM::Generator::Garbage, "insert into GARBAGE (ID_ORG) values (1) returning \"_ID_GARBAGE\"", ""},
-        {TDM::Generator::Files, "insert into FILES (FILENAME) values ('x') returning \"_ID_FILE\"", ""},
-        {TDM::Generator::Object, "insert into OBJECTS (ID_YEAR) values (1) returning \"_ID_OBJECT\"", ""},
+        {Databases::Generator::Files, "insert into FILES (FILENAME) values ('x') returning \"_ID_FILE\"", ""},
+        {Databases::Generator::Object, "insert into OBJECTS (ID_YEAR) values (1) returning \"_ID_OBJECT\"",
+         ""},
     };
     for (const auto &t : tables) {
-        const int first = dm.newKey(t.generator);
+        const int first = databases.newKey(t.generator);
         const int made = selectValue(data(), QLatin1String(t.insertWithoutKey)).toInt();
-        const int second = dm.newKey(t.generator);
+        const int second = databases.newKey(t.generator);
         EXPECT_EQ(made, first + 1) << t.insertWithoutKey;
         EXPECT_EQ(second, first + 2) << t.insertWithoutKey;
     }
@@ -101,22 +106,22 @@ TEST_F(Databases, DrawnAndDatabaseMadeKeysShareOneGenerator) {
               0);
 }
 
-TEST_F(Databases, GeneratorStatementsAreTheOnesThePeersUse) {
-    EXPECT_EQ(TDM::generatorStatement(TDM::Generator::T2TP),
+TEST_F(DatabasesTest, GeneratorStatementsAreTheOnesThePeersUse) {
+    EXPECT_EQ(Databases::generatorStatement(Databases::Generator::YearRow),
               QStringLiteral("select GEN_ID(GEN_ID_2TP, 1)  From RDB$DATABASE"));
-    EXPECT_EQ(TDM::generatorStatement(TDM::Generator::Object),
+    EXPECT_EQ(Databases::generatorStatement(Databases::Generator::Object),
               QStringLiteral("select GEN_ID(GEN_ID_OBJECT, 1)  From RDB$DATABASE"));
     // The query's single column is named GEN_ID.
-    QSqlQuery q = selectSql(data(), TDM::generatorStatement(TDM::Generator::Files));
+    QSqlQuery q = selectSql(data(), Databases::generatorStatement(Databases::Generator::Files));
     EXPECT_EQ(q.record().fieldName(0), QStringLiteral("GEN_ID"));
 }
 
-TEST_F(Databases, NamesAreStoredInUpperCase) {
+TEST_F(DatabasesTest, NamesAreStoredInUpperCase) {
     EXPECT_NO_THROW(selectSql(data(), QStringLiteral("select \"_ID_ORG\" from Organizations")));
     EXPECT_THROW(selectSql(data(), QStringLiteral("select \"_ID_Org\" from Organizations")), DbError);
 }
 
-TEST_F(Databases, QuotedTextIsStoredExactlyAsTyped) {
+TEST_F(DatabasesTest, QuotedTextIsStoredExactlyAsTyped) {
     const QString names[] = {QStringLiteral("ООО \"Ромашка\""), QStringLiteral("д'Артаньян и К°"),
                              QStringLiteral("x'); DELETE FROM Organizations; --"),
                              QStringLiteral("a;b -- c")};
@@ -132,8 +137,8 @@ TEST_F(Databases, QuotedTextIsStoredExactlyAsTyped) {
     EXPECT_EQ(selectValue(data(), QStringLiteral("select count(*) from Organizations")).toInt(), 4);
 }
 
-TEST_F(Databases, ReferenceDatabaseIsFilledFromTheShippedData) {
-    QSqlDatabase service = dm.ConnectionService();
+TEST_F(DatabasesTest, ReferenceDatabaseIsFilledFromTheShippedData) {
+    QSqlDatabase service = databases.serviceConnection();
     EXPECT_TRUE(startup::firstMissingTable(service, startup::requiredServiceTables()).isEmpty());
     EXPECT_GE(selectValue(service, QStringLiteral("select count(*) from FKKO_2014")).toInt(), 9000);
     EXPECT_EQ(
@@ -248,9 +253,9 @@ TEST(ReferenceBuild, NeverOverwritesAnExistingFile) {
 
 TEST(Transaction, RollsBackUnlessCommitted) {
     TestEnv t;
-    TDM dm;
-    ASSERT_TRUE(dm.openData(t.file(QStringLiteral("2TP_DATA.FDB")), nullptr));
-    QSqlDatabase db = dm.ConnectionData();
+    Databases databases;
+    ASSERT_TRUE(databases.openData(t.file(QStringLiteral("2TP_DATA.FDB")), nullptr));
+    QSqlDatabase db = databases.dataConnection();
     {
         Transaction tx(db);
         execSql(db, QStringLiteral("insert into Organizations (Name) values ('rolled back')"));

@@ -1,6 +1,6 @@
 // The in-memory table: states, events and the rows it writes, against the real engine.
+#include "Databases.h"
 #include "Db.h"
-#include "TDM.h"
 #include "support/TestEnv.h"
 
 #include <QAbstractItemModelTester>
@@ -10,10 +10,10 @@ namespace {
 class MemTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dm.openData(t.file(QStringLiteral("2TP_DATA.FDB")), nullptr));
+        ASSERT_TRUE(databases.openData(t.file(QStringLiteral("2TP_DATA.FDB")), nullptr));
         execSql(db(), QStringLiteral("insert into FILES (FILENAME, VERSION) values ('a.dll', '1')"));
         execSql(db(), QStringLiteral("insert into FILES (FILENAME, VERSION) values ('b.dll', '2')"));
-        files = dm.DataSetFiles();
+        files = databases.fileList();
         files->setSelectSql(QStringLiteral("select * from FILES order by \"_ID_FILE\""));
         files->AfterScroll = [this](MemTable &) { events << QStringLiteral("scroll"); };
         files->AfterOpen = [this](MemTable &) { events << QStringLiteral("open"); };
@@ -21,10 +21,10 @@ protected:
         files->AfterCancel = [this](MemTable &) { events << QStringLiteral("cancel"); };
         files->open();
     }
-    QSqlDatabase db() { return dm.ConnectionData(); }
+    QSqlDatabase db() { return databases.dataConnection(); }
     QString stored(const QString &sql) { return selectValue(db(), sql).toString(); }
     TestEnv t;
-    TDM dm;
+    Databases databases;
     MemTable *files = nullptr;
     QStringList events;
 };
@@ -49,7 +49,7 @@ TEST_F(MemTableTest, OpensOnTheFirstRowAndMovesWithScrollEvents) {
 
 TEST_F(MemTableTest, AppendDrawsTheKeyAndInsertsTheRow) {
     QAbstractItemModelTester tester(files, QAbstractItemModelTester::FailureReportingMode::Warning);
-    const int next = dm.newKey(TDM::Generator::Files) + 1;
+    const int next = databases.newKey(Databases::Generator::Files) + 1;
     files->append();
     EXPECT_EQ(files->state(), MemTable::State::Insert);
     EXPECT_EQ(files->recordCount(), 3);

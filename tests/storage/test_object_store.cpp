@@ -1,7 +1,7 @@
 // The year's objects in the working database: adding, changing and deleting them.
+#include "Databases.h"
 #include "Db.h"
 #include "ObjectStore.h"
-#include "TDM.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,8 @@ class ObjectStore : public ::testing::Test {
 protected:
     void SetUp() override {
         QString error;
-        ASSERT_TRUE(dm.openData(t.file(QStringLiteral("2TP_DATA.FDB")), &error)) << error.toStdString();
+        ASSERT_TRUE(databases.openData(t.file(QStringLiteral("2TP_DATA.FDB")), &error))
+            << error.toStdString();
         for (const char *statement :
              {"insert into Organizations (\"_ID_ORG\", Name) values (1, 'A')",
               "insert into Years (\"_ID_YEAR\", ID_ORG, \"YEAR\") values (7, 1, 2025)",
@@ -21,10 +22,10 @@ protected:
               "insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME) values (1, 7, 4, 'Шины')"})
             execSql(data(), QString::fromUtf8(statement));
     }
-    QSqlDatabase data() { return dm.ConnectionData(); }
+    QSqlDatabase data() { return databases.dataConnection(); }
     int count(const char *sql) { return selectValue(data(), QString::fromUtf8(sql)).toInt(); }
     TestEnv t;
-    TDM dm;
+    Databases databases;
 };
 } // namespace
 

@@ -1,8 +1,8 @@
 // What the XML export reads: the rows its checks decide on are found by the database, and none
 // that would block the export may be left out.
+#include "Databases.h"
 #include "Db.h"
 #include "ReportStore.h"
-#include "TDM.h"
 #include "support/TestEnv.h"
 
 #include <algorithm>
@@ -10,9 +10,9 @@
 
 TEST(ReportStore, TheChecksSeeEveryRowThatCouldStopTheExport) {
     TestEnv t;
-    TDM dm;
-    ASSERT_TRUE(dm.openData(t.file(QStringLiteral("2TP_DATA.FDB")), nullptr));
-    QSqlDatabase db = dm.ConnectionData();
+    Databases databases;
+    ASSERT_TRUE(databases.openData(t.file(QStringLiteral("2TP_DATA.FDB")), nullptr));
+    QSqlDatabase db = databases.dataConnection();
     const QVariant none;
     // Graphs 3, 4 and 15 of one row of object 3 or 4 of year 7; the export is for object 3.
     const struct {

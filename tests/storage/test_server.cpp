@@ -2,14 +2,14 @@
 // starts on 127.0.0.1 (scripts/firebird-server.sh). Without that server every case skips and says
 // why.
 #include "CommandLine.h"
+#include "Databases.h"
 #include "Db.h"
 #include "DbBuild.h"
 #include "IniFile.h"
 #include "MemTable.h"
-#include "TDM.h"
 #include "YearStore.h"
 #include "YearTable.h"
-#include "orgs/TFormOrg.h"
+#include "orgs/OrgRequisitesDialog.h"
 #include "support/AppFixture.h"
 #include "support/ServerState.h"
 
@@ -134,16 +134,16 @@ TEST(ServerConnect, FailuresSayWhatFailedAndLeaveNothingOpen) {
         SCOPED_TRACE(c.what);
         QTemporaryDir program;
         writeServerSettings(program.path(), c.port, c.data, c.service);
-        TDM dm;
-        dm.configure(program.path());
-        ASSERT_TRUE(dm.served());
-        dm.setLogin(QLatin1String(kUserA), QLatin1String(c.password));
+        Databases databases;
+        databases.configure(program.path());
+        ASSERT_TRUE(databases.served());
+        databases.setLogin(QLatin1String(kUserA), QLatin1String(c.password));
         OpenFailure failure;
-        EXPECT_FALSE(dm.openDatabases(program.path(), &failure));
+        EXPECT_FALSE(databases.openDatabases(program.path(), &failure));
         EXPECT_TRUE(failure.summary.contains(QString::fromUtf8(c.summary))) << failure.summary.toStdString();
         EXPECT_FALSE(failure.summary.contains(QLatin1String(c.password)));
-        EXPECT_FALSE(dm.dataConnected());
-        EXPECT_FALSE(dm.serviceConnected());
+        EXPECT_FALSE(databases.dataConnected());
+        EXPECT_FALSE(databases.serviceConnected());
         EXPECT_FALSE(QFileInfo::exists(none));
     }
 }
@@ -259,9 +259,9 @@ TEST_F(ServerApp, LoginAgainAfterAWrongPasswordThenRunsTheStartupChecks) {
     EXPECT_TRUE(t.boxes.shown[0].text.contains(QStringLiteral("не принял имя пользователя или пароль")));
     EXPECT_EQ(t.boxes.shown[0].icon, QMessageBox::Critical);
     EXPECT_EQ(askedServers.size(), 2);
-    ASSERT_TRUE(dm().dataConnected());
-    ASSERT_TRUE(dm().serviceConnected());
-    EXPECT_TRUE(dm().DataSetOrg()->isOpen());
+    ASSERT_TRUE(databases().dataConnected());
+    ASSERT_TRUE(databases().serviceConnected());
+    EXPECT_TRUE(databases().organizations()->isOpen());
     // The start-up checks recorded the program's version in the served database.
     EXPECT_GE(count(QStringLiteral("select count(*) from FILES")), 1);
     // The user name is remembered, the password is not.
@@ -278,7 +278,7 @@ TEST_F(ServerApp, CancelledLoginLeavesTheProgramUnconnected) {
     scriptLogin();
     connectDatabases();
     EXPECT_EQ(askedServers.size(), 1);
-    EXPECT_FALSE(dm().dataConnected());
+    EXPECT_FALSE(databases().dataConnected());
     EXPECT_TRUE(t.boxes.shown.isEmpty());
 }
 
@@ -286,7 +286,7 @@ TEST_F(ServerApp, TheRequisitesDialogNamesAFieldAnotherWorkstationChangedAndKeep
     scriptLogin();
     passwords = {QLatin1String(kPassword)};
     connectDatabases();
-    ASSERT_TRUE(dm().dataConnected());
+    ASSERT_TRUE(databases().dataConnected());
     // The other workstation: user B on a connection of its own.
     const QString other = QStringLiteral("workstation-b");
     OpenFailure failure;
@@ -301,13 +301,13 @@ TEST_F(ServerApp, TheRequisitesDialogNamesAFieldAnotherWorkstationChangedAndKeep
                            "'10-10') returning \"_ID_ORG\""),
             {name})
             .toInt();
-    dm().DataSetOrg()->close();
-    dm().DataSetOrg()->open();
+    databases().organizations()->close();
+    databases().organizations()->open();
     highlight(name);
     manager().chooseOrg();
     ASSERT_EQ(sel().orgId(), key);
 
-    TFormOrg d(t.env, dm(), sel());
+    OrgRequisitesDialog d(t.env, databases(), sel());
     execSql(b,
             QStringLiteral("update Organizations set SName = 'Диалог B', PhoneNumber = '20-20' where "
                            "\"_ID_ORG\" = ?"),
@@ -315,7 +315,7 @@ TEST_F(ServerApp, TheRequisitesDialogNamesAFieldAnotherWorkstationChangedAndKeep
     d.OrgSNameEdit->setText(QStringLiteral("Диалог A"));
     d.OrgDirEdit->setText(QStringLiteral("Иванов И. И."));
     t.boxes.answers = {QMessageBox::Yes, QMessageBox::Ok}; // the requisites' gaps, then the conflict
-    d.sb_apply->click();
+    d.acceptButton->click();
     ASSERT_EQ(t.boxes.shown.size(), 2);
     EXPECT_TRUE(t.boxes.shown[1].text.contains(QStringLiteral("Краткое наименование: «Диалог B»")))
         << t.boxes.shown[1].text.toStdString();
@@ -332,7 +332,7 @@ TEST_F(ServerApp, TheRequisitesDialogNamesAFieldAnotherWorkstationChangedAndKeep
     EXPECT_EQ(stored("DIRECTOR"), QString());
     // Saved again: A's typed values go in; B's phone, which A never touched, stays.
     t.boxes.answers = {QMessageBox::Yes};
-    d.sb_apply->click();
+    d.acceptButton->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(stored("SNAME"), QStringLiteral("Диалог A"));
     EXPECT_EQ(stored("DIRECTOR"), QStringLiteral("Иванов И. И."));
@@ -578,12 +578,12 @@ TEST_F(TwoWorkstations, OpeningAViewWhileARowIsBeingChangedShowsWhatIsStored) {
         {year});
     QTemporaryDir program;
     writeServerSettings(program.path(), server().state.port, server().data, server().service);
-    TDM dm;
-    dm.configure(program.path());
-    dm.setLogin(QLatin1String(kUserB), QLatin1String(kPassword));
+    Databases databases;
+    databases.configure(program.path());
+    databases.setLogin(QLatin1String(kUserB), QLatin1String(kPassword));
     OpenFailure failure;
-    ASSERT_TRUE(dm.openDatabases(program.path(), &failure)) << failure.summary.toStdString();
-    YearTable view(dm, {[] { return 1; }, [this] { return year; }});
+    ASSERT_TRUE(databases.openDatabases(program.path(), &failure)) << failure.summary.toStdString();
+    YearTable view(databases, {[] { return 1; }, [this] { return year; }});
     view.attach();
     setLockTimeoutSeconds(1);
     {

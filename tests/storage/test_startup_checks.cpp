@@ -1,8 +1,8 @@
 // What a start does to the databases: delivered files, versions, required tables.
+#include "Databases.h"
 #include "Db.h"
 #include "IniFile.h"
 #include "StartupChecks.h"
-#include "TDM.h"
 #include "support/TestEnv.h"
 
 #include <QFile>
@@ -21,14 +21,16 @@ TEST(RequiredTables, NamesAreComparedWithoutLetterCase) {
 namespace {
 class Start : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dm.openData(t.file(QStringLiteral("2TP_DATA.FDB")), nullptr)); }
-    QSqlDatabase data() { return dm.ConnectionData(); }
+    void SetUp() override {
+        ASSERT_TRUE(databases.openData(t.file(QStringLiteral("2TP_DATA.FDB")), nullptr));
+    }
+    QSqlDatabase data() { return databases.dataConnection(); }
     QString filesVersion(const QString &file) {
         return selectValue(data(), QStringLiteral("select VERSION from FILES where FILENAME = ?"), {file})
             .toString();
     }
     TestEnv t;
-    TDM dm;
+    Databases databases;
 };
 } // namespace
 
@@ -47,10 +49,10 @@ TEST_F(Start, WorkingVersionRowIsInsertedOnceAndNotedInAnExistingSettingsFile) {
 }
 
 TEST_F(Start, VersionsAreWrittenOnlyIntoExistingRows) {
-    ASSERT_TRUE(dm.openService(t.file(QStringLiteral("2TP_SERVICE.FDB")), nullptr));
+    ASSERT_TRUE(databases.openService(t.file(QStringLiteral("2TP_SERVICE.FDB")), nullptr));
     files::VersionBook book(data(), t.dir(), false);
     recordProgramVersion(book, QStringLiteral("1.2.3.4"));
-    recordReferenceVersion(data(), dm.ConnectionService());
+    recordReferenceVersion(data(), databases.serviceConnection());
     EXPECT_EQ(selectValue(data(), QStringLiteral("select count(*) from FILES")).toInt(), 0);
 
     execSql(data(),
@@ -59,7 +61,7 @@ TEST_F(Start, VersionsAreWrittenOnlyIntoExistingRows) {
                         "insert into FILES (FILENAME, FILEPATH, VERSION) values ('valdor2tp', 'bin', '0')"));
     execSql(data(), QStringLiteral("insert into FILES (FILENAME, VERSION) values ('2tp_service.fdb', '0')"));
     recordProgramVersion(book, QStringLiteral("1.2.3.4"));
-    const QString reference = recordReferenceVersion(data(), dm.ConnectionService());
+    const QString reference = recordReferenceVersion(data(), databases.serviceConnection());
     EXPECT_EQ(filesVersion(QStringLiteral("VALDOR2TP")), QStringLiteral("1.2.3.4"));
     EXPECT_EQ(filesVersion(QStringLiteral("valdor2tp")), QStringLiteral("0")); // another folder's file
     EXPECT_EQ(filesVersion(QStringLiteral("2tp_service.fdb")), reference);

@@ -1,15 +1,15 @@
 #pragma once
 // The program's windows on a temporary program folder with fresh databases.
+#include "Databases.h"
 #include "Db.h"
+#include "MainWindow.h"
 #include "Selection.h"
 #include "SqlText.h"
 #include "Startup.h"
 #include "StartupChecks.h"
-#include "TDM.h"
-#include "TMF.h"
 #include "common/Commands.h"
-#include "orgs/TFormAddOrg.h"
-#include "orgs/TFormChooseOrg.h"
+#include "orgs/AddOrganizationDialog.h"
+#include "orgs/OrganizationsDialog.h"
 #include "support/TestEnv.h"
 
 #include <QAction>
@@ -23,8 +23,8 @@ protected:
     void SetUp() override { createWindows(t.env, w); }
     void TearDown() override { EXPECT_TRUE(t.boxes.answers.isEmpty()) << "scripted answers left unused"; }
 
-    TDM &dm() { return *w.DM; }
-    TMF &mf() { return *w.MF; }
+    Databases &databases() { return *w.DM; }
+    MainWindow &mf() { return *w.MF; }
     Selection &sel() { return *w.CurrentSelection; }
     // The main window's widgets by their object names; a missing one fails the test.
     template <class T> T *child(const char *name) {
@@ -42,17 +42,17 @@ protected:
     }
     // Runs a command as its ribbon button does.
     void press(const char *id) { w.MF->commands().run(QLatin1String(id)); }
-    TFormChooseOrg &manager() { return *w.FormChooseOrg; }
-    QSqlDatabase data() { return w.DM->ConnectionData(); }
+    OrganizationsDialog &manager() { return *w.FormChooseOrg; }
+    QSqlDatabase data() { return w.DM->dataConnection(); }
     int count(const QString &sql) { return selectValue(data(), sql).toInt(); }
 
     // Connects as the manager's first showing does; the databases get `seed` first.
     void connectDatabases(const QStringList &seed = {}) {
         if (!seed.isEmpty()) {
-            TDM raw;
+            Databases raw;
             ASSERT_TRUE(raw.openData(t.file(QStringLiteral("2TP_DATA.FDB")), nullptr));
             for (const QString &statement : seed)
-                execSql(raw.ConnectionData(), statement);
+                execSql(raw.dataConnection(), statement);
         }
         manager().FirstShowPending = false;
         manager().connectToBase();

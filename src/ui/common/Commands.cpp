@@ -57,7 +57,7 @@ void CommandTable::run(const QString &id) const {
     guarded(m_ctx.env, m_ctx.window, [&] {
         // A command works with what the user sees: what is typed but not yet confirmed is stored
         // first, and a row that cannot be stored stops the command (its message was shown).
-        if (!storePendingEdits(m_ctx.env, m_ctx.dm, m_ctx.window)) return;
+        if (!storePendingEdits(m_ctx.env, m_ctx.databases, m_ctx.window)) return;
         // What another workstation deleted is noticed here, before a command works on it.
         const QString gone = m_ctx.selection.forgetDeletedElsewhere();
         if (!gone.isEmpty()) {

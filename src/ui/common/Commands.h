@@ -9,7 +9,7 @@
 #include <functional>
 
 class Selection;
-class TDM;
+class Databases;
 class QWidget;
 
 // What must be current before a command may run. The checks and their messages are made here,
@@ -45,7 +45,7 @@ QIcon commandIcon(const QString &name);
 // What the commands of every subsystem work with.
 struct CommandContext {
     Env &env;
-    TDM &dm;
+    Databases &databases;
     Selection &selection;
     QWidget *window; // the parent of the dialogs the commands open
 };

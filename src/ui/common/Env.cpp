@@ -1,6 +1,6 @@
 #include "common/Env.h"
 
-#include "common/TFormLogin.h"
+#include "common/LoginDialog.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -21,7 +21,7 @@ Env Env::system() {
     env.boxes = &boxes;
     env.shell = &shell;
     env.programDir = QCoreApplication::applicationDirPath();
-    env.login = &TFormLogin::ask;
+    env.login = &LoginDialog::ask;
     return env;
 }
 

@@ -1,13 +1,13 @@
 #include "common/PendingEdits.h"
 
+#include "Databases.h"
 #include "MemTable.h"
-#include "TDM.h"
 #include "common/ErrorBoundary.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 
-bool storePendingEdits(const Env &env, TDM &dm, QWidget *parent) {
+bool storePendingEdits(const Env &env, Databases &databases, QWidget *parent) {
     for (QWidget *window : QApplication::topLevelWidgets()) {
         QWidget *editor = window->focusWidget();
         if (!editor) continue;
@@ -25,7 +25,7 @@ bool storePendingEdits(const Env &env, TDM &dm, QWidget *parent) {
         }
     }
     bool stored = true;
-    for (MemTable *table : dm.findChildren<MemTable *>()) {
+    for (MemTable *table : databases.findChildren<MemTable *>()) {
         if (table->state() != MemTable::State::Edit && table->state() != MemTable::State::Insert) continue;
         guarded(env, parent, [table] { table->post(); });
         if (table->state() == MemTable::State::Edit || table->state() == MemTable::State::Insert)

@@ -1,9 +1,9 @@
 #include "maintenance/Backups.h"
 
 #include "Backup.h"
+#include "Databases.h"
 #include "Db.h"
 #include "Selection.h"
-#include "TDM.h"
 #include "common/Commands.h"
 
 #include <QCoreApplication>
@@ -24,8 +24,8 @@
 namespace {
 const QString kCaption = QStringLiteral("Резервные копии");
 
-QString dataPath(const Env &env, const TDM &dm) {
-    return TDM::target(dm.server(), env.programDir, TDM::Database::Data, {}, {}).database;
+QString dataPath(const Env &env, const Databases &databases) {
+    return Databases::target(databases.server(), env.programDir, Databases::Database::Data, {}, {}).database;
 }
 
 QString shownDate(const QDateTime &t) {
@@ -42,7 +42,7 @@ struct Outcome {
 
 // Makes a backup in a thread of its own while `parent` stays painted under a modal progress
 // window; a backup already under way (the day's) is waited for first.
-Outcome makeWithProgress(const Env &env, const TDM &dm, QWidget *parent) {
+Outcome makeWithProgress(const Env &env, const Databases &databases, QWidget *parent) {
     QProgressDialog progress(QStringLiteral("Создание резервной копии базы данных…"), QString(), 0, 0,
                              parent);
     progress.setWindowTitle(kCaption);
@@ -55,7 +55,7 @@ Outcome makeWithProgress(const Env &env, const TDM &dm, QWidget *parent) {
         QThread::msleep(10);
     }
     Outcome outcome;
-    const QString data = dataPath(env, dm);
+    const QString data = dataPath(env, databases);
     const QString folder = backup::folder(env.programDir);
     const QDateTime now = env.clock();
     QEventLoop loop;
@@ -83,7 +83,8 @@ QString servedBackupMessage() {
         "восстанавливает администратор сервера (программой gbak); программа их не создает.");
 }
 
-DailyBackup::DailyBackup(Env &env, TDM &dm, QObject *parent) : QObject(parent), m_env(env), m_dm(dm) {}
+DailyBackup::DailyBackup(Env &env, Databases &databases, QObject *parent)
+    : QObject(parent), m_env(env), m_databases(databases) {}
 
 DailyBackup::~DailyBackup() {
     m_cancel = true;
@@ -102,9 +103,9 @@ void DailyBackup::wait() {
 }
 
 void DailyBackup::start() {
-    if (m_dm.served() || !m_dm.dataConnected() || running()) return;
+    if (m_databases.served() || !m_databases.dataConnected() || running()) return;
     wait();
-    const QString data = dataPath(m_env, m_dm);
+    const QString data = dataPath(m_env, m_databases);
     const QString folder = backup::folder(m_env.programDir);
     const QDateTime now = m_env.clock();
     m_cancel = false;
@@ -123,18 +124,18 @@ void DailyBackup::start() {
     m_thread->start();
 }
 
-bool backupBeforeChange(Env &env, TDM &dm, QWidget *parent, const QString &what) {
-    if (dm.served()) return true;
-    const Outcome outcome = makeWithProgress(env, dm, parent);
+bool backupBeforeChange(Env &env, Databases &databases, QWidget *parent, const QString &what) {
+    if (databases.served()) return true;
+    const Outcome outcome = makeWithProgress(env, databases, parent);
     if (outcome.error.isEmpty()) return true;
     return env.question(
                parent, outcome.error + QStringLiteral("\n\nПродолжить %1 без резервной копии?").arg(what),
                kCaption, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
-TFormBackups::TFormBackups(Env &env, TDM &dm, Selection &selection, std::function<void()> reopen,
-                           QWidget *parent)
-    : QDialog(parent), m_env(env), m_dm(dm), m_sel(selection), m_reopen(std::move(reopen)) {
+BackupsDialog::BackupsDialog(Env &env, Databases &databases, Selection &selection,
+                             std::function<void()> reopen, QWidget *parent)
+    : QDialog(parent), m_env(env), m_databases(databases), m_sel(selection), m_reopen(std::move(reopen)) {
     setObjectName(QStringLiteral("FormBackups"));
     setWindowTitle(kCaption);
     resize(520, 420);
@@ -178,7 +179,7 @@ TFormBackups::TFormBackups(Env &env, TDM &dm, Selection &selection, std::functio
     restore->setEnabled(m_list->currentItem() != nullptr);
 }
 
-void TFormBackups::refresh() {
+void BackupsDialog::refresh() {
     m_list->clear();
     const QLocale locale;
     for (const backup::Entry &e : backup::list(backup::folder(m_env.programDir))) {
@@ -193,8 +194,8 @@ void TFormBackups::refresh() {
     if (m_list->topLevelItemCount() > 0) m_list->setCurrentItem(m_list->topLevelItem(0));
 }
 
-void TFormBackups::makeNow() {
-    const Outcome outcome = makeWithProgress(m_env, m_dm, this);
+void BackupsDialog::makeNow() {
+    const Outcome outcome = makeWithProgress(m_env, m_databases, this);
     refresh();
     if (!outcome.error.isEmpty()) {
         m_env.message(this, outcome.error, QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok,
@@ -205,12 +206,12 @@ void TFormBackups::makeNow() {
                   QStringLiteral("Сообщение"), QMessageBox::Information);
 }
 
-bool TFormBackups::restoreSelected() {
+bool BackupsDialog::restoreSelected() {
     const QTreeWidgetItem *item = m_list->currentItem();
     if (!item) return false;
     const QString source = item->data(0, Qt::UserRole).toString();
     const QDateTime made = item->data(1, Qt::UserRole).toDateTime();
-    const QString data = dataPath(m_env, m_dm);
+    const QString data = dataPath(m_env, m_databases);
     const QString keepAs =
         QDir(backup::folder(m_env.programDir)).filePath(backup::beforeRestoreName(m_env.clock()));
     if (m_env.question(
@@ -237,7 +238,7 @@ bool TFormBackups::restoreSelected() {
         return false;
     }
     m_sel.forgetOrg();
-    m_dm.closeConnections();
+    m_databases.closeConnections();
     bool replaced = true;
     try {
         backup::putInPlace(prepared, data, keepAs);
@@ -263,11 +264,11 @@ void registerBackupCommands(CommandTable &table, std::function<void()> reopen) {
     table.add({"sB_Backups", QStringLiteral("Сервис"), QStringLiteral("Сервис"), kCaption,
                QStringLiteral("Резервные копии рабочей базы данных: создать, восстановить"),
                QStringLiteral("document-save"), Needs::Nothing, [ctx, reopen] {
-                   if (ctx.dm.served()) {
+                   if (ctx.databases.served()) {
                        ctx.env.message(ctx.window, servedBackupMessage(), kCaption, QMessageBox::Information);
                        return;
                    }
-                   TFormBackups form(ctx.env, ctx.dm, ctx.selection, reopen, ctx.window);
+                   BackupsDialog form(ctx.env, ctx.databases, ctx.selection, reopen, ctx.window);
                    form.exec();
                }});
 }

@@ -12,7 +12,7 @@
 
 class CommandTable;
 class Selection;
-class TDM;
+class Databases;
 class QThread;
 class QTreeWidget;
 
@@ -22,7 +22,7 @@ class QTreeWidget;
 class DailyBackup : public QObject {
     Q_OBJECT
 public:
-    DailyBackup(Env &env, TDM &dm, QObject *parent = nullptr);
+    DailyBackup(Env &env, Databases &databases, QObject *parent = nullptr);
     ~DailyBackup() override;
     // Starts the day's backup when the working database is open on this computer. Clears what a
     // killed run left and thins out old backups, also when today's backup exists.
@@ -37,7 +37,7 @@ signals:
 
 private:
     Env &m_env;
-    TDM &m_dm;
+    Databases &m_databases;
     QThread *m_thread = nullptr;
     std::atomic<bool> m_cancel{false};
 };
@@ -50,15 +50,15 @@ QString servedBackupMessage();
 // when the change may go on: the backup is made, the databases are on a server (the server's
 // administrator keeps them), or the user chose to go on after the failure was shown (the default
 // answer stops). `what` names the change in the question, e.g. "обновление".
-bool backupBeforeChange(Env &env, TDM &dm, QWidget *parent, const QString &what);
+bool backupBeforeChange(Env &env, Databases &databases, QWidget *parent, const QString &what);
 
 // "Резервные копии": the backups, newest first, with "Восстановить" and "Сделать копию сейчас".
-class TFormBackups : public QDialog {
+class BackupsDialog : public QDialog {
     Q_OBJECT
 public:
     // `reopen` opens the databases again and shows the organization manager after a restore.
-    TFormBackups(Env &env, TDM &dm, Selection &selection, std::function<void()> reopen,
-                 QWidget *parent = nullptr);
+    BackupsDialog(Env &env, Databases &databases, Selection &selection, std::function<void()> reopen,
+                  QWidget *parent = nullptr);
     void refresh();
     QTreeWidget *list() const { return m_list; }
     void makeNow();
@@ -67,7 +67,7 @@ public:
 
 private:
     Env &m_env;
-    TDM &m_dm;
+    Databases &m_databases;
     Selection &m_sel;
     std::function<void()> m_reopen;
     QTreeWidget *m_list = nullptr;

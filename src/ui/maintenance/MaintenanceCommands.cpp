@@ -1,12 +1,12 @@
 #include "maintenance/MaintenanceCommands.h"
 
+#include "Databases.h"
 #include "StartupChecks.h"
-#include "TDM.h"
 #include "common/Commands.h"
 #include "common/WebAddresses.h"
-#include "maintenance/FormAbout.h"
-#include "maintenance/FormGetReader.h"
-#include "settings/TFormSettings.h"
+#include "maintenance/AboutDialog.h"
+#include "maintenance/GetReaderDialog.h"
+#include "settings/SettingsDialog.h"
 #include "update/Updater.h"
 
 #include <QFile>
@@ -14,16 +14,18 @@
 namespace {
 const QString kService = QStringLiteral("Сервис");
 
-void sB_AboutClick(const CommandContext &ctx) {
-    const QString reference =
-        ctx.dm.serviceConnected() ? startup::referenceVersion(ctx.dm.ConnectionService()) : QString();
+void showAbout(const CommandContext &ctx) {
+    const QString reference = ctx.databases.serviceConnected()
+                                  ? startup::referenceVersion(ctx.databases.serviceConnection())
+                                  : QString();
     // Until the databases are open the program has not looked at its own version yet.
-    const QString product = ctx.dm.dataConnected() ? ctx.env.programVersion : QStringLiteral("1.0.0.0");
-    TFormAbout about(ctx.env, product, reference, ctx.window);
+    const QString product =
+        ctx.databases.dataConnected() ? ctx.env.programVersion : QStringLiteral("1.0.0.0");
+    AboutDialog about(ctx.env, product, reference, ctx.window);
     about.exec();
 }
 
-void sB_HelpClick(const CommandContext &ctx) {
+void openManual(const CommandContext &ctx) {
     const QString manual = ctx.env.path(QStringLiteral("Руководство по Valdor-2ТП (отходы).pdf"));
     if (!QFile::exists(manual)) {
         ctx.env.message(ctx.window, QStringLiteral("Файл справки не найден."), QStringLiteral("Ошибка"),
@@ -31,13 +33,13 @@ void sB_HelpClick(const CommandContext &ctx) {
         return;
     }
     if (ctx.env.shell->open(manual, true) == Shell::Result::NoAssociation) {
-        TFormGetReader reader(ctx.env, ctx.window);
+        GetReaderDialog reader(ctx.env, ctx.window);
         reader.exec();
     }
 }
 } // namespace
 
-void registerMaintenanceCommands(CommandTable &table, TFormSettings &settings, Updater &updater) {
+void registerMaintenanceCommands(CommandTable &table, SettingsDialog &settings, Updater &updater) {
     const CommandContext &ctx = table.context();
     Command about{"sB_About",
                   kService,
@@ -46,7 +48,7 @@ void registerMaintenanceCommands(CommandTable &table, TFormSettings &settings, U
                   QStringLiteral("Сведения о программе"),
                   QStringLiteral("help-about"),
                   Needs::Nothing,
-                  [ctx] { sB_AboutClick(ctx); },
+                  [ctx] { showAbout(ctx); },
                   2};
     table.add(about);
     table.add({"sB_Settings", kService, kService, QStringLiteral("Настройки"),
@@ -59,13 +61,13 @@ void registerMaintenanceCommands(CommandTable &table, TFormSettings &settings, U
                    QStringLiteral("Обновить программу и справочники"),
                    QStringLiteral("folder-sync"),
                    Needs::Nothing,
-                   [&updater] { updater.sB_UpdateProgramClick(); },
+                   [&updater] { updater.runUpdate(); },
                    1};
     update.menuEnabled = false;
     table.add(update);
     table.add({"sB_Help", kService, kService, QStringLiteral("Справка"),
                QStringLiteral("Открыть руководство пользователя"), QStringLiteral("help-whatsthis"),
-               Needs::Nothing, [ctx] { sB_HelpClick(ctx); }, 3});
+               Needs::Nothing, [ctx] { openManual(ctx); }, 3});
     table.add({"sSB_openValdor", kService, kService, QStringLiteral("Сайт Valdor"),
                QStringLiteral("Открыть сайт программы Valdor"), QStringLiteral("home"), Needs::Nothing,
                [ctx] { ctx.env.shell->open(QLatin1String(web::kProductUrl)); }});

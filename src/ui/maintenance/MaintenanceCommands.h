@@ -1,7 +1,7 @@
 #pragma once
 // The commands of the tab "Сервис" and of the main menu: about, settings, update, help, web site.
 class CommandTable;
-class TFormSettings;
+class SettingsDialog;
 class Updater;
 
-void registerMaintenanceCommands(CommandTable &table, TFormSettings &settings, Updater &updater);
+void registerMaintenanceCommands(CommandTable &table, SettingsDialog &settings, Updater &updater);

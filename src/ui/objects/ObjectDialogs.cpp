@@ -1,8 +1,8 @@
 #include "objects/ObjectDialogs.h"
 
+#include "Databases.h"
 #include "Requisites.h"
 #include "Selection.h"
-#include "TDM.h"
 #include "common/ErrorBoundary.h"
 #include "common/FormFields.h"
 #include "orgs/RequisitesFields.h"
@@ -34,91 +34,91 @@ void enableWhileNotBlank(QLineEdit *edit, QPushButton *apply) {
 }
 } // namespace
 
-TFormChooseName::TFormChooseName(QWidget *parent) : QDialog(parent) {
+NameDialog::NameDialog(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormChooseName"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 16, 18, 14);
     auto *label = new QLabel(QStringLiteral("Введите название"));
-    sName = new QLineEdit;
-    sName->setObjectName(QStringLiteral("sName"));
-    sName->setMaxLength(kColumnLength);
-    sName->setAccessibleName(QStringLiteral("Введите название"));
-    label->setBuddy(sName);
+    nameEdit = new QLineEdit;
+    nameEdit->setObjectName(QStringLiteral("sName"));
+    nameEdit->setMaxLength(kColumnLength);
+    nameEdit->setAccessibleName(QStringLiteral("Введите название"));
+    label->setBuddy(nameEdit);
     layout->addWidget(label);
-    layout->addWidget(sName);
-    sb_apply = button("sb_apply", QStringLiteral("Выбрать"));
-    sb_apply->setDefault(true);
-    sb_close = button("sb_close", QStringLiteral("Закрыть"));
+    layout->addWidget(nameEdit);
+    acceptButton = button("sb_apply", QStringLiteral("Выбрать"));
+    acceptButton->setDefault(true);
+    closeButton = button("sb_close", QStringLiteral("Закрыть"));
     auto *row = new QHBoxLayout;
     row->addStretch();
-    row->addWidget(sb_apply);
-    row->addWidget(sb_close);
+    row->addWidget(acceptButton);
+    row->addWidget(closeButton);
     layout->addLayout(row);
-    connect(sb_apply, &QPushButton::clicked, this, &QDialog::accept);
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::reject);
-    enableWhileNotBlank(sName, sb_apply);
+    connect(acceptButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    enableWhileNotBlank(nameEdit, acceptButton);
     setMinimumWidth(420);
 }
 
-QString TFormChooseName::name() const {
-    return sName->text();
+QString NameDialog::name() const {
+    return nameEdit->text();
 }
 
-TFormEditObject::TFormEditObject(Env &env, TDM &dm, Selection &selection, QWidget *parent)
+EditObjectDialog::EditObjectDialog(Env &env, Databases &databases, Selection &selection, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      m_env(env), m_dm(dm), m_sel(selection) {
+      m_env(env), m_databases(databases), m_sel(selection) {
     setObjectName(QStringLiteral("FormEditObject"));
     setWindowTitle(QStringLiteral("Изменение параметров объекта"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);
     auto *group = new QGroupBox(QStringLiteral("Параметры объекта"));
     QFormLayout *f = newForm(group);
-    sEditObjName = addText(f, "sEditObjName", QStringLiteral("Название:"), kColumnLength);
-    sEditObjAddress = addText(f, "sEditObjAddress", QStringLiteral("Адрес:"), kColumnLength);
-    sEditObjOKATO = addPicked(f, "sEditObjOKATO", QStringLiteral("ОКАТО"), this, [this] {
+    nameEdit = addText(f, "sEditObjName", QStringLiteral("Название:"), kColumnLength);
+    addressEdit = addText(f, "sEditObjAddress", QStringLiteral("Адрес:"), kColumnLength);
+    okatoEdit = addPicked(f, "sEditObjOKATO", QStringLiteral("ОКАТО"), this, [this] {
         guarded(m_env, this,
-                [this] { requisites::pickTerritory(m_env, m_dm, this, sEditObjOKATO, sEditObjOKTMO); });
+                [this] { requisites::pickTerritory(m_env, m_databases, this, okatoEdit, oktmoEdit); });
     });
-    sEditObjOKTMO = addText(f, "sEditObjOKTMO", QStringLiteral("ОКТМО:"));
-    sEditObjOKTMO->setReadOnly(true);
+    oktmoEdit = addText(f, "sEditObjOKTMO", QStringLiteral("ОКТМО:"));
+    oktmoEdit->setReadOnly(true);
     layout->addWidget(group);
-    sb_copyFromYear = button("sb_copyFromYear", QStringLiteral("Копировать \r\nс отчетного периода"));
-    sb_copyFromYear->setAccessibleName(QStringLiteral("Копировать с отчетного периода"));
-    sb_apply = button("sb_apply", QStringLiteral("Принять"));
-    sb_apply->setDefault(true);
-    sb_cancel = button("sb_cancel", QStringLiteral("Отменить"));
+    copyFromYearButton = button("sb_copyFromYear", QStringLiteral("Копировать \r\nс отчетного периода"));
+    copyFromYearButton->setAccessibleName(QStringLiteral("Копировать с отчетного периода"));
+    acceptButton = button("sb_apply", QStringLiteral("Принять"));
+    acceptButton->setDefault(true);
+    cancelButton = button("sb_cancel", QStringLiteral("Отменить"));
     auto *row = new QHBoxLayout;
-    row->addWidget(sb_copyFromYear);
+    row->addWidget(copyFromYearButton);
     row->addStretch();
-    row->addWidget(sb_apply);
-    row->addWidget(sb_cancel);
+    row->addWidget(acceptButton);
+    row->addWidget(cancelButton);
     layout->addLayout(row);
-    connect(sb_copyFromYear, &QPushButton::clicked, this, &TFormEditObject::sb_copyFromYearClick);
-    connect(sb_apply, &QPushButton::clicked, this, guardedSlot(m_env, this, [this] {
+    connect(copyFromYearButton, &QPushButton::clicked, this, &EditObjectDialog::copyFromYear);
+    connect(acceptButton, &QPushButton::clicked, this, guardedSlot(m_env, this, [this] {
                 if (store) store();
                 accept();
             }));
-    connect(sb_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    enableWhileNotBlank(sEditObjName, sb_apply);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    enableWhileNotBlank(nameEdit, acceptButton);
     setMinimumWidth(560);
 }
 
-void TFormEditObject::sb_copyFromYearClick() {
-    const MemTable *year = m_dm.DataSetOrgYears();
+void EditObjectDialog::copyFromYear() {
+    const MemTable *year = m_databases.years();
     auto text = [year](const char *field) { return fieldText(year->value(QLatin1String(field))); };
-    put(sEditObjName, fieldText(m_sel.org(QStringLiteral("SNAME"))));
+    put(nameEdit, fieldText(m_sel.org(QStringLiteral("SNAME"))));
     const QString address = objectAddress(text("ADDJ_INDEX"), text("ADDRESS"), text("ADDJ_STREET"));
     // The year's parts together can be longer than the object's column: never cut one silently.
-    if (address.size() > sEditObjAddress->maxLength())
+    if (address.size() > addressEdit->maxLength())
         m_env.message(this,
                       QStringLiteral("Адрес отчетного периода длиннее %1 символов и не помещается в адрес "
                                      "объекта, поэтому адрес объекта не изменен. Полный адрес приведен в "
                                      "подробностях: сократите его и введите в поле «Адрес».")
-                          .arg(sEditObjAddress->maxLength()),
+                          .arg(addressEdit->maxLength()),
                       QStringLiteral("Сообщение"), QMessageBox::Warning, QMessageBox::Ok, address);
     else
-        put(sEditObjAddress, address);
-    put(sEditObjOKATO, text("OKATO"));
-    put(sEditObjOKTMO, text("OKTMO"));
+        put(addressEdit, address);
+    put(okatoEdit, text("OKATO"));
+    put(oktmoEdit, text("OKTMO"));
 }

@@ -8,39 +8,39 @@
 #include <functional>
 
 class Selection;
-class TDM;
+class Databases;
 class QLineEdit;
 class QPushButton;
 
 // A name, confirmed only while it is not blank.
-class TFormChooseName : public QDialog {
+class NameDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormChooseName(QWidget *parent = nullptr);
+    explicit NameDialog(QWidget *parent = nullptr);
     QString name() const;
 
-    QLineEdit *sName;
-    QPushButton *sb_apply, *sb_close;
+    QLineEdit *nameEdit;
+    QPushButton *acceptButton, *closeButton;
 };
 
 // "Изменение параметров объекта": name, address and the territory codes of one object.
-class TFormEditObject : public QDialog {
+class EditObjectDialog : public QDialog {
     Q_OBJECT
 public:
-    TFormEditObject(Env &env, TDM &dm, Selection &selection, QWidget *parent = nullptr);
+    EditObjectDialog(Env &env, Databases &databases, Selection &selection, QWidget *parent = nullptr);
 
-    QLineEdit *sEditObjName, *sEditObjAddress, *sEditObjOKATO, *sEditObjOKTMO;
-    QPushButton *sb_copyFromYear, *sb_apply, *sb_cancel;
+    QLineEdit *nameEdit, *addressEdit, *okatoEdit, *oktmoEdit;
+    QPushButton *copyFromYearButton, *acceptButton, *cancelButton;
     // Stores the fields when "Принять" is pressed; the dialog closes only when it succeeds, so a
     // failed store keeps what the user typed.
     std::function<void()> store;
 
 public slots:
     // Fills the fields from the organization and the current year, without storing anything.
-    void sb_copyFromYearClick();
+    void copyFromYear();
 
 private:
     Env &m_env;
-    TDM &m_dm;
+    Databases &m_databases;
     Selection &m_sel;
 };

@@ -1,7 +1,7 @@
 #include "objects/ObjectTree.h"
 
+#include "Databases.h"
 #include "ObjectStore.h"
-#include "TDM.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -35,14 +35,14 @@ QTreeWidget *newTree(QWidget *parent) {
     return tree;
 }
 
-void build(QTreeWidget *tree, TDM &dm, const QString &rootName, int rootKey, int yearId) {
+void build(QTreeWidget *tree, Databases &databases, const QString &rootName, int rootKey, int yearId) {
     tree->clear();
     auto *root = new QTreeWidgetItem(tree, {rootName});
     root->setData(0, Qt::UserRole, QVariant::fromValue(ItemData{kRoot, rootKey}));
     QFont bold = root->font(0);
     bold.setBold(true);
     root->setFont(0, bold);
-    for (const objects::ObjectRow &object : objects::ofYear(dm.ConnectionData(), yearId)) {
+    for (const objects::ObjectRow &object : objects::ofYear(databases.dataConnection(), yearId)) {
         auto *item = new QTreeWidgetItem(root, {object.name});
         item->setData(0, Qt::UserRole, QVariant::fromValue(ItemData{kObject, object.key}));
     }

@@ -3,7 +3,7 @@
 // waste transfer window.
 #include <QTreeWidget>
 
-class TDM;
+class Databases;
 
 // Kind 0: the root (the organization); kind 5: an object with its key.
 struct ItemData {
@@ -18,7 +18,7 @@ inline constexpr int kObject = 5;
 
 // Fills `tree` with the root (`rootName`, kind 0 and `rootKey`) and one child per object of the
 // year, in key order, fully expanded.
-void build(QTreeWidget *tree, TDM &dm, const QString &rootName, int rootKey, int yearId);
+void build(QTreeWidget *tree, Databases &databases, const QString &rootName, int rootKey, int yearId);
 ItemData dataOf(const QTreeWidgetItem *item);
 // The first node in display order with this kind and key, or nullptr.
 QTreeWidgetItem *find(QTreeWidget *tree, int kind, int key);

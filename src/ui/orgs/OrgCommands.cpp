@@ -1,12 +1,12 @@
 #include "orgs/OrgCommands.h"
 
+#include "Databases.h"
 #include "Selection.h"
-#include "TDM.h"
 #include "common/Commands.h"
-#include "orgs/TFormChooseOrg.h"
-#include "orgs/TFormOrg.h"
-#include "orgs/TFormOrgYear.h"
+#include "orgs/OrgRequisitesDialog.h"
+#include "orgs/OrganizationsDialog.h"
 #include "orgs/YearDialogs.h"
+#include "orgs/YearRequisitesDialog.h"
 
 namespace {
 const QString kOrg = QStringLiteral("Организация");
@@ -14,13 +14,13 @@ const QString kYear = QStringLiteral("Отчетный период");
 const QString kEdit = QStringLiteral("Редактирование");
 const QString kYears = QStringLiteral("Управление отчетными периодами");
 
-void sBB_EditClick(const CommandContext &ctx) {
-    TFormOrg dialog(ctx.env, ctx.dm, ctx.selection, ctx.window);
+void editOrgRequisites(const CommandContext &ctx) {
+    OrgRequisitesDialog dialog(ctx.env, ctx.databases, ctx.selection, ctx.window);
     if (dialog.exec() == QDialog::Accepted) ctx.selection.reloadOrg();
 }
 
-void sBB_YearEditClick(const CommandContext &ctx, const RpnTable &authorities) {
-    TFormOrgYear dialog(ctx.env, ctx.dm, ctx.selection, authorities, ctx.window);
+void editYearRequisites(const CommandContext &ctx, const RpnTable &authorities) {
+    YearRequisitesDialog dialog(ctx.env, ctx.databases, ctx.selection, authorities, ctx.window);
     if (dialog.exec() == QDialog::Accepted) ctx.selection.reloadYear();
 }
 } // namespace
@@ -34,13 +34,13 @@ void registerOrgCommands(CommandTable &table, const OrgWindows &w, const RpnTabl
                }});
     table.add({"sBB_Edit", kOrg, kEdit, QStringLiteral("Изменить"),
                QStringLiteral("Изменить реквизиты организации"), QStringLiteral("document-edit"), Needs::Org,
-               [ctx] { sBB_EditClick(ctx); }});
+               [ctx] { editOrgRequisites(ctx); }});
 
     table.add({"b_addYear", kYear, kYears, QStringLiteral("Добавить\r\nгод"),
                QStringLiteral("Добавить отчетный год"), QStringLiteral("appointment-new"), Needs::Org, [w] {
                    if (w.addYear) w.addYear->exec();
                }});
-    const MemTable *years = ctx.dm.DataSetOrgYears();
+    const MemTable *years = ctx.databases.years();
     Command remove{"b_delYear",
                    kYear,
                    kYears,
@@ -72,5 +72,5 @@ void registerOrgCommands(CommandTable &table, const OrgWindows &w, const RpnTabl
     table.add(choose);
     table.add({"sBB_YearEdit", kYear, kEdit, QStringLiteral("Изменить"),
                QStringLiteral("Изменить реквизиты отчетного года"), QStringLiteral("document-properties"),
-               Needs::OrgAndYear, [ctx, &authorities] { sBB_YearEditClick(ctx, authorities); }});
+               Needs::OrgAndYear, [ctx, &authorities] { editYearRequisites(ctx, authorities); }});
 }

@@ -2,17 +2,17 @@
 // The commands of organizations and reporting years.
 class CommandTable;
 class RpnTable;
-class TFormChooseOrg;
-class TFormAddYear;
-class TFormDeleteYear;
-class TFormChooseYear;
+class OrganizationsDialog;
+class AddYearDialog;
+class DeleteYearDialog;
+class ChooseYearDialog;
 
 // The long-lived windows of the subsystem, created once at start-up.
 struct OrgWindows {
-    TFormChooseOrg *manager = nullptr;
-    TFormAddYear *addYear = nullptr;
-    TFormDeleteYear *deleteYear = nullptr;
-    TFormChooseYear *chooseYear = nullptr;
+    OrganizationsDialog *manager = nullptr;
+    AddYearDialog *addYear = nullptr;
+    DeleteYearDialog *deleteYear = nullptr;
+    ChooseYearDialog *chooseYear = nullptr;
 };
 
 void registerOrgCommands(CommandTable &table, const OrgWindows &windows, const RpnTable &authorities);

@@ -4,8 +4,8 @@
 #include "Requisites.h"
 #include "common/Env.h"
 #include "common/FormFields.h"
-#include "orgs/TFormOKATOPick.h"
-#include "orgs/TFormOKOGU.h"
+#include "orgs/OkoguPicker.h"
+#include "orgs/TerritoryPicker.h"
 
 #include <QDate>
 #include <QDialog>
@@ -90,16 +90,16 @@ bool isMarked(const QWidget *field) {
     return field && field->property(kProblemMark).toBool();
 }
 
-void pickTerritory(Env &env, TDM &dm, QWidget *parent, QLineEdit *okato, QLineEdit *oktmo) {
-    TFormOKATOPick picker(env, dm, parent);
+void pickTerritory(Env &env, Databases &databases, QWidget *parent, QLineEdit *okato, QLineEdit *oktmo) {
+    TerritoryPicker picker(env, databases, parent);
     if (picker.exec() == QDialog::Accepted) {
         put(okato, picker.okato());
         put(oktmo, picker.oktmo());
     }
 }
 
-void pickOkogu(Env &env, TDM &dm, QWidget *parent, QLineEdit *okogu) {
-    TFormOKOGU picker(env, dm, okogu, parent);
+void pickOkogu(Env &env, Databases &databases, QWidget *parent, QLineEdit *okogu) {
+    OkoguPicker picker(env, databases, okogu, parent);
     picker.exec();
 }
 

@@ -18,7 +18,7 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QWidget;
-class TDM;
+class Databases;
 struct Env;
 
 namespace requisites {
@@ -44,9 +44,9 @@ bool goOnDespite(Env &env, QWidget *parent, const FormProblems &problems,
 // Whether a field carries the frame of a problem.
 bool isMarked(const QWidget *field);
 // The territory picker: fills OKATO and OKTMO with the chosen territory's codes.
-void pickTerritory(Env &env, TDM &dm, QWidget *parent, QLineEdit *okato, QLineEdit *oktmo);
+void pickTerritory(Env &env, Databases &databases, QWidget *parent, QLineEdit *okato, QLineEdit *oktmo);
 // The OKOGU picker: fills `okogu` with the chosen position.
-void pickOkogu(Env &env, TDM &dm, QWidget *parent, QLineEdit *okogu);
+void pickOkogu(Env &env, Databases &databases, QWidget *parent, QLineEdit *okogu);
 // The date of a requisites dialog: picked from a calendar, never before 2000.
 DateField *addDate(QFormLayout *form, const char *objectName, const QString &label);
 // "Применить" (default) and "Отмена" at the right of the dialog's last row, after `leading` if

@@ -1,9 +1,9 @@
 #include "orgs/YearDialogs.h"
 
 #include "ColumnProxy.h"
+#include "Databases.h"
 #include "Requisites.h"
 #include "Selection.h"
-#include "TDM.h"
 #include "YearStore.h"
 #include "common/ErrorBoundary.h"
 
@@ -35,94 +35,93 @@ QHBoxLayout *buttonRow(QPushButton *a, QPushButton *b) {
 
 // ---- Add -----------------------------------------------------------------------------------------
 
-TFormAddYear::TFormAddYear(Env &env, TDM &dm, Selection &selection, QWidget *parent)
-    : QDialog(parent), m_env(env), m_dm(dm), m_sel(selection) {
+AddYearDialog::AddYearDialog(Env &env, Databases &databases, Selection &selection, QWidget *parent)
+    : QDialog(parent), m_env(env), m_databases(databases), m_sel(selection) {
     setObjectName(QStringLiteral("FormAddYear"));
     setWindowTitle(QStringLiteral("Добавление года отчетности"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 16, 18, 14);
     layout->setSpacing(8);
     auto *label = new QLabel(QStringLiteral("Год отчетности:"));
-    EditNameNewYear = new QLineEdit;
-    EditNameNewYear->setObjectName(QStringLiteral("EditNameNewYear"));
-    EditNameNewYear->setMaxLength(4);
-    EditNameNewYear->setValidator(
+    yearEdit = new QLineEdit;
+    yearEdit->setObjectName(QStringLiteral("EditNameNewYear"));
+    yearEdit->setMaxLength(4);
+    yearEdit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), this));
-    EditNameNewYear->setAccessibleName(QStringLiteral("Год отчетности"));
-    label->setBuddy(EditNameNewYear);
+    yearEdit->setAccessibleName(QStringLiteral("Год отчетности"));
+    label->setBuddy(yearEdit);
     auto *row = new QHBoxLayout;
     row->addWidget(label);
-    row->addWidget(EditNameNewYear, 1);
+    row->addWidget(yearEdit, 1);
     layout->addLayout(row);
-    sCheckCopyFromOrgData = new QCheckBox(QStringLiteral("Заполнить поля с реквизитов организации"));
-    sCheckCopyFromOrgData->setObjectName(QStringLiteral("sCheckCopyFromOrgData"));
-    sCheckCopyFromOrgData->setChecked(true);
-    layout->addWidget(sCheckCopyFromOrgData);
-    b_applyAddYear = button("b_applyAddYear", QStringLiteral("Принять"));
-    b_applyAddYear->setDefault(true);
-    b_applyAddYear->setEnabled(false);
-    b_cancelAddYear = button("b_cancelAddYear", QStringLiteral("Закрыть"));
-    layout->addLayout(buttonRow(b_applyAddYear, b_cancelAddYear));
-    connect(EditNameNewYear, &QLineEdit::textChanged, this, &TFormAddYear::EditNameNewYearChange);
-    connect(b_applyAddYear, &QPushButton::clicked, this,
-            guardedSlot(m_env, this, [this] { b_applyAddYearClick(); }));
-    connect(b_cancelAddYear, &QPushButton::clicked, this, &TFormAddYear::b_cancelAddYearClick);
+    copyFromOrgCheck = new QCheckBox(QStringLiteral("Заполнить поля с реквизитов организации"));
+    copyFromOrgCheck->setObjectName(QStringLiteral("sCheckCopyFromOrgData"));
+    copyFromOrgCheck->setChecked(true);
+    layout->addWidget(copyFromOrgCheck);
+    acceptButton = button("b_applyAddYear", QStringLiteral("Принять"));
+    acceptButton->setDefault(true);
+    acceptButton->setEnabled(false);
+    cancelButton = button("b_cancelAddYear", QStringLiteral("Закрыть"));
+    layout->addLayout(buttonRow(acceptButton, cancelButton));
+    connect(yearEdit, &QLineEdit::textChanged, this, &AddYearDialog::checkTypedYear);
+    connect(acceptButton, &QPushButton::clicked, this, guardedSlot(m_env, this, [this] { acceptYear(); }));
+    connect(cancelButton, &QPushButton::clicked, this, &AddYearDialog::cancelYear);
     setMinimumWidth(380);
 }
 
-void TFormAddYear::EditNameNewYearChange() {
-    b_applyAddYear->setEnabled(!EditNameNewYear->text().isEmpty());
+void AddYearDialog::checkTypedYear() {
+    acceptButton->setEnabled(!yearEdit->text().isEmpty());
 }
 
-void TFormAddYear::b_applyAddYearClick() {
-    const int year = parseYear(EditNameNewYear->text());
+void AddYearDialog::acceptYear() {
+    const int year = parseYear(yearEdit->text());
     if (!yearInRange(year)) {
         m_env.message(this,
                       QStringLiteral("Указанный год выходит за границы допустимого диапазона [2005-2050]"),
                       QStringLiteral("Сообщение"), QMessageBox::Critical);
         return;
     }
-    QSqlDatabase db = m_dm.ConnectionData();
+    QSqlDatabase db = m_databases.dataConnection();
     if (years::exists(db, m_sel.orgId(), year)) {
         m_env.message(this, QStringLiteral("Указанный год уже есть в списках для данной организации"),
                       QStringLiteral("Сообщение"), QMessageBox::Critical);
         return;
     }
-    const int objectKey = m_dm.newKey(TDM::Generator::Object);
-    m_sel.loadYear(years::add(db, m_sel.orgId(), year, sCheckCopyFromOrgData->isChecked(), objectKey));
-    EditNameNewYear->clear();
+    const int objectKey = m_databases.newKey(Databases::Generator::Object);
+    m_sel.loadYear(years::add(db, m_sel.orgId(), year, copyFromOrgCheck->isChecked(), objectKey));
+    yearEdit->clear();
     accept();
 }
 
-void TFormAddYear::b_cancelAddYearClick() {
+void AddYearDialog::cancelYear() {
     reject();
 }
 
-void TFormAddYear::reject() {
-    EditNameNewYear->clear();
+void AddYearDialog::reject() {
+    yearEdit->clear();
     QDialog::reject();
 }
 
 // ---- Year list -------------------------------------------------------------------------------------
 
-YearList::YearList(TDM &dm, QObject *owner) : m_dm(dm) {
+YearList::YearList(Databases &databases, QObject *owner) : m_databases(databases) {
     view = new QListView;
     view->setObjectName(QStringLiteral("DBLookupListYears"));
     view->setAccessibleName(QStringLiteral("Год отчетности"));
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setStyleSheet(QStringLiteral("QListView::item { padding: 3px 6px; }"));
     proxy = new ColumnProxy(QStringLiteral("YEAR"), owner);
-    proxy->setSourceModel(dm.DataSetOrgYears());
+    proxy->setSourceModel(databases.years());
     view->setModel(proxy);
 }
 
 QVariant YearList::highlightedKey() const {
     const int row = proxy->sourceRow(view->currentIndex());
-    return row >= 0 ? m_dm.DataSetOrgYears()->valueAt(row, QStringLiteral("_ID_YEAR")) : QVariant();
+    return row >= 0 ? m_databases.years()->valueAt(row, QStringLiteral("_ID_YEAR")) : QVariant();
 }
 
 void YearList::highlightKey(const QVariant &key) {
-    const MemTable *years = m_dm.DataSetOrgYears();
+    const MemTable *years = m_databases.years();
     for (int row = 0; years->isOpen() && row < years->recordCount(); ++row) {
         if (key.isValid() && years->valueAt(row, QStringLiteral("_ID_YEAR")) == key) {
             view->setCurrentIndex(proxy->indexOfRow(row));
@@ -135,8 +134,9 @@ void YearList::highlightKey(const QVariant &key) {
 
 // ---- Delete ------------------------------------------------------------------------------------------
 
-TFormDeleteYear::TFormDeleteYear(Env &env, TDM &dm, Selection &selection, QWidget *parent)
-    : QDialog(parent), DBLookupListYears(dm, this), m_env(env), m_dm(dm), m_sel(selection) {
+DeleteYearDialog::DeleteYearDialog(Env &env, Databases &databases, Selection &selection, QWidget *parent)
+    : QDialog(parent), DBLookupListYears(databases, this), m_env(env), m_databases(databases),
+      m_sel(selection) {
     setObjectName(QStringLiteral("FormDeleteYear"));
     setWindowTitle(QStringLiteral("Удаление года отчетности"));
     auto *layout = new QVBoxLayout(this);
@@ -148,73 +148,74 @@ TFormDeleteYear::TFormDeleteYear(Env &env, TDM &dm, Selection &selection, QWidge
     top->addWidget(picture);
     top->addWidget(DBLookupListYears.view, 1);
     layout->addLayout(top);
-    sB_delete = button("sB_delete", QStringLiteral("Удалить"));
-    sB_delete->setDefault(true);
-    sB_cancel = button("sB_cancel", QStringLiteral("Закрыть"));
-    layout->addLayout(buttonRow(sB_delete, sB_cancel));
-    connect(sB_delete, &QPushButton::clicked, this, guardedSlot(m_env, this, [this] { sB_deleteClick(); }));
-    connect(sB_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    deleteButton = button("sB_delete", QStringLiteral("Удалить"));
+    deleteButton->setDefault(true);
+    cancelButton = button("sB_cancel", QStringLiteral("Закрыть"));
+    layout->addLayout(buttonRow(deleteButton, cancelButton));
+    connect(deleteButton, &QPushButton::clicked, this, guardedSlot(m_env, this, [this] { deleteYear(); }));
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(DBLookupListYears.view->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &TFormDeleteYear::updateDeleteButton);
-    connect(dm.DataSetOrgYears(), &MemTable::currentChanged, this, &TFormDeleteYear::updateDeleteButton);
+            &DeleteYearDialog::updateDeleteButton);
+    connect(databases.years(), &MemTable::currentChanged, this, &DeleteYearDialog::updateDeleteButton);
     setMinimumSize(320, 300);
 }
 
-void TFormDeleteYear::prepare() {
+void DeleteYearDialog::prepare() {
     DBLookupListYears.highlightKey(QVariant(m_sel.yearId()));
     updateDeleteButton();
 }
 
-void TFormDeleteYear::updateDeleteButton() {
-    sB_delete->setEnabled(DBLookupListYears.highlightedKey().isValid());
+void DeleteYearDialog::updateDeleteButton() {
+    deleteButton->setEnabled(DBLookupListYears.highlightedKey().isValid());
 }
 
-void TFormDeleteYear::sB_deleteClick() {
+void DeleteYearDialog::deleteYear() {
     const QVariant key = DBLookupListYears.highlightedKey();
     if (!key.isValid()) return;
     if (m_env.question(this, QStringLiteral("Удалить данные выбранного года?"), QStringLiteral("Сообщение"),
                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
         return;
-    years::remove(m_dm.ConnectionData(), key.toInt());
+    years::remove(m_databases.dataConnection(), key.toInt());
     m_sel.forgetYear();
     m_sel.loadYear(QVariant());
-    sB_delete->setEnabled(false);
+    deleteButton->setEnabled(false);
     accept();
 }
 
 // ---- Choose -------------------------------------------------------------------------------------------
 
-TFormChooseYear::TFormChooseYear(Env &env, TDM &dm, Selection &selection, QWidget *parent)
-    : QDialog(parent), DBLookupListYears(dm, this), m_env(env), m_dm(dm), m_sel(selection) {
+ChooseYearDialog::ChooseYearDialog(Env &env, Databases &databases, Selection &selection, QWidget *parent)
+    : QDialog(parent), DBLookupListYears(databases, this), m_env(env), m_databases(databases),
+      m_sel(selection) {
     setObjectName(QStringLiteral("FormChooseYear"));
     setWindowTitle(QStringLiteral("Выберите год"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 16, 18, 14);
     layout->addWidget(DBLookupListYears.view, 1);
-    sB_choose = button("sB_choose", QStringLiteral("Выбрать"));
-    sB_choose->setDefault(true);
-    sB_cancel = button("sB_cancel", QStringLiteral("Закрыть"));
-    layout->addLayout(buttonRow(sB_choose, sB_cancel));
-    connect(sB_choose, &QPushButton::clicked, this, guardedSlot(m_env, this, [this] { sB_chooseClick(); }));
-    connect(sB_cancel, &QPushButton::clicked, this, &TFormChooseYear::sB_cancelClick);
+    chooseButton = button("sB_choose", QStringLiteral("Выбрать"));
+    chooseButton->setDefault(true);
+    cancelButton = button("sB_cancel", QStringLiteral("Закрыть"));
+    layout->addLayout(buttonRow(chooseButton, cancelButton));
+    connect(chooseButton, &QPushButton::clicked, this, guardedSlot(m_env, this, [this] { chooseYear(); }));
+    connect(cancelButton, &QPushButton::clicked, this, &ChooseYearDialog::cancelChoice);
     connect(DBLookupListYears.view, &QListView::doubleClicked, this,
-            guardedSlot(m_env, this, [this] { sB_chooseClick(); }));
+            guardedSlot(m_env, this, [this] { chooseYear(); }));
     setMinimumSize(260, 300);
 }
 
-void TFormChooseYear::prepare() {
+void ChooseYearDialog::prepare() {
     DBLookupListYears.highlightKey(m_sel.highlightedYear());
-    sB_choose->setEnabled(m_dm.DataSetOrgYears()->isOpen() &&
-                          !m_dm.DataSetOrgYears()->value(QStringLiteral("_ID_YEAR")).isNull());
+    chooseButton->setEnabled(m_databases.years()->isOpen() &&
+                             !m_databases.years()->value(QStringLiteral("_ID_YEAR")).isNull());
 }
 
-void TFormChooseYear::sB_chooseClick() {
+void ChooseYearDialog::chooseYear() {
     const QVariant key = DBLookupListYears.highlightedKey();
     if (key.isValid()) m_sel.loadYear(key);
     accept();
 }
 
-void TFormChooseYear::sB_cancelClick() {
+void ChooseYearDialog::cancelChoice() {
     DBLookupListYears.highlightKey(m_sel.highlightedYear());
     reject();
 }

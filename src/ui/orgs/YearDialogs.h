@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-class TDM;
+class Databases;
 class Selection;
 class ColumnProxy;
 class QCheckBox;
@@ -13,24 +13,24 @@ class QLineEdit;
 class QListView;
 class QPushButton;
 
-class TFormAddYear : public QDialog {
+class AddYearDialog : public QDialog {
     Q_OBJECT
 public:
-    TFormAddYear(Env &env, TDM &dm, Selection &selection, QWidget *parent = nullptr);
-    QLineEdit *EditNameNewYear;
-    QCheckBox *sCheckCopyFromOrgData;
-    QPushButton *b_applyAddYear, *b_cancelAddYear;
+    AddYearDialog(Env &env, Databases &databases, Selection &selection, QWidget *parent = nullptr);
+    QLineEdit *yearEdit;
+    QCheckBox *copyFromOrgCheck;
+    QPushButton *acceptButton, *cancelButton;
 public slots:
-    void EditNameNewYearChange();
-    void b_applyAddYearClick();
-    void b_cancelAddYearClick();
+    void checkTypedYear();
+    void acceptYear();
+    void cancelYear();
 
 protected:
     void reject() override;
 
 private:
     Env &m_env;
-    TDM &m_dm;
+    Databases &m_databases;
     Selection &m_sel;
 };
 
@@ -38,7 +38,7 @@ private:
 // highlight.
 class YearList {
 public:
-    YearList(TDM &dm, QObject *owner);
+    YearList(Databases &databases, QObject *owner);
     QListView *view;
     ColumnProxy *proxy;
     // The year key of the highlighted entry, or an invalid QVariant.
@@ -46,40 +46,40 @@ public:
     void highlightKey(const QVariant &key);
 
 private:
-    TDM &m_dm;
+    Databases &m_databases;
 };
 
-class TFormDeleteYear : public QDialog {
+class DeleteYearDialog : public QDialog {
     Q_OBJECT
 public:
-    TFormDeleteYear(Env &env, TDM &dm, Selection &selection, QWidget *parent = nullptr);
+    DeleteYearDialog(Env &env, Databases &databases, Selection &selection, QWidget *parent = nullptr);
     YearList DBLookupListYears;
-    QPushButton *sB_delete, *sB_cancel;
+    QPushButton *deleteButton, *cancelButton;
     // Highlights the current year and sets "Удалить" for it.
     void prepare();
     void updateDeleteButton();
 public slots:
-    void sB_deleteClick();
+    void deleteYear();
 
 private:
     Env &m_env;
-    TDM &m_dm;
+    Databases &m_databases;
     Selection &m_sel;
 };
 
-class TFormChooseYear : public QDialog {
+class ChooseYearDialog : public QDialog {
     Q_OBJECT
 public:
-    TFormChooseYear(Env &env, TDM &dm, Selection &selection, QWidget *parent = nullptr);
+    ChooseYearDialog(Env &env, Databases &databases, Selection &selection, QWidget *parent = nullptr);
     YearList DBLookupListYears;
-    QPushButton *sB_choose, *sB_cancel;
+    QPushButton *chooseButton, *cancelButton;
     void prepare();
 public slots:
-    void sB_chooseClick();
-    void sB_cancelClick();
+    void chooseYear();
+    void cancelChoice();
 
 private:
     Env &m_env;
-    TDM &m_dm;
+    Databases &m_databases;
     Selection &m_sel;
 };

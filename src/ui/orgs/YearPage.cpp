@@ -1,8 +1,8 @@
 #include "orgs/YearPage.h"
 
 #include "ColumnProxy.h"
+#include "Databases.h"
 #include "Selection.h"
-#include "TDM.h"
 #include "common/FormFields.h"
 
 #include <QDate>
@@ -14,8 +14,8 @@
 #include <QListView>
 #include <QVBoxLayout>
 
-YearPage::YearPage(TDM &dm, Selection &selection, QWidget *parent)
-    : QWidget(parent), m_dm(dm), m_sel(selection) {
+YearPage::YearPage(Databases &databases, Selection &selection, QWidget *parent)
+    : QWidget(parent), m_databases(databases), m_sel(selection) {
     setObjectName(QStringLiteral("pageYear"));
     setAccessibleName(QStringLiteral("Отчетный период"));
     auto *yearLayout = new QHBoxLayout(this);
@@ -29,7 +29,7 @@ YearPage::YearPage(TDM &dm, Selection &selection, QWidget *parent)
     m_years->setObjectName(QStringLiteral("DBLookupListOrgYears"));
     m_years->setAccessibleName(QStringLiteral("Год отчетности"));
     auto *yearTexts = new ColumnProxy(QStringLiteral("YEAR"), this);
-    yearTexts->setSourceModel(m_dm.DataSetOrgYears());
+    yearTexts->setSourceModel(m_databases.years());
     m_years->setModel(yearTexts);
     m_years->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_years->setFixedWidth(140);
@@ -38,7 +38,7 @@ YearPage::YearPage(TDM &dm, Selection &selection, QWidget *parent)
     m_years->installEventFilter(this);
     yl->addWidget(m_years);
     yearLayout->addWidget(yearListPanel);
-    connect(m_dm.DataSetOrgYears(), &MemTable::currentChanged, this,
+    connect(m_databases.years(), &MemTable::currentChanged, this,
             [this, yearTexts](int row) { m_years->setCurrentIndex(yearTexts->indexOfRow(row)); });
 
     auto *yearInfoGroup = new QGroupBox(QStringLiteral("Информация по организации"));
@@ -100,7 +100,7 @@ void YearPage::showOrg() {
 }
 
 void YearPage::showYear() {
-    const MemTable *years = m_dm.DataSetOrgYears();
+    const MemTable *years = m_databases.years();
     // With no current year every field is empty.
     auto value = [&](const QString &field) { return m_sel.hasYear() ? years->value(field) : QVariant(); };
     for (const auto &[edit, field] : m_yearFields)

@@ -7,14 +7,14 @@
 #include <utility>
 
 class Selection;
-class TDM;
+class Databases;
 class QLineEdit;
 class QListView;
 
 class YearPage : public QWidget {
     Q_OBJECT
 public:
-    YearPage(TDM &dm, Selection &selection, QWidget *parent = nullptr);
+    YearPage(Databases &databases, Selection &selection, QWidget *parent = nullptr);
 
 signals:
     // The user pressed the year list (or Enter or Space on it), or the panel around it
@@ -28,7 +28,7 @@ private:
     void showOrg();
     void showYear();
 
-    TDM &m_dm;
+    Databases &m_databases;
     Selection &m_sel;
     QListView *m_years = nullptr;
     QList<std::pair<QLineEdit *, QString>> m_orgFields, m_yearFields; // each with its column

@@ -1,10 +1,10 @@
 #include "report/ExportXml.h"
 
+#include "Databases.h"
 #include "ReportDocument.h"
 #include "ReportFileName.h"
 #include "ReportStore.h"
 #include "Selection.h"
-#include "TDM.h"
 #include "common/Commands.h"
 
 #include <QDir>
@@ -206,32 +206,32 @@ QMessageBox::Icon iconOf(report::StepIcon icon) {
 
 } // namespace
 
-void sRB_exportToXMLClick(const CommandContext &ctx, const RpnTable &authorities) {
+void exportXml(const CommandContext &ctx, const RpnTable &authorities) {
     const Selection &sel = ctx.selection;
     report::ExportSubject subject;
     subject.orgId = sel.orgId();
     subject.org = reportdata::orgRequisites(sel);
     subject.yearId = sel.yearId();
     subject.year = sel.yearText().toInt();
-    subject.yearRequisites = reportdata::yearRequisites(*ctx.dm.DataSetOrgYears());
+    subject.yearRequisites = reportdata::yearRequisites(*ctx.databases.years());
     subject.objectId = sel.objectId();
-    const report::ExportSetup setup{ctx.dm.ConnectionData(), ctx.env.programDir, {}, ctx.env.clock};
+    const report::ExportSetup setup{ctx.databases.dataConnection(), ctx.env.programDir, {}, ctx.env.clock};
 
     const report::ExportResult result =
         report::runExport(subject, setup, authorities, [&ctx](const report::ExportStep &step) {
             // The cause of a failure goes behind the box's details and into the event log.
             if (!step.details.isEmpty())
-                ctx.dm.log.Write(QStringLiteral("Ошибка при формировании отчета: ") + step.details);
+                ctx.databases.log.Write(QStringLiteral("Ошибка при формировании отчета: ") + step.details);
             const QMessageBox::StandardButtons buttons = step.buttons == report::StepButtons::OkCancel
                                                              ? QMessageBox::Ok | QMessageBox::Cancel
                                                              : QMessageBox::StandardButtons(QMessageBox::Ok);
             return ctx.env.message(ctx.window, step.text, step.caption, iconOf(step.icon), buttons,
                                    step.details) == QMessageBox::Ok;
         });
-    if (result.openFolder) sB_OpenExcelDirClick(ctx);
+    if (result.openFolder) openReportFolder(ctx);
 }
 
-void sB_OpenExcelDirClick(const CommandContext &ctx) {
+void openReportFolder(const CommandContext &ctx) {
     const Selection &sel = ctx.selection;
     // Made of the stored INN and KPP, as the export made it; nothing is created here.
     const QString folder =

@@ -57,6 +57,6 @@ ExportResult runExport(const ExportSubject &subject, const ExportSetup &setup, c
 } // namespace report
 
 // The export for the object the yearly table shows; every outcome is told in a message box.
-void sRB_exportToXMLClick(const CommandContext &ctx, const RpnTable &authorities);
+void exportXml(const CommandContext &ctx, const RpnTable &authorities);
 // Opens the current year's report folder; does nothing visible while it does not exist.
-void sB_OpenExcelDirClick(const CommandContext &ctx);
+void openReportFolder(const CommandContext &ctx);

@@ -33,7 +33,7 @@ void registerReportCommands(CommandTable &table, const RpnTable &authorities) {
     table.add(excel);
     table.add({"sB_OpenExcelDir", kForm, kExport, QStringLiteral("Открыть папку\r\nс отчетом"),
                QStringLiteral("Открыть папку, содержащую отчеты"), QStringLiteral("document-open-folder"),
-               Needs::Year, [ctx] { sB_OpenExcelDirClick(ctx); }});
+               Needs::Year, [ctx] { openReportFolder(ctx); }});
     Command xml{"sRB_exportToXML",
                 kForm,
                 kExport,
@@ -41,7 +41,7 @@ void registerReportCommands(CommandTable &table, const RpnTable &authorities) {
                 QStringLiteral("Сформировать отчет в XML"),
                 QStringLiteral("document-export"),
                 Needs::Year,
-                [ctx, &authorities] { sRB_exportToXMLClick(ctx, authorities); }};
+                [ctx, &authorities] { exportXml(ctx, authorities); }};
     // Offered while one object is shown.
     xml.enabledWhen = [&sel = ctx.selection] { return sel.objectId() != 0; };
     table.add(xml);

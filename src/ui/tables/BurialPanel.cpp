@@ -1,9 +1,9 @@
 #include "tables/BurialPanel.h"
 
 #include "BalanceRules.h"
+#include "Databases.h"
 #include "Fields.h"
 #include "Selection.h"
-#include "TDM.h"
 #include "YearStore.h"
 #include "common/ErrorBoundary.h"
 
@@ -25,8 +25,8 @@ public:
 };
 } // namespace
 
-BurialPanel::BurialPanel(Env &env, TDM &dm, Selection &selection, QWidget *parent)
-    : QWidget(parent), m_env(env), m_dm(dm), m_sel(selection), m_year(years::row()) {
+BurialPanel::BurialPanel(Env &env, Databases &databases, Selection &selection, QWidget *parent)
+    : QWidget(parent), m_env(env), m_databases(databases), m_sel(selection), m_year(years::row()) {
     setObjectName(QStringLiteral("burialPanel"));
     auto *bf = new QFormLayout(this);
     bf->setContentsMargins(4, 0, 4, 0);
@@ -45,7 +45,7 @@ BurialPanel::BurialPanel(Env &env, TDM &dm, Selection &selection, QWidget *paren
         l->setBuddy(member);
         bf->addRow(l, member);
         connect(member, &QLineEdit::editingFinished, this,
-                guardedSlot(m_env, this, [this] { DBNumberEditEhExit(); }));
+                guardedSlot(m_env, this, [this] { storeFigure(); }));
         return member;
     };
     m_number = numberField(
@@ -65,7 +65,7 @@ BurialPanel::BurialPanel(Env &env, TDM &dm, Selection &selection, QWidget *paren
 
 void BurialPanel::showYear() {
     // Read afresh: what the panel shows is what a later store compares against.
-    const bool year = m_sel.hasYear() && m_year.read(m_dm.ConnectionData(), m_sel.yearId());
+    const bool year = m_sel.hasYear() && m_year.read(m_databases.dataConnection(), m_sel.yearId());
     for (QLineEdit *e : {m_number, m_notStandard, m_area})
         e->setEnabled(m_sel.hasYear());
     const QLocale locale;
@@ -73,9 +73,9 @@ void BurialPanel::showYear() {
         const QVariant value = year ? m_year.value(field) : QVariant();
         return value.isNull() ? QString() : locale.toString(value.toDouble(), 'f', decimals);
     };
-    m_number->setText(number(YearFields::BurialObjects, 0));
-    m_notStandard->setText(number(YearFields::BurialObjectsNotStandard, 0));
-    m_area->setText(number(YearFields::BurialArea, 2));
+    m_number->setText(number(yearfields::BurialObjects, 0));
+    m_notStandard->setText(number(yearfields::BurialObjectsNotStandard, 0));
+    m_area->setText(number(yearfields::BurialArea, 2));
     m_year.setShown(figures());
     updateBurialHighlight();
 }
@@ -86,10 +86,10 @@ FieldValues BurialPanel::figures() const {
         const std::optional<double> v = t.isEmpty() ? std::nullopt : balance::parseQuantity(t);
         return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double));
     };
-    return {{YearFields::BurialObjects, QStringLiteral("Количество объектов"), value(m_number)},
-            {YearFields::BurialObjectsNotStandard, QStringLiteral("Не отвечающих нормативам"),
+    return {{yearfields::BurialObjects, QStringLiteral("Количество объектов"), value(m_number)},
+            {yearfields::BurialObjectsNotStandard, QStringLiteral("Не отвечающих нормативам"),
              value(m_notStandard)},
-            {YearFields::BurialArea, QStringLiteral("Занимаемая площадь, га"), value(m_area)}};
+            {yearfields::BurialArea, QStringLiteral("Занимаемая площадь, га"), value(m_area)}};
 }
 
 void BurialPanel::updateBurialHighlight() {
@@ -101,10 +101,10 @@ void BurialPanel::updateBurialHighlight() {
         over ? QStringLiteral("QLineEdit { background: #ffe4e1; border: 1px solid #d9534f; }") : QString());
 }
 
-void BurialPanel::DBNumberEditEhExit() {
+void BurialPanel::storeFigure() {
     updateBurialHighlight();
     if (!m_sel.hasYear()) return;
     // Only a changed figure is written, and only while it still holds what the panel read: the
     // others may have been changed by another workstation meanwhile.
-    m_year.save(m_dm.ConnectionData(), figures());
+    m_year.save(m_databases.dataConnection(), figures());
 }

@@ -7,16 +7,16 @@
 #include <QWidget>
 
 class Selection;
-class TDM;
+class Databases;
 class QLineEdit;
 
 class BurialPanel : public QWidget {
     Q_OBJECT
 public:
-    BurialPanel(Env &env, TDM &dm, Selection &selection, QWidget *parent = nullptr);
+    BurialPanel(Env &env, Databases &databases, Selection &selection, QWidget *parent = nullptr);
 
 public slots:
-    void DBNumberEditEhExit();
+    void storeFigure();
 
 private:
     void showYear();
@@ -26,7 +26,7 @@ private:
     FieldValues figures() const;
 
     Env &m_env;
-    TDM &m_dm;
+    Databases &m_databases;
     Selection &m_sel;
     QLineEdit *m_number = nullptr, *m_notStandard = nullptr, *m_area = nullptr;
     RowEdit m_year; // the year's figures as read when the year was shown or last stored

@@ -1,10 +1,10 @@
 #include "tables/QuarterGrid.h"
 
 #include "DataGrid.h"
+#include "Databases.h"
 #include "Selection.h"
-#include "TDM.h"
 #include "common/ErrorBoundary.h"
-#include "tables/TFormFKKO.h"
+#include "tables/CatalogueDialog.h"
 #include "tables/WasteGridLook.h"
 
 #include <QHash>
@@ -22,14 +22,16 @@ const QString kObjectNV = QStringLiteral("OBJECTNV");
 enum Column { Key, Quarter, ObjectNV, Org, Year, Name, Fkko, DangerClass, FirstGraph };
 } // namespace
 
-QuarterGrid::QuarterGrid(Env &env, TDM &dm, Selection &selection, DataGrid *grid, QWidget *dialogParent)
-    : QObject(grid), m_env(env), m_dm(dm), m_grid(grid), m_sel(selection), m_dialogParent(dialogParent),
-      m_table(dm, QuarterTable::Context{[this] { return m_sel.orgId(); }, [this] { return m_sel.yearId(); },
-                                        [this] { return m_sel.quarter(); },
-                                        [this] { updateFootersQuarters(); }}) {
-    runPicker = [](TFormFKKOQ &picker) { picker.exec(); };
+QuarterGrid::QuarterGrid(Env &env, Databases &databases, Selection &selection, DataGrid *grid,
+                         QWidget *dialogParent)
+    : QObject(grid), m_env(env), m_databases(databases), m_grid(grid), m_sel(selection),
+      m_dialogParent(dialogParent),
+      m_table(databases, QuarterTable::Context{
+                             [this] { return m_sel.orgId(); }, [this] { return m_sel.yearId(); },
+                             [this] { return m_sel.quarter(); }, [this] { updateFootersQuarters(); }}) {
+    runPicker = [](QuarterCatalogueDialog &picker) { picker.exec(); };
     m_table.attach();
-    m_dm.MemTableEh2TPQ()->AfterScroll = [this](MemTable &t) {
+    m_databases.quarterRows()->AfterScroll = [this](MemTable &t) {
         // Groups stay only while they were on and there are rows to group.
         if (t.isEmpty()) m_grid->setGroupingActive(false);
     };
@@ -37,15 +39,15 @@ QuarterGrid::QuarterGrid(Env &env, TDM &dm, Selection &selection, DataGrid *grid
     auto names = std::make_shared<QHash<int, QVariant>>();
     auto rebuild = [this, names] {
         names->clear();
-        const MemTable *objects = m_dm.DataSetObjectNV();
+        const MemTable *objects = m_databases.impactObjects();
         for (int row = 0; objects->isOpen() && row < objects->recordCount(); ++row)
             names->insert(objects->valueAt(row, QStringLiteral("_ID_OBJECTNV")).toInt(),
                           objects->valueAt(row, QStringLiteral("NAMENV")));
     };
-    connect(m_dm.DataSetObjectNV(), &QAbstractItemModel::modelReset, this, rebuild);
-    m_dm.MemTableEh2TPQ()->setLookup(kObjectNV, QStringLiteral("ID_OBJECTNV"), [names](const QVariant &key) {
-        return key.isNull() ? QVariant() : names->value(key.toInt());
-    });
+    connect(m_databases.impactObjects(), &QAbstractItemModel::modelReset, this, rebuild);
+    m_databases.quarterRows()->setLookup(
+        kObjectNV, QStringLiteral("ID_OBJECTNV"),
+        [names](const QVariant &key) { return key.isNull() ? QVariant() : names->value(key.toInt()); });
     configure();
     connect(&m_sel, &Selection::quarterChanged, this,
             guardedSlot(m_env, m_dialogParent, [this] { opened(); }));
@@ -68,61 +70,62 @@ void QuarterGrid::configure() {
     objectNV.width = 179;
     columns << hidden("_ID_2TPQ") << hidden("QUARTER", QStringLiteral("Квартал")) << objectNV
             << hidden("ID_ORG") << hidden("ID_YEAR");
-    columns << wasteGrid::catalogueColumns();
+    columns << wastegrid::catalogueColumns();
     for (int graph = 1; graph <= kGraphs; ++graph) {
-        GridColumn g = wasteGrid::quantityColumn(graph, true);
+        GridColumn g = wastegrid::quantityColumn(graph, true);
         // Graph 1 comes from the previous period, never from typing.
         if (graph == 1) g.readOnly = true;
         columns << g;
     }
     columns << hidden("ID_OBJECTNV") << hidden("ID_ROW") << hidden("ID_DANGERGROUP");
     m_grid->setColumns(columns);
-    m_grid->setGridBackground(wasteGrid::kGridBackground);
+    m_grid->setGridBackground(wastegrid::kGridBackground);
     m_grid->setFrozenColumnCount(8);
     m_grid->setFooterRowCount(6);
-    m_grid->setFooterBackground(wasteGrid::kComputed);
+    m_grid->setFooterBackground(wastegrid::kComputed);
     m_grid->setFooterRowBold(5, true);
     for (int row = 0; row < 6; ++row)
-        m_grid->setFooterText(Name, row, wasteGrid::footerLabels()[row]);
+        m_grid->setFooterText(Name, row, wastegrid::footerLabels()[row]);
     resetFooters();
     m_grid->setGroupFields({kObjectNV, QStringLiteral("DANGERCLASS")});
-    m_grid->setGroupLevelColors(wasteGrid::kGroupColors);
+    m_grid->setGroupLevelColors(wastegrid::kGroupColors);
     m_grid->setGroupRowText([](int level, const QVariant &value, int count) {
-        return wasteGrid::groupRowText(level, value, count, QStringLiteral("(без объекта НВ)"));
+        return wastegrid::groupRowText(level, value, count, QStringLiteral("(без объекта НВ)"));
     });
     m_grid->setCellBackground([this](int row, int column, const DataGrid::CellState &s) {
         return cellBackground(row, column, s.currentRow && !s.focusedCell && s.gridHasFocus);
     });
     m_grid->setCanEdit([this](int row, int column) {
         if (column != DangerClass) return true;
-        return classEditable(m_dm.MemTableEh2TPQ()->valueAt(row, QStringLiteral("FKKO")));
+        return classEditable(m_databases.quarterRows()->valueAt(row, QStringLiteral("FKKO")));
     });
     m_grid->setKeyHandler([this](QKeyEvent *e) {
         bool handled = true;
-        guarded(m_env, m_dialogParent, [&] { handled = DBGridEh2TPQuartersKeyPress(e); });
+        guarded(m_env, m_dialogParent, [&] { handled = handleKey(e); });
         return handled;
     });
     connect(m_grid, &DataGrid::cellDoubleClicked, this, [this](int row, int column) {
-        guarded(m_env, m_dialogParent, [&] { DBGridEh2TPQuartersDblClick(row, column); });
+        guarded(m_env, m_dialogParent, [&] { replaceWasteAt(row, column); });
     });
     connect(m_grid, &DataGrid::cellClicked, this, [this](int row, int column) {
-        guarded(m_env, m_dialogParent, [&] { DBGridEh2TPQuartersCellClick(row, column); });
+        guarded(m_env, m_dialogParent, [&] { editClickedCell(row, column); });
     });
-    wasteGrid::storeOnEnterAndExplainRefusals(*m_grid, *m_dm.MemTableEh2TPQ(), m_env, m_dialogParent, m_sel,
-                                              {Name, Fkko, DangerClass, FirstGraph}, true,
+    wastegrid::storeOnEnterAndExplainRefusals(*m_grid, *m_databases.quarterRows(), m_env, m_dialogParent,
+                                              m_sel, {Name, Fkko, DangerClass, FirstGraph}, true,
                                               [] { return false; });
     connect(m_grid, &DataGrid::columnExited, this, [this](int) {
         guarded(m_env, m_dialogParent, [this] {
-            if (m_dm.MemTableEh2TPQ()->state() == MemTable::State::Edit) m_dm.MemTableEh2TPQ()->post();
+            if (m_databases.quarterRows()->state() == MemTable::State::Edit)
+                m_databases.quarterRows()->post();
         });
     });
     connect(m_grid, &DataGrid::currentCellChanged, this, [this](int row) {
         guarded(m_env, m_dialogParent, [this, row] {
-            MemTable *t = m_dm.MemTableEh2TPQ();
+            MemTable *t = m_databases.quarterRows();
             if (row >= 0 && t->isOpen() && row != t->recNo()) t->moveTo(row); // leaving a row stores it
         });
     });
-    m_grid->setModel(m_dm.MemTableEh2TPQ());
+    m_grid->setModel(m_databases.quarterRows());
 }
 
 void QuarterGrid::resetFooters() {
@@ -131,9 +134,9 @@ void QuarterGrid::resetFooters() {
             m_grid->setFooterText(FirstGraph + g, row, g == 0 ? QString() : QStringLiteral("0"));
 }
 
-void QuarterGrid::DBGridEh2TPQuartersCellClick(int sourceRow, int column) {
+void QuarterGrid::editClickedCell(int sourceRow, int column) {
     // A click on a cell opens its editor with the whole value selected: typing replaces it.
-    const MemTable *t = m_dm.MemTableEh2TPQ();
+    const MemTable *t = m_databases.quarterRows();
     if (t->state() != MemTable::State::Browse && t->state() != MemTable::State::Edit) return;
     if (sourceRow < 0 || column < 0 || column >= m_grid->columns().size() ||
         m_grid->columns()[column].field.isEmpty())
@@ -146,8 +149,8 @@ void QuarterGrid::DBGridEh2TPQuartersCellClick(int sourceRow, int column) {
 }
 
 void QuarterGrid::opened() {
-    m_grid->setGroupingActive(m_groupsOn && m_dm.MemTableEh2TPQ()->isOpen() &&
-                              !m_dm.MemTableEh2TPQ()->isEmpty());
+    m_grid->setGroupingActive(m_groupsOn && m_databases.quarterRows()->isOpen() &&
+                              !m_databases.quarterRows()->isEmpty());
     // The rows just read are what the totals statement would add up: no second scan.
     updateFootersQuarters(true);
 }
@@ -156,30 +159,30 @@ void QuarterGrid::applySettings(const UserSettings &settings) {
     m_grid->setFootersVisible(settings.quarters.showSum);
     if (settings.quarters.showSum) updateFootersQuarters();
     m_groupsOn = settings.quarters.showGroup;
-    m_grid->setGroupingActive(m_groupsOn && m_dm.MemTableEh2TPQ()->isOpen() &&
-                              !m_dm.MemTableEh2TPQ()->isEmpty());
+    m_grid->setGroupingActive(m_groupsOn && m_databases.quarterRows()->isOpen() &&
+                              !m_databases.quarterRows()->isEmpty());
     m_grid->setFrozenColumnCount(settings.quarters.lockColumn ? 8 : 0);
 }
 
 QColor QuarterGrid::cellBackground(int row, int column, bool lighter) const {
     const int graph = column >= FirstGraph && column < FirstGraph + kGraphs ? column - FirstGraph + 1 : 0;
     if (graph == 0 && column != DangerClass) return {};
-    return wasteGrid::redWhenInvalid(*m_dm.MemTableEh2TPQ(), row, graph, column == DangerClass, lighter);
+    return wastegrid::redWhenInvalid(*m_databases.quarterRows(), row, graph, column == DangerClass, lighter);
 }
 
 void QuarterGrid::updateFootersQuarters(bool justOpened) {
-    m_dm.log.Write(QStringLiteral(">updateFootersQuarters"));
+    m_databases.log.Write(QStringLiteral(">updateFootersQuarters"));
     if (m_sel.hasYear()) {
-        m_dm.log.Write(QStringLiteral(">if (MF->DBGridEh2TPQuarters->Columns->..."));
-        const QuarterTable::Totals totals = justOpened && m_dm.MemTableEh2TPQ()->isOpen()
+        m_databases.log.Write(QStringLiteral(">if (MF->DBGridEh2TPQuarters->Columns->..."));
+        const QuarterTable::Totals totals = justOpened && m_databases.quarterRows()->isOpen()
                                                 ? m_table.shownTotals()
                                                 : m_table.totals(m_sel.yearId(), m_sel.quarter());
         for (int row = 0; row < 6; ++row)
             for (int g = 0; g < kGraphs; ++g)
                 m_grid->setFooterText(FirstGraph + g, row, formatQuarterTotal(totals[row][g]));
-        m_dm.log.Write(QStringLiteral("<if (MF->DBGridEh2TPQuarters->Columns->..."));
+        m_databases.log.Write(QStringLiteral("<if (MF->DBGridEh2TPQuarters->Columns->..."));
     }
-    m_dm.log.Write(QStringLiteral("<updateFootersQuarters"));
+    m_databases.log.Write(QStringLiteral("<updateFootersQuarters"));
 }
 
 bool QuarterGrid::requireYear() {
@@ -189,20 +192,20 @@ bool QuarterGrid::requireYear() {
 }
 
 void QuarterGrid::showPicker(bool replace) {
-    TFormFKKOQ picker(m_env, m_dm, YearSelection{m_sel.orgId(), m_sel.yearId(), 0}, m_sel.quarter(), m_table,
-                      m_dialogParent);
-    picker.setMode(replace ? TFormFKKO::Mode::Replace : TFormFKKO::Mode::Add);
+    QuarterCatalogueDialog picker(m_env, m_databases, YearSelection{m_sel.orgId(), m_sel.yearId(), 0},
+                                  m_sel.quarter(), m_table, m_dialogParent);
+    picker.setMode(replace ? CatalogueDialog::Mode::Replace : CatalogueDialog::Mode::Add);
     runPicker(picker);
 }
 
-void QuarterGrid::sSB_addGarbageQClick() {
+void QuarterGrid::addWaste() {
     if (!requireYear()) return;
     showPicker(false);
 }
 
-void QuarterGrid::sSB_delGarbageQClick() {
+void QuarterGrid::deleteWaste() {
     if (!requireYear()) return;
-    MemTable *t = m_dm.MemTableEh2TPQ();
+    MemTable *t = m_databases.quarterRows();
     if (!t->isOpen() || t->isEmpty()) return;
     if (m_env.question(m_dialogParent, QStringLiteral("Удалить вещество?"), QStringLiteral("Сообщение"),
                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
@@ -212,19 +215,19 @@ void QuarterGrid::sSB_delGarbageQClick() {
     updateFootersQuarters();
 }
 
-void QuarterGrid::sSB_clearTableQClick() {
+void QuarterGrid::clearTable() {
     if (!requireYear()) return;
     if (m_env.question(m_dialogParent, QStringLiteral("Очистить таблицу за текущий квартал?"),
                        QStringLiteral("Сообщение"), QMessageBox::Ok | QMessageBox::Cancel,
                        QMessageBox::Cancel) != QMessageBox::Ok)
         return;
-    quarters::clear(m_dm.ConnectionData(), m_sel.yearId(), m_sel.quarter());
+    quarters::clear(m_databases.dataConnection(), m_sel.yearId(), m_sel.quarter());
     m_sel.reopenQuarter();
 }
 
-void QuarterGrid::DBGridEh2TPQuartersDblClick(int sourceRow, int column) {
+void QuarterGrid::replaceWasteAt(int sourceRow, int column) {
     if (column != Name && column != Fkko) return;
-    MemTable *t = m_dm.MemTableEh2TPQ();
+    MemTable *t = m_databases.quarterRows();
     if (!t->isOpen()) return;
     // Below the last row: nothing, except on an empty table, whose first row is made this way.
     if (sourceRow < 0 && !t->isEmpty()) return;
@@ -232,32 +235,33 @@ void QuarterGrid::DBGridEh2TPQuartersDblClick(int sourceRow, int column) {
     showPicker(true);
 }
 
-void QuarterGrid::refreshQClick() {
+void QuarterGrid::refresh() {
     if (!requireYear()) return;
-    wasteGrid::reread(*m_dm.MemTableEh2TPQ(), QStringLiteral("_ID_2TPQ"), [this] { m_sel.reopenQuarter(); });
+    wastegrid::reread(*m_databases.quarterRows(), QStringLiteral("_ID_2TPQ"),
+                      [this] { m_sel.reopenQuarter(); });
 }
 
-bool QuarterGrid::DBGridEh2TPQuartersKeyPress(QKeyEvent *event) {
+bool QuarterGrid::handleKey(QKeyEvent *event) {
     // Rows are added and deleted from the keyboard by the same commands as from the ribbon.
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_F5 && modifiers == Qt::NoModifier) {
-        refreshQClick();
+        refresh();
         return true;
     }
     if (event->key() == Qt::Key_Insert && modifiers == Qt::NoModifier) {
-        sSB_addGarbageQClick();
+        addWaste();
         return true;
     }
     if (event->key() == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
-        sSB_delGarbageQClick();
+        deleteWaste();
         return true;
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_grid->currentColumn() >= 0) {
-        MemTable *t = m_dm.MemTableEh2TPQ();
+        MemTable *t = m_databases.quarterRows();
         if (t->state() == MemTable::State::Edit) t->post();
         const int column = m_grid->currentColumn();
         if (column == Name || column == Fkko) {
-            DBGridEh2TPQuartersDblClick(m_grid->currentSourceRow(), column);
+            replaceWasteAt(m_grid->currentSourceRow(), column);
             return true;
         }
     }

@@ -9,7 +9,7 @@
 #include <QObject>
 
 class DataGrid;
-class TDM;
+class Databases;
 class Selection;
 class QKeyEvent;
 
@@ -17,7 +17,7 @@ class QuarterGrid : public QObject, public SettingsTarget {
     Q_OBJECT
 public:
     // Follows the selection: opens the quarter's view whenever the quarter or the year changes.
-    QuarterGrid(Env &env, TDM &dm, Selection &selection, DataGrid *grid, QWidget *dialogParent);
+    QuarterGrid(Env &env, Databases &databases, Selection &selection, DataGrid *grid, QWidget *dialogParent);
 
     QuarterTable &table() { return m_table; }
     DataGrid *grid() const { return m_grid; }
@@ -28,20 +28,20 @@ public:
     void applySettings(const UserSettings &settings) override;
 
     // Commands
-    void sSB_addGarbageQClick();
-    void sSB_delGarbageQClick();
-    void sSB_clearTableQClick();
+    void addWaste();
+    void deleteWaste();
+    void clearTable();
     // Reads the quarter's table and objects again (F5).
-    void refreshQClick();
-    void DBGridEh2TPQuartersCellClick(int sourceRow, int column);
-    void DBGridEh2TPQuartersDblClick(int sourceRow, int column);
-    bool DBGridEh2TPQuartersKeyPress(QKeyEvent *event);
+    void refresh();
+    void editClickedCell(int sourceRow, int column);
+    void replaceWasteAt(int sourceRow, int column);
+    bool handleKey(QKeyEvent *event);
 
     // The background a cell is painted with; invalid = as usual. Red marks impossible values.
     QColor cellBackground(int row, int column, bool lighter) const;
 
     // Shows the catalogue picker; replaceable so tests can choose without a window loop.
-    std::function<void(class TFormFKKOQ &)> runPicker;
+    std::function<void(class QuarterCatalogueDialog &)> runPicker;
 
 private:
     void configure();
@@ -51,7 +51,7 @@ private:
     void showPicker(bool replace);
 
     Env &m_env;
-    TDM &m_dm;
+    Databases &m_databases;
     DataGrid *m_grid;
     Selection &m_sel;
     QWidget *m_dialogParent;

@@ -28,12 +28,12 @@ QuarterSwitch::QuarterSwitch(Env &env, Selection &selection, QWidget *parent)
     }
     m_buttons->button(1)->setChecked(true);
     connect(m_buttons, &QButtonGroup::idClicked, this,
-            [this](int quarter) { guarded(m_env, this, [&] { sSB_Q1Click(quarter); }); });
+            [this](int quarter) { guarded(m_env, this, [&] { showQuarter(quarter); }); });
     connect(&m_sel, &Selection::quarterChanged, this,
             [this] { m_buttons->button(m_sel.quarter())->setChecked(true); });
 }
 
-void QuarterSwitch::sSB_Q1Click(int quarter) {
+void QuarterSwitch::showQuarter(int quarter) {
     if (!m_sel.hasYear()) {
         // The pressed button must not claim another quarter.
         m_buttons->button(m_sel.quarter())->setChecked(true);

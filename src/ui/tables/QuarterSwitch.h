@@ -13,7 +13,7 @@ public:
     QuarterSwitch(Env &env, Selection &selection, QWidget *parent = nullptr);
 
 public slots:
-    void sSB_Q1Click(int quarter);
+    void showQuarter(int quarter);
 
 private:
     Env &m_env;

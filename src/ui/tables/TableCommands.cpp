@@ -2,9 +2,9 @@
 
 #include "common/Commands.h"
 #include "tables/BurialPanel.h"
+#include "tables/ImpactObjectsDialog.h"
 #include "tables/QuarterGrid.h"
 #include "tables/QuarterSwitch.h"
-#include "tables/TFormObjectsNV.h"
 #include "tables/TableRuns.h"
 #include "tables/YearGrid.h"
 
@@ -25,7 +25,7 @@ void registerTableCommands(CommandTable &table, YearGrid &yearGrid, QuarterGrid 
                              QStringLiteral("Сформировать таблицу"),
                              QStringLiteral("Рассчитать годовые выбросы на основе квартальных значений"),
                              QStringLiteral("document-new-from-template"), Needs::Year,
-                             [&ctx] { tableruns::sSB_MakeTable2TPClick(ctx); }}));
+                             [&ctx] { tableruns::buildYearTable(ctx); }}));
     // Commands whose work is still to come check the year and do nothing else.
     Command import{"sRB_ImportFromXML",
                    kQuarters,
@@ -41,40 +41,41 @@ table.addPanel(kQuarters, QStringLiteral("Импорт"), new QuarterSwitch(ctx.
 // The quarterly grid checks the year itself.
 table.add({"sSB_addGarbageQ", kQuarters, kWasteGroup, QStringLiteral("Добавить отход"),
            QStringLiteral("Добавить вещество в таблицу отходов"), QStringLiteral("document-new"),
-           Needs::Nothing, [&quarterGrid] { quarterGrid.sSB_addGarbageQClick(); }});
+           Needs::Nothing, [&quarterGrid] { quarterGrid.addWaste(); }});
 table.add({"sSB_delGarbageQ", kQuarters, kWasteGroup, QStringLiteral("Удалить отход"),
            QStringLiteral("Удалить выбранное вещество из таблицы отходов"), QStringLiteral("edit-delete"),
-           Needs::Nothing, [&quarterGrid] { quarterGrid.sSB_delGarbageQClick(); }});
+           Needs::Nothing, [&quarterGrid] { quarterGrid.deleteWaste(); }});
 table.add({"sSB_clearTableQ", kQuarters, kWasteGroup, QStringLiteral("Очистить таблицу"),
            QStringLiteral("Удалить все отходы квартала"), QStringLiteral("edit-reset"), Needs::Nothing,
-           [&quarterGrid] { quarterGrid.sSB_clearTableQClick(); }});
+           [&quarterGrid] { quarterGrid.clearTable(); }});
 table.add({"sSB_refreshQ", kQuarters, kWasteGroup, QStringLiteral("Обновить"),
            QStringLiteral("Прочитать таблицу квартала заново: показать изменения других пользователей (F5)"),
-           QStringLiteral("view-refresh"), Needs::Nothing, [&quarterGrid] { quarterGrid.refreshQClick(); }});
+           QStringLiteral("view-refresh"), Needs::Nothing, [&quarterGrid] { quarterGrid.refresh(); }});
 table.add({"sSB_objectsNV", kQuarters, kWasteGroup, QStringLiteral("Объекты НВ"),
            QStringLiteral("Объекты негативного воздействия текущего квартала"), QStringLiteral("view-group"),
            Needs::Year, [ctx] {
-               TFormObjectsNV form(ctx.env, ctx.dm, ctx.selection, ctx.window);
+               ImpactObjectsDialog form(ctx.env, ctx.databases, ctx.selection, ctx.window);
                form.exec();
            }});
 
-table.addPanel(kForm, QStringLiteral("Объекты захоронения"), new BurialPanel(ctx.env, ctx.dm, ctx.selection));
+table.addPanel(kForm, QStringLiteral("Объекты захоронения"),
+               new BurialPanel(ctx.env, ctx.databases, ctx.selection));
 // The yearly grid checks the year and the view itself.
 table.add({"b_addGarbage", kForm, kWasteGroup, QStringLiteral("Добавить отход"),
            QStringLiteral("Добавить вещество в таблицу отходов"), QStringLiteral("document-new"),
-           Needs::Nothing, [&yearGrid] { yearGrid.b_addGarbageClick(); }});
+           Needs::Nothing, [&yearGrid] { yearGrid.addWaste(); }});
 table.add({"b_delGarbage", kForm, kWasteGroup, QStringLiteral("Удалить отход"),
            QStringLiteral("Удалить выбранное вещество из таблицы отходов"), QStringLiteral("edit-delete"),
-           Needs::Nothing, [&yearGrid] { yearGrid.b_delGarbageClick(); }});
+           Needs::Nothing, [&yearGrid] { yearGrid.deleteWaste(); }});
 table.add({"sSB_clearTable", kForm, kWasteGroup, QStringLiteral("Очистить таблицу"),
            QStringLiteral("Удалить все отходы отчетного года"), QStringLiteral("edit-reset"), Needs::Nothing,
-           [&yearGrid] { yearGrid.sSB_clearTableClick(); }});
+           [&yearGrid] { yearGrid.clearTable(); }});
 table.add({"sSB_refresh", kForm, kWasteGroup, QStringLiteral("Обновить"),
            QStringLiteral("Прочитать таблицу заново: показать изменения других пользователей (F5)"),
-           QStringLiteral("view-refresh"), Needs::Nothing, [&yearGrid] { yearGrid.refreshClick(); }});
+           QStringLiteral("view-refresh"), Needs::Nothing, [&yearGrid] { yearGrid.refresh(); }});
 table.add(oneRunAtATime({"sSB_fillFromPrevYear", kForm, kWasteGroup,
                          QStringLiteral("Остаток с прошлого года"),
                          QStringLiteral("Перенести данные по отходам с прошлого года."),
                          QStringLiteral("document-revert"), Needs::Year,
-                         [&ctx, &yearGrid] { tableruns::sSB_fillFromPrevYearClick(ctx, yearGrid); }}));
+                         [&ctx, &yearGrid] { tableruns::fillFromPreviousYear(ctx, yearGrid); }}));
 }

@@ -1,14 +1,14 @@
 #include "tables/TableRuns.h"
 
 #include "CarryOver.h"
+#include "Databases.h"
 #include "Ribbon.h"
 #include "Selection.h"
-#include "TDM.h"
 #include "YearBuild.h"
 #include "common/Commands.h"
 #include "common/ErrorBoundary.h"
 #include "maintenance/Backups.h"
-#include "tables/TFormChooseRecord.h"
+#include "tables/PreviousRowDialog.h"
 #include "tables/YearGrid.h"
 
 #include <QCoreApplication>
@@ -68,9 +68,9 @@ bool idle() {
 
 // Both run as commands: the command table has stored what was being typed and starts neither
 // while a long run is under way.
-void sSB_MakeTable2TPClick(const CommandContext &ctx) {
+void buildYearTable(const CommandContext &ctx) {
     Selection &sel = ctx.selection;
-    QSqlDatabase db = ctx.dm.ConnectionData();
+    QSqlDatabase db = ctx.databases.dataConnection();
     if (yearbuild::count(db, sel.yearId()).quarterRows == 0) {
         ctx.env.message(
             ctx.window,
@@ -95,7 +95,8 @@ void sSB_MakeTable2TPClick(const CommandContext &ctx) {
             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
         mode = yearbuild::Mode::Split;
     // The year's rows are about to be replaced: the register as it was is kept first.
-    if (!backupBeforeChange(ctx.env, ctx.dm, ctx.window, QStringLiteral("формирование таблицы"))) return;
+    if (!backupBeforeChange(ctx.env, ctx.databases, ctx.window, QStringLiteral("формирование таблицы")))
+        return;
 
     RunGuard guard(ctx.window);
     {
@@ -113,10 +114,10 @@ void sSB_MakeTable2TPClick(const CommandContext &ctx) {
     sel.postNotice(QStringLiteral("Формирование таблицы успешно завершено"));
 }
 
-void sSB_fillFromPrevYearClick(const CommandContext &ctx, YearGrid &grid) {
+void fillFromPreviousYear(const CommandContext &ctx, YearGrid &grid) {
     Selection &sel = ctx.selection;
     if (sel.yearText().isEmpty()) return;
-    QSqlDatabase db = ctx.dm.ConnectionData();
+    QSqlDatabase db = ctx.databases.dataConnection();
     const std::optional<int> previous = carryover::yearKey(db, sel.orgId(), sel.yearText().toInt() - 1);
     if (!previous) {
         ctx.env.message(ctx.window, QStringLiteral("Данные по предыдущему году отсутствуют."),
@@ -143,9 +144,9 @@ void sSB_fillFromPrevYearClick(const CommandContext &ctx, YearGrid &grid) {
 
 namespace {
 void carryOver(const CommandContext &ctx, int previousYear) {
-    MemTable *t = ctx.dm.MemTableEh2TP();
-    carryover::Run run(ctx.dm.ConnectionData(), previousYear);
-    TFormChooseRecord chooser(ctx.window);
+    MemTable *t = ctx.databases.yearRows();
+    carryover::Run run(ctx.databases.dataConnection(), previousYear);
+    PreviousRowDialog chooser(ctx.window);
     const int rows = t->recordCount();
     const int key = t->fieldIndex(QStringLiteral("_ID_2TP"));
     const int name = t->fieldIndex(QStringLiteral("NAME"));
@@ -185,7 +186,7 @@ void carryOver(const CommandContext &ctx, int previousYear) {
             progress.reset();
             progress.hide();
             const auto back = qScopeGuard([&progress] { progress.show(); });
-            QList<TFormChooseRecord::Row> offered;
+            QList<PreviousRowDialog::Row> offered;
             for (const carryover::Candidate &c : candidates)
                 offered.append({c.key, c.name, c.fkko, c.dangerClass, c.end});
             taken = chooser.choose({t->valueAt(row, key).toInt(), t->valueAt(row, name).toString(),

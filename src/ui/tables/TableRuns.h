@@ -11,8 +11,8 @@ inline constexpr const char *kCarryOver = "sSB_fillFromPrevYear";
 
 // False while one of the commands runs.
 bool idle();
-void sSB_MakeTable2TPClick(const CommandContext &ctx);
+void buildYearTable(const CommandContext &ctx);
 // Fills the rows the yearly grid shows and refreshes its totals.
-void sSB_fillFromPrevYearClick(const CommandContext &ctx, YearGrid &grid);
+void fillFromPreviousYear(const CommandContext &ctx, YearGrid &grid);
 
 } // namespace tableruns

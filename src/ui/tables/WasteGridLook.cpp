@@ -7,7 +7,7 @@
 
 using namespace balance;
 
-namespace wasteGrid {
+namespace wastegrid {
 
 namespace {
 const QColor kCatalogue(253, 254, 168);
@@ -161,4 +161,4 @@ void storeOnEnterAndExplainRefusals(DataGrid &grid, MemTable &table, Env &env, Q
                      });
 }
 
-} // namespace wasteGrid
+} // namespace wastegrid

@@ -15,7 +15,7 @@ class QWidget;
 class Selection;
 struct Env;
 
-namespace wasteGrid {
+namespace wastegrid {
 
 inline const QColor kComputed(204, 224, 247);
 inline const QColor kGridBackground(247, 247, 247);
@@ -57,4 +57,4 @@ void storeOnEnterAndExplainRefusals(DataGrid &grid, MemTable &table, Env &env, Q
 // `reopen` (what other workstations stored shows up) and returns to the row that was current.
 void reread(MemTable &table, const QString &keyField, const std::function<void()> &reopen);
 
-} // namespace wasteGrid
+} // namespace wastegrid

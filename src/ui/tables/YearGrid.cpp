@@ -1,13 +1,13 @@
 #include "tables/YearGrid.h"
 
 #include "DataGrid.h"
+#include "Databases.h"
 #include "Db.h"
 #include "Selection.h"
-#include "TDM.h"
 #include "YearStore.h"
 #include "common/ErrorBoundary.h"
-#include "objects/TFormPickObject.h"
-#include "tables/TFormFKKO.h"
+#include "objects/ObjectPicker.h"
+#include "tables/CatalogueDialog.h"
 #include "tables/WasteGridLook.h"
 
 #include <QHash>
@@ -40,24 +40,27 @@ enum Column {
 
 } // namespace
 
-YearGrid::YearGrid(Env &env, TDM &dm, Selection &selection, DataGrid *grid, QWidget *dialogParent)
-    : QObject(grid), m_env(env), m_dm(dm), m_grid(grid), m_sel(selection), m_dialogParent(dialogParent),
-      m_table(dm, YearTable::Context{[this] { return m_sel.orgId(); }, [this] { return m_sel.yearId(); },
-                                     [this] { return selectedField(); }, [this] { updateFooters(); }}) {
+YearGrid::YearGrid(Env &env, Databases &databases, Selection &selection, DataGrid *grid,
+                   QWidget *dialogParent)
+    : QObject(grid), m_env(env), m_databases(databases), m_grid(grid), m_sel(selection),
+      m_dialogParent(dialogParent),
+      m_table(databases,
+              YearTable::Context{[this] { return m_sel.orgId(); }, [this] { return m_sel.yearId(); },
+                                 [this] { return selectedField(); }, [this] { updateFooters(); }}) {
     m_table.attach();
-    m_dm.MemTableEh2TP()->AfterScroll = [this](MemTable &) { UpdateClassEditing(); };
+    m_databases.yearRows()->AfterScroll = [this](MemTable &) { UpdateClassEditing(); };
     // Object names by key, rebuilt when the year's objects are reloaded.
     auto names = std::make_shared<QHash<int, QVariant>>();
     auto rebuild = [this, names] {
         names->clear();
-        const MemTable *objects = m_dm.DataSetAllObjects();
+        const MemTable *objects = m_databases.allObjects();
         for (int row = 0; objects->isOpen() && row < objects->recordCount(); ++row)
             names->insert(objects->valueAt(row, QStringLiteral("_ID_OBJECT")).toInt(),
                           objects->valueAt(row, QStringLiteral("NAME")));
     };
-    connect(m_dm.DataSetAllObjects(), &QAbstractItemModel::modelReset, this, rebuild);
-    connect(m_dm.DataSetAllObjects(), &QAbstractItemModel::dataChanged, this, rebuild);
-    m_dm.MemTableEh2TP()->setLookup(
+    connect(m_databases.allObjects(), &QAbstractItemModel::modelReset, this, rebuild);
+    connect(m_databases.allObjects(), &QAbstractItemModel::dataChanged, this, rebuild);
+    m_databases.yearRows()->setLookup(
         QStringLiteral("OBJECT_NAME"), QStringLiteral("ID_OBJECT"),
         [names](const QVariant &key) { return key.isNull() ? QVariant() : names->value(key.toInt()); });
     configure();
@@ -79,68 +82,68 @@ void YearGrid::configure() {
         return c;
     };
     columns << hidden("_ID_2TP") << hidden("ID_ORG") << hidden("ID_YEAR");
-    columns << wasteGrid::catalogueColumns();
+    columns << wastegrid::catalogueColumns();
     GridColumn transfer;
     transfer.title = QStringLiteral("Перенос веществ");
     transfer.width = 64;
     transfer.buttonColumn = true;
     columns << transfer;
     for (int graph = 1; graph <= kGraphs; ++graph) {
-        GridColumn g = wasteGrid::quantityColumn(graph, false);
+        GridColumn g = wastegrid::quantityColumn(graph, false);
         g.decimals = 3;
         columns << g;
     }
     columns << hidden("OBJECT_NAME");
     m_grid->setColumns(columns);
-    m_grid->setGridBackground(wasteGrid::kGridBackground);
+    m_grid->setGridBackground(wastegrid::kGridBackground);
     m_grid->setFrozenColumnCount(7);
     m_grid->setFooterRowCount(6);
-    m_grid->setFooterBackground(wasteGrid::kComputed);
+    m_grid->setFooterBackground(wastegrid::kComputed);
     m_grid->setFooterRowBold(5, true);
     for (int row = 0; row < 6; ++row) {
-        m_grid->setFooterText(Name, row, wasteGrid::footerLabels()[row]);
+        m_grid->setFooterText(Name, row, wastegrid::footerLabels()[row]);
         for (int g = 0; g < kGraphs; ++g)
             m_grid->setFooterText(FirstGraph + g, row, formatTotal(0));
     }
     m_grid->setGroupFields({QStringLiteral("OBJECT_NAME"), QStringLiteral("DANGERCLASS")});
-    m_grid->setGroupLevelColors(wasteGrid::kGroupColors);
+    m_grid->setGroupLevelColors(wastegrid::kGroupColors);
     m_grid->setGroupRowText([](int level, const QVariant &value, int count) {
-        return wasteGrid::groupRowText(level, value, count, QStringLiteral("(без объекта)"));
+        return wastegrid::groupRowText(level, value, count, QStringLiteral("(без объекта)"));
     });
     m_grid->setCellBackground([this](int row, int column, const DataGrid::CellState &s) {
         return cellBackground(row, column, s.currentRow && !s.focusedCell && s.gridHasFocus);
     });
     m_grid->setCanEdit([this](int row, int column) {
         if (column != DangerClass) return true;
-        return classEditable(m_dm.MemTableEh2TP()->valueAt(row, QStringLiteral("FKKO")));
+        return classEditable(m_databases.yearRows()->valueAt(row, QStringLiteral("FKKO")));
     });
     // Every grid signal that may store a row or open a window runs inside the error boundary.
     m_grid->setKeyHandler([this](QKeyEvent *e) {
         bool handled = true;
-        guarded(m_env, m_dialogParent, [&] { handled = DBGridEh2TPKeyPress(e); });
+        guarded(m_env, m_dialogParent, [&] { handled = handleKey(e); });
         return handled;
     });
     connect(m_grid, &DataGrid::cellDoubleClicked, this, [this](int row, int column) {
-        guarded(m_env, m_dialogParent, [&] { DBGridEh2TPDblClick(row, column); });
+        guarded(m_env, m_dialogParent, [&] { replaceWasteAt(row, column); });
     });
     connect(m_grid, &DataGrid::buttonClicked, this,
-            [this](int row) { guarded(m_env, m_dialogParent, [&] { transferClick(row); }); });
+            [this](int row) { guarded(m_env, m_dialogParent, [&] { transferWaste(row); }); });
     connect(m_grid, &DataGrid::columnEntered, this, [this](int) { UpdateClassEditing(); });
-    wasteGrid::storeOnEnterAndExplainRefusals(*m_grid, *m_dm.MemTableEh2TP(), m_env, m_dialogParent, m_sel,
+    wastegrid::storeOnEnterAndExplainRefusals(*m_grid, *m_databases.yearRows(), m_env, m_dialogParent, m_sel,
                                               {Name, Fkko, DangerClass, FirstGraph}, false,
                                               [this] { return wholeOrganization(); });
     connect(m_grid, &DataGrid::columnExited, this, [this](int) {
         guarded(m_env, m_dialogParent, [this] {
-            if (m_dm.MemTableEh2TP()->state() == MemTable::State::Edit) m_dm.MemTableEh2TP()->post();
+            if (m_databases.yearRows()->state() == MemTable::State::Edit) m_databases.yearRows()->post();
         });
     });
     connect(m_grid, &DataGrid::currentCellChanged, this, [this](int row) {
         guarded(m_env, m_dialogParent, [this, row] {
-            MemTable *t = m_dm.MemTableEh2TP();
+            MemTable *t = m_databases.yearRows();
             if (row >= 0 && t->isOpen() && row != t->recNo()) t->moveTo(row); // leaving a row stores it
         });
     });
-    m_grid->setModel(m_dm.MemTableEh2TP());
+    m_grid->setModel(m_databases.yearRows());
 }
 
 QString YearGrid::selectedField() const {
@@ -152,7 +155,7 @@ QColor YearGrid::cellBackground(int row, int column, bool lighter) const {
     if (wholeOrganization()) return kWholeOrg;
     const int graph = column >= FirstGraph && column < FirstGraph + kGraphs ? column - FirstGraph + 1 : 0;
     if (graph == 0 && column != DangerClass) return {};
-    return wasteGrid::redWhenInvalid(*m_dm.MemTableEh2TP(), row, graph, column == DangerClass, lighter);
+    return wastegrid::redWhenInvalid(*m_databases.yearRows(), row, graph, column == DangerClass, lighter);
 }
 
 void YearGrid::open(int yearId, int objectId) {
@@ -164,14 +167,14 @@ void YearGrid::open(int yearId, int objectId) {
         throw;
     }
     m_grid->setReadOnly(objectId == 0);
-    m_grid->setGroupingActive(m_groupsOn && !m_dm.MemTableEh2TP()->isEmpty());
+    m_grid->setGroupingActive(m_groupsOn && !m_databases.yearRows()->isEmpty());
     m_grid->setUpdatesEnabled(true);
     // The rows just read are what the totals statement would add up: no second scan.
     showTotals(m_table.shownTotals());
 }
 
 void YearGrid::updateFooters() {
-    if (!m_dm.MemTableEh2TP()->isOpen()) return;
+    if (!m_databases.yearRows()->isOpen()) return;
     showTotals(m_table.totals(m_sel.yearId(), m_sel.objectId()));
 }
 
@@ -184,14 +187,14 @@ void YearGrid::showTotals(const YearTable::Totals &totals) {
 void YearGrid::UpdateClassEditing() {
     // Editability of the class column is decided per cell by the grid's edit hook; groups are
     // shown while the table holds rows, unless the user turned them off.
-    m_grid->setGroupingActive(m_groupsOn && !m_dm.MemTableEh2TP()->isEmpty());
+    m_grid->setGroupingActive(m_groupsOn && !m_databases.yearRows()->isEmpty());
 }
 
 void YearGrid::applySettings(const UserSettings &settings) {
     m_grid->setFootersVisible(settings.year.showSum);
     if (settings.year.showSum) updateFooters();
     m_groupsOn = settings.year.showGroup;
-    m_grid->setGroupingActive(m_groupsOn && !m_dm.MemTableEh2TP()->isEmpty());
+    m_grid->setGroupingActive(m_groupsOn && !m_databases.yearRows()->isEmpty());
     m_grid->setFrozenColumnCount(settings.year.lockColumn ? 7 : 0);
 }
 
@@ -202,19 +205,19 @@ bool YearGrid::requireYear() {
 }
 
 bool YearGrid::requireObjects() {
-    if (!m_dm.DataSetAllObjects()->isEmpty()) return true;
+    if (!m_databases.allObjects()->isEmpty()) return true;
     m_env.message(m_dialogParent, kNoObjects, kError, QMessageBox::Critical);
     return false;
 }
 
 void YearGrid::runPicker(bool replace) {
-    TFormFKKO picker(m_env, m_dm, YearSelection{m_sel.orgId(), m_sel.yearId(), m_sel.objectId()},
-                     m_dialogParent);
-    picker.setMode(replace ? TFormFKKO::Mode::Replace : TFormFKKO::Mode::Add);
+    CatalogueDialog picker(m_env, m_databases, YearSelection{m_sel.orgId(), m_sel.yearId(), m_sel.objectId()},
+                           m_dialogParent);
+    picker.setMode(replace ? CatalogueDialog::Mode::Replace : CatalogueDialog::Mode::Add);
     picker.exec();
 }
 
-void YearGrid::b_addGarbageClick() {
+void YearGrid::addWaste() {
     if (!requireYear() || !requireObjects()) return;
     if (wholeOrganization()) {
         m_env.message(m_dialogParent, kViewOnly, kError, QMessageBox::Critical);
@@ -223,13 +226,13 @@ void YearGrid::b_addGarbageClick() {
     runPicker(false);
 }
 
-void YearGrid::b_delGarbageClick() {
+void YearGrid::deleteWaste() {
     if (!requireYear()) return;
     if (wholeOrganization()) {
         m_env.message(m_dialogParent, kViewOnly, kError, QMessageBox::Critical);
         return;
     }
-    MemTable *t = m_dm.MemTableEh2TP();
+    MemTable *t = m_databases.yearRows();
     if (t->isEmpty()) return;
     if (m_env.question(m_dialogParent, QStringLiteral("Удалить вещество?"), QStringLiteral("Сообщение"),
                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
@@ -239,26 +242,26 @@ void YearGrid::b_delGarbageClick() {
     updateFooters();
 }
 
-void YearGrid::sSB_clearTableClick() {
+void YearGrid::clearTable() {
     if (!requireYear()) return;
     if (m_env.question(m_dialogParent, QStringLiteral("Очистить таблицу за текущий отчетный период?"),
                        QStringLiteral("Сообщение"), QMessageBox::Ok | QMessageBox::Cancel,
                        QMessageBox::Cancel) != QMessageBox::Ok)
         return;
-    years::clearTable(m_dm.ConnectionData(), m_sel.yearId());
+    years::clearTable(m_databases.dataConnection(), m_sel.yearId());
     open(m_sel.yearId(), m_sel.objectId());
 }
 
-void YearGrid::transferClick(int sourceRow) {
+void YearGrid::transferWaste(int sourceRow) {
     if (m_grid->isReadOnly() || sourceRow < 0) return;
-    m_dm.MemTableEh2TP()->moveTo(sourceRow);
-    TFormTransferGarbage transfer(m_env, m_dm, m_sel.orgName(), m_sel.orgId(), m_sel.yearId(),
-                                  m_dialogParent);
+    m_databases.yearRows()->moveTo(sourceRow);
+    TransferWasteDialog transfer(m_env, m_databases, m_sel.orgName(), m_sel.orgId(), m_sel.yearId(),
+                                 m_dialogParent);
     transfer.reloadTable = [this] { m_sel.setObject(m_sel.objectId()); };
     transfer.exec();
 }
 
-void YearGrid::DBGridEh2TPDblClick(int sourceRow, int column) {
+void YearGrid::replaceWasteAt(int sourceRow, int column) {
     if (column < 0) return;
     if (column != Name && column != Fkko) return;
     if (!requireObjects()) return;
@@ -266,34 +269,34 @@ void YearGrid::DBGridEh2TPDblClick(int sourceRow, int column) {
         m_env.message(m_dialogParent, kViewOnly, kError, QMessageBox::Critical);
         return;
     }
-    MemTable *t = m_dm.MemTableEh2TP();
+    MemTable *t = m_databases.yearRows();
     // Below the last row: nothing, except on an empty table, whose first row is made this way.
     if (sourceRow < 0 && !t->isEmpty()) return;
     if (sourceRow >= 0) t->moveTo(sourceRow);
     runPicker(true);
 }
 
-void YearGrid::refreshClick() {
+void YearGrid::refresh() {
     if (!requireYear()) return;
-    wasteGrid::reread(*m_dm.MemTableEh2TP(), QStringLiteral("_ID_2TP"), [this] {
+    wastegrid::reread(*m_databases.yearRows(), QStringLiteral("_ID_2TP"), [this] {
         m_sel.openYearObjects();
         m_sel.setObject(m_sel.objectId());
     });
 }
 
-bool YearGrid::DBGridEh2TPKeyPress(QKeyEvent *event) {
+bool YearGrid::handleKey(QKeyEvent *event) {
     // Rows are added and deleted from the keyboard by the same commands as from the ribbon.
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_F5 && modifiers == Qt::NoModifier) {
-        refreshClick();
+        refresh();
         return true;
     }
     if (event->key() == Qt::Key_Insert && modifiers == Qt::NoModifier) {
-        b_addGarbageClick();
+        addWaste();
         return true;
     }
     if (event->key() == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
-        b_delGarbageClick();
+        deleteWaste();
         return true;
     }
     const QString text = event->text();
@@ -302,11 +305,11 @@ bool YearGrid::DBGridEh2TPKeyPress(QKeyEvent *event) {
         return true;
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_grid->currentColumn() >= 0) {
-        MemTable *t = m_dm.MemTableEh2TP();
+        MemTable *t = m_databases.yearRows();
         if (t->state() == MemTable::State::Edit) t->post();
         const int column = m_grid->currentColumn();
         if (column == Name || column == Fkko) {
-            DBGridEh2TPDblClick(m_grid->currentSourceRow(), column);
+            replaceWasteAt(m_grid->currentSourceRow(), column);
             return true;
         }
     }

@@ -9,7 +9,7 @@
 #include <functional>
 
 class DataGrid;
-class TDM;
+class Databases;
 class Selection;
 class QKeyEvent;
 
@@ -17,7 +17,7 @@ class YearGrid : public QObject, public SettingsTarget {
     Q_OBJECT
 public:
     // Opens the table whenever the selection shows another object (or the same one again).
-    YearGrid(Env &env, TDM &dm, Selection &selection, DataGrid *grid, QWidget *dialogParent);
+    YearGrid(Env &env, Databases &databases, Selection &selection, DataGrid *grid, QWidget *dialogParent);
 
     YearTable &table() { return m_table; }
     DataGrid *grid() const { return m_grid; }
@@ -31,14 +31,14 @@ public:
     void applySettings(const UserSettings &settings) override;
 
     // Commands
-    void b_addGarbageClick();
-    void b_delGarbageClick();
-    void sSB_clearTableClick();
+    void addWaste();
+    void deleteWaste();
+    void clearTable();
     // Reads the table and the year's objects again (F5).
-    void refreshClick();
-    void transferClick(int sourceRow);
-    void DBGridEh2TPDblClick(int sourceRow, int column);
-    bool DBGridEh2TPKeyPress(QKeyEvent *event);
+    void refresh();
+    void transferWaste(int sourceRow);
+    void replaceWasteAt(int sourceRow, int column);
+    bool handleKey(QKeyEvent *event);
 
     // The background a cell is painted with; invalid = as usual. Red marks impossible values.
     QColor cellBackground(int row, int column, bool lighter) const;
@@ -55,7 +55,7 @@ private:
     void showTotals(const YearTable::Totals &totals);
 
     Env &m_env;
-    TDM &m_dm;
+    Databases &m_databases;
     DataGrid *m_grid;
     Selection &m_sel;
     QWidget *m_dialogParent;

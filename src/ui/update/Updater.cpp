@@ -1,12 +1,12 @@
 #include "update/Updater.h"
 
+#include "Databases.h"
 #include "FileStore.h"
 #include "IniFile.h"
-#include "TDM.h"
 #include "UserSettings.h"
 #include "maintenance/Backups.h"
 #include "update/HttpTransfer.h"
-#include "update/TFormUpdate.h"
+#include "update/UpdateProgressWindow.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -31,10 +31,10 @@ QString section(const ManifestEntry &e) {
 }
 } // namespace
 
-Updater::Updater(Env &env, TDM &dm, QWidget *window)
-    : QObject(window), executablePath(QCoreApplication::applicationFilePath()), m_env(env), m_dm(dm),
-      m_window(window), m_form(new TFormUpdate(window)) {
-    connect(m_form, &TFormUpdate::cancelRequested, this, &Updater::sB_cancelClick);
+Updater::Updater(Env &env, Databases &databases, QWidget *window)
+    : QObject(window), executablePath(QCoreApplication::applicationFilePath()), m_env(env),
+      m_databases(databases), m_window(window), m_form(new UpdateProgressWindow(window)) {
+    connect(m_form, &UpdateProgressWindow::cancelRequested, this, &Updater::cancelUpdate);
 }
 
 Updater::~Updater() = default;
@@ -126,7 +126,7 @@ QString Updater::withServerNote(const QString &text) const {
                .arg(m_skippedDatabases.join(QStringLiteral(", ")));
 }
 
-void Updater::sB_cancelClick() {
+void Updater::cancelUpdate() {
     if (m_env.message(m_form, QStringLiteral("Отменить загрузку?"), kMessage, QMessageBox::Question,
                       QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
@@ -134,7 +134,7 @@ void Updater::sB_cancelClick() {
     if (m_transfer) m_transfer->abort();
 }
 
-void Updater::sB_UpdateProgramClick() {
+void Updater::runUpdate() {
     // The windows stay alive during a run, so the command can be pressed again meanwhile.
     if (m_running) return;
     m_running = true;
@@ -227,9 +227,9 @@ Updater::Result Updater::findUpdates(const QString &manifestUrl, bool *listed) {
     const QDir program(m_env.programDir);
     const QString programName = QFileInfo(executablePath).fileName();
     const bool secure = QUrl(manifestUrl).scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-    const files::VersionBook book = m_dm.versions(m_env.programDir);
+    const files::VersionBook book = m_databases.versions(m_env.programDir);
     for (const ManifestEntry &e : parseManifest(manifest.data())) {
-        if (m_dm.served() && isDatabaseFile(e.fileName)) {
+        if (m_databases.served() && isDatabaseFile(e.fileName)) {
             m_skippedDatabases << e.fileName;
             continue;
         }
@@ -278,7 +278,7 @@ Updater::Result Updater::runUpdate(const QString &manifestUrl) {
     }
     // The files about to be replaced may be the ones the register needs to open: the register is
     // copied first. A backup that fails and the user's "stop" end the run before any transfer.
-    if (!backupBeforeChange(m_env, m_dm, m_window, QStringLiteral("обновление"))) {
+    if (!backupBeforeChange(m_env, m_databases, m_window, QStringLiteral("обновление"))) {
         m_cancelled = true;
         return Result::Failed;
     }
@@ -381,7 +381,7 @@ bool Updater::putInPlace(const ManifestEntry &e, const QString &target) {
                QDir::toNativeSeparators(delivered) + QStringLiteral("."));
         return false;
     };
-    files::VersionBook book = m_dm.versions(m_env.programDir);
+    files::VersionBook book = m_databases.versions(m_env.programDir);
     switch (placementCommand(e)) {
     case 1: {
         // The running program cannot be overwritten, but it can be moved aside.

@@ -16,8 +16,8 @@ namespace files {
 class VersionBook;
 }
 
-class TDM;
-class TFormUpdate;
+class Databases;
+class UpdateProgressWindow;
 class QCryptographicHash;
 class QIODevice;
 class HttpTransfer;
@@ -25,17 +25,17 @@ class HttpTransfer;
 class Updater : public QObject {
     Q_OBJECT
 public:
-    Updater(Env &env, TDM &dm, QWidget *window);
+    Updater(Env &env, Databases &databases, QWidget *window);
     ~Updater() override;
 
     enum class Result { Succeeded, Failed, Stopped };
 
-    void sB_UpdateProgramClick();
+    void runUpdate();
     // The update itself, once the server answered: find, ask, fetch, put in place.
     Result runUpdate(const QString &manifestUrl);
-    void sB_cancelClick();
+    void cancelUpdate();
 
-    TFormUpdate *form() const { return m_form; }
+    UpdateProgressWindow *form() const { return m_form; }
     const QStringList &updateList() const { return m_updateList; }
     bool downloading() const { return m_downloading; }
 
@@ -75,10 +75,10 @@ private:
     QString withServerNote(const QString &text) const;
 
     Env &m_env;
-    TDM &m_dm;
+    Databases &m_databases;
     QWidget *m_window;
     QNetworkCookieJar m_cookies; // what the server sets, for the rest of the run
-    TFormUpdate *m_form;
+    UpdateProgressWindow *m_form;
     HttpTransfer *m_transfer = nullptr;
     QList<ManifestEntry> m_entries;
     QStringList m_updateList;

@@ -62,7 +62,7 @@ TEST_F(BackupsTest, TheWindowListsMakesAndRestores) {
     connectDatabases({QStringLiteral("insert into ORGANIZATIONS (NAME) values ('Как было')")});
     openedAndWaited();
     int reopened = 0;
-    TFormBackups form(t.env, dm(), sel(), [&] {
+    BackupsDialog form(t.env, databases(), sel(), [&] {
         ++reopened;
         connectDatabases();
     });
@@ -123,7 +123,7 @@ TEST_F(BackupsTest, AForeignFileIsRefusedAndTheDatabasesStayOpen) {
                             QDir(folder()).filePath(QStringLiteral("2TP_DATA_2026-12-14_08-00-00.FDB"))));
     sel().chooseOrg();
     int reopened = 0;
-    TFormBackups form(t.env, dm(), sel(), [&] { ++reopened; });
+    BackupsDialog form(t.env, databases(), sel(), [&] { ++reopened; });
     ASSERT_EQ(form.list()->currentItem()->text(0), QStringLiteral("14.12.2026"));
     t.boxes.answers = {QMessageBox::Ok, QMessageBox::Ok};
     EXPECT_FALSE(form.restoreSelected());
@@ -131,7 +131,7 @@ TEST_F(BackupsTest, AForeignFileIsRefusedAndTheDatabasesStayOpen) {
     EXPECT_EQ(t.boxes.shown[1].icon, QMessageBox::Critical);
     EXPECT_TRUE(t.boxes.shown[1].text.contains(QStringLiteral("Рабочая база данных не изменена.")));
     EXPECT_EQ(reopened, 0);
-    EXPECT_TRUE(dm().dataConnected());
+    EXPECT_TRUE(databases().dataConnected());
     EXPECT_TRUE(sel().hasOrg());
     EXPECT_EQ(orgName(), QStringLiteral("Своя"));
     EXPECT_FALSE(QDir(folder()).entryList({QStringLiteral("*before-restore*")}).size() > 0);
@@ -140,13 +140,13 @@ TEST_F(BackupsTest, AForeignFileIsRefusedAndTheDatabasesStayOpen) {
 TEST_F(BackupsTest, OnAServerTheProgramMakesNoneAndSaysSo) {
     writeFile(t.file(QStringLiteral("settings.ini")),
               "[Database]\r\nServer=db.example\r\nData=register\r\nService=reference\r\n");
-    dm().configure(t.dir());
-    ASSERT_TRUE(dm().served());
+    databases().configure(t.dir());
+    ASSERT_TRUE(databases().served());
     t.boxes.answers = {QMessageBox::Ok};
     press("sB_Backups");
     ASSERT_EQ(t.boxes.shown.size(), 1u);
     EXPECT_EQ(t.boxes.shown[0].text, servedBackupMessage());
     // A change that replaces data goes on: the server's administrator keeps the backups.
-    EXPECT_TRUE(backupBeforeChange(t.env, dm(), &mf(), QStringLiteral("обновление")));
+    EXPECT_TRUE(backupBeforeChange(t.env, databases(), &mf(), QStringLiteral("обновление")));
     EXPECT_FALSE(QDir(folder()).exists());
 }

@@ -1,7 +1,7 @@
 #include "DataGrid.h"
 #include "IniFile.h"
+#include "settings/SettingsDialog.h"
 #include "settings/SettingsTarget.h"
-#include "settings/TFormSettings.h"
 #include "support/AppFixture.h"
 
 #include <QCheckBox>
@@ -29,7 +29,7 @@ protected:
         AppFixture::SetUp();
     }
     DataGrid *grid() { return child<DataGrid>("DBGridEh2TP"); }
-    TFormSettings &form() { return mf().settingsWindow(); }
+    SettingsDialog &form() { return mf().settingsWindow(); }
     QCheckBox *box(const char *name) {
         auto *b = form().findChild<QCheckBox *>(QLatin1String(name));
         EXPECT_NE(b, nullptr) << name;
@@ -92,8 +92,8 @@ TEST_F(StoredSettingsTest, AcceptAppliesAtOnceWritesAllKeysAndKeepsOtherSections
          QStringLiteral("insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, "
                         "GARBAGEFORPERIOD) values (1, 7, 3, 'Шины', '92111001504', 2, 1.5)")});
     manager().chooseOrg();
-    ASSERT_TRUE(dm().MemTableEh2TP()->isOpen());
-    ASSERT_EQ(dm().MemTableEh2TP()->recordCount(), 1);
+    ASSERT_TRUE(databases().yearRows()->isOpen());
+    ASSERT_EQ(databases().yearRows()->recordCount(), 1);
     grid()->setFooterText(8, 5, QStringLiteral("stale")); // only a fresh refresh replaces it
 
     runDialog(
@@ -129,7 +129,7 @@ TEST_F(StoredSettingsTest, AcceptAppliesAtOnceWritesAllKeysAndKeepsOtherSections
         UserSettings got;
         void applySettings(const UserSettings &s) override { got = s; }
     } spy;
-    TFormSettings next(t.env);
+    SettingsDialog next(t.env);
     next.addTarget(&spy);
     next.load();
     EXPECT_EQ(spy.got, form().applied());

@@ -3,7 +3,7 @@
 #include "FileStore.h"
 #include "StartupChecks.h"
 #include "support/AppFixture.h"
-#include "update/TFormUpdate.h"
+#include "update/UpdateProgressWindow.h"
 #include "update/Updater.h"
 
 #include <QCryptographicHash>
@@ -400,7 +400,7 @@ TEST_F(UpdateTest, DeliveredReferenceDatabaseIsInstalledAtTheNextStart) {
     manager().connectToBase();
     EXPECT_TRUE(QFile::exists(t.file(QStringLiteral("2TP_SERVICE.FDB.OLD"))));
     EXPECT_FALSE(QFile::exists(t.file(QStringLiteral("2TP_SERVICE.FDB.new"))));
-    EXPECT_EQ(startup::referenceVersion(dm().ConnectionService()), QStringLiteral("2099.1"));
+    EXPECT_EQ(startup::referenceVersion(databases().serviceConnection()), QStringLiteral("2099.1"));
     EXPECT_EQ(version(QStringLiteral("2TP_SERVICE.FDB")), QStringLiteral("2099.1"));
 }
 
@@ -456,8 +456,8 @@ TEST_F(UpdateTest, AServedProgramLeavesDatabaseFilesToTheServer) {
     writeFile(t.file(QStringLiteral("settings.ini")),
               "[Update]\r\nBaseUrl=" + server.url().toLatin1() +
                   "\r\nEdition=Test\r\n[Database]\r\nServer=db-host\r\nData=reg\r\nService=ref\r\n");
-    dm().configure(t.dir());
-    ASSERT_TRUE(dm().served());
+    databases().configure(t.dir());
+    ASSERT_TRUE(databases().served());
     manifest({QStringLiteral("Service;FileName=2TP_SERVICE.FDB;Version=2099.0;WebPath=%URL%/f/s;Command=2"),
               QStringLiteral("Doc;FileName=a.txt;Version=1;WebPath=%URL%/f/a;Command=3")});
     server.routes.insert(QStringLiteral("/f/s"), {200, "database"});
@@ -735,8 +735,8 @@ TEST_F(UpdateTest, AServedWorkstationKeepsItsOwnRecord) {
     writeFile(t.file(QStringLiteral("settings.ini")),
               "[Update]\r\nBaseUrl=" + server.url().toLatin1() +
                   "\r\nEdition=Test\r\n[Database]\r\nServer=db-host\r\nData=reg\r\nService=ref\r\n");
-    dm().configure(t.dir());
-    ASSERT_TRUE(dm().served());
+    databases().configure(t.dir());
+    ASSERT_TRUE(databases().served());
     // Another workstation updated both files and recorded them in the shared table.
     record(QStringLiteral("a.txt"), {}, QStringLiteral("2"));
     record(QStringLiteral("Руководство.pdf"), QStringLiteral("Docs\\"), QStringLiteral("2"));
@@ -751,7 +751,7 @@ TEST_F(UpdateTest, AServedWorkstationKeepsItsOwnRecord) {
     run({QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Cancel});
     EXPECT_EQ(t.boxes.texts(), texts({kCheck, kOffer, kRestart}));
     EXPECT_EQ(readFile(t.file(QStringLiteral("a.txt"))), "new a");
-    files::VersionBook book = dm().versions(t.dir());
+    files::VersionBook book = databases().versions(t.dir());
     EXPECT_EQ(book.recorded(QStringLiteral("A.TXT"), {}), QStringLiteral("2"));
     EXPECT_EQ(book.recorded(QStringLiteral("Руководство.pdf"), QStringLiteral("Docs\\")), std::nullopt);
     EXPECT_TRUE(QFile::exists(t.file(QStringLiteral("versions.ini"))));

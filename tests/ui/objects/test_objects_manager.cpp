@@ -1,7 +1,7 @@
 // The objects manager: adding, changing and deleting the current year's objects, and what the
 // yearly table sees of it.
 #include "objects/ObjectDialogs.h"
-#include "objects/TFormObjects.h"
+#include "objects/ObjectsDialog.h"
 #include "support/AppFixture.h"
 
 #include <QApplication>
@@ -39,91 +39,91 @@ protected:
             act(*d);
         });
     }
-    QTreeWidgetItem *node(TFormObjects &w, const QString &name) {
+    QTreeWidgetItem *node(ObjectsDialog &w, const QString &name) {
         const QList<QTreeWidgetItem *> found =
-            w.sTree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+            w.objectTree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? nullptr : found.first();
     }
     QStringList objectNamesInTable() {
         QStringList names;
-        for (int r = 0; r < dm().MemTableEh2TP()->recordCount(); ++r)
-            names << dm().MemTableEh2TP()->valueAt(r, QStringLiteral("OBJECT_NAME")).toString();
+        for (int r = 0; r < databases().yearRows()->recordCount(); ++r)
+            names << databases().yearRows()->valueAt(r, QStringLiteral("OBJECT_NAME")).toString();
         return names;
     }
 };
 } // namespace
 
 TEST_F(ObjectsManager, OpensWithTheObjectsUnderTheRootAndNothingShown) {
-    TFormObjects w(t.env, dm(), sel());
-    ASSERT_EQ(w.sTree->topLevelItemCount(), 1);
-    QTreeWidgetItem *root = w.sTree->topLevelItem(0);
+    ObjectsDialog w(t.env, databases(), sel());
+    ASSERT_EQ(w.objectTree->topLevelItemCount(), 1);
+    QTreeWidgetItem *root = w.objectTree->topLevelItem(0);
     EXPECT_EQ(root->text(0), QStringLiteral("ООО Север"));
     ASSERT_EQ(root->childCount(), 2);
     EXPECT_EQ(root->child(0)->text(0), QStringLiteral("Цех 1"));
-    EXPECT_EQ(w.sEditObjName->text(), QString());
-    EXPECT_FALSE(w.sb_editObject->isEnabled());
-    w.sTree->setCurrentItem(root->child(0));
-    EXPECT_EQ(w.sEditObjAddress->text(), QStringLiteral("ул. Мира"));
-    EXPECT_TRUE(w.sb_editObject->isEnabled());
-    w.sTree->setCurrentItem(root);
-    EXPECT_EQ(w.sEditObjName->text(), QString());
-    w.sb_delObjClick(); // the root: nothing happens, nothing is asked
+    EXPECT_EQ(w.nameEdit->text(), QString());
+    EXPECT_FALSE(w.editObjectButton->isEnabled());
+    w.objectTree->setCurrentItem(root->child(0));
+    EXPECT_EQ(w.addressEdit->text(), QStringLiteral("ул. Мира"));
+    EXPECT_TRUE(w.editObjectButton->isEnabled());
+    w.objectTree->setCurrentItem(root);
+    EXPECT_EQ(w.nameEdit->text(), QString());
+    w.deleteObject(); // the root: nothing happens, nothing is asked
     EXPECT_EQ(count("select count(*) from OBJECTS"), 2);
 }
 
 TEST_F(ObjectsManager, AddedObjectIsStoredAsTypedAndSeenByTheYear) {
-    TFormObjects w(t.env, dm(), sel());
+    ObjectsDialog w(t.env, databases(), sel());
     const QString name = QStringLiteral("  Склад д'Арк");
-    onDialog<TFormChooseName>([&](TFormChooseName &d) {
+    onDialog<NameDialog>([&](NameDialog &d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Выбор названия объекта"));
-        d.sName->setText(QStringLiteral("   "));
-        EXPECT_FALSE(d.sb_apply->isEnabled()); // blanks alone are no name
-        d.sName->setText(name);
-        d.sb_apply->click();
+        d.nameEdit->setText(QStringLiteral("   "));
+        EXPECT_FALSE(d.acceptButton->isEnabled()); // blanks alone are no name
+        d.nameEdit->setText(name);
+        d.acceptButton->click();
     });
-    w.sb_addObjClick();
+    w.addObject();
     EXPECT_EQ(count("select count(*) from OBJECTS where \"_ID_OBJECT\" = 11 and ID_YEAR = 7 and NAME = "
                     "'  Склад д''Арк'"),
               1);
-    QTreeWidgetItem *root = w.sTree->topLevelItem(0);
+    QTreeWidgetItem *root = w.objectTree->topLevelItem(0);
     EXPECT_EQ(root->child(root->childCount() - 1)->text(0), name);
-    EXPECT_EQ(w.sTree->currentItem()->text(0), name);
-    EXPECT_EQ(w.sEditObjName->text(), name);
-    EXPECT_EQ(dm().DataSetAllObjects()->recordCount(), 3);
+    EXPECT_EQ(w.objectTree->currentItem()->text(0), name);
+    EXPECT_EQ(w.nameEdit->text(), name);
+    EXPECT_EQ(databases().allObjects()->recordCount(), 3);
 }
 
 TEST_F(ObjectsManager, ChangedNameReachesTheTableAndCopyFollowsTheYear) {
-    TFormObjects w(t.env, dm(), sel());
-    w.sTree->setCurrentItem(node(w, QStringLiteral("Цех 1")));
-    onDialog<TFormEditObject>([](TFormEditObject &d) {
-        EXPECT_EQ(d.sEditObjName->text(), QStringLiteral("Цех 1"));
-        d.sb_copyFromYear->click();
-        EXPECT_EQ(d.sEditObjName->text(), QStringLiteral("Север"));
+    ObjectsDialog w(t.env, databases(), sel());
+    w.objectTree->setCurrentItem(node(w, QStringLiteral("Цех 1")));
+    onDialog<EditObjectDialog>([](EditObjectDialog &d) {
+        EXPECT_EQ(d.nameEdit->text(), QStringLiteral("Цех 1"));
+        d.copyFromYearButton->click();
+        EXPECT_EQ(d.nameEdit->text(), QStringLiteral("Север"));
         // The year has no street: the address keeps its trailing separator.
-        EXPECT_EQ(d.sEditObjAddress->text(), QStringLiteral("162600, г Череповец, "));
-        EXPECT_EQ(d.sEditObjOKATO->text(), QStringLiteral("19430000000"));
-        EXPECT_EQ(d.sEditObjOKTMO->text(), QStringLiteral("19730000"));
-        d.sEditObjName->setText(QStringLiteral("Цех №1"));
-        d.sb_apply->click();
+        EXPECT_EQ(d.addressEdit->text(), QStringLiteral("162600, г Череповец, "));
+        EXPECT_EQ(d.okatoEdit->text(), QStringLiteral("19430000000"));
+        EXPECT_EQ(d.oktmoEdit->text(), QStringLiteral("19730000"));
+        d.nameEdit->setText(QStringLiteral("Цех №1"));
+        d.acceptButton->click();
     });
-    w.sb_editObjectClick();
+    w.editObject();
     EXPECT_EQ(count("select count(*) from OBJECTS where \"_ID_OBJECT\" = 3 and NAME = 'Цех №1' and "
                     "ADDRESS = '162600, г Череповец, ' and OKTMO = '19730000'"),
               1);
-    EXPECT_EQ(w.sTree->currentItem()->text(0), QStringLiteral("Цех №1"));
-    EXPECT_EQ(w.sEditObjOKTMO->text(), QStringLiteral("19730000"));
+    EXPECT_EQ(w.objectTree->currentItem()->text(0), QStringLiteral("Цех №1"));
+    EXPECT_EQ(w.oktmoEdit->text(), QStringLiteral("19730000"));
     EXPECT_TRUE(objectNamesInTable().contains(QStringLiteral("Цех №1"))); // the whole-organization view
 }
 
 TEST_F(ObjectsManager, DeletingTakesTheObjectWithItsRowsAndEmptiesItsView) {
     sel().setObject(3);
-    ASSERT_EQ(dm().MemTableEh2TP()->recordCount(), 1);
-    TFormObjects w(t.env, dm(), sel());
-    w.sTree->setCurrentItem(node(w, QStringLiteral("Цех 1")));
+    ASSERT_EQ(databases().yearRows()->recordCount(), 1);
+    ObjectsDialog w(t.env, databases(), sel());
+    w.objectTree->setCurrentItem(node(w, QStringLiteral("Цех 1")));
     t.boxes.answers = {QMessageBox::Cancel, QMessageBox::Ok};
-    w.sb_delObjClick();
+    w.deleteObject();
     EXPECT_EQ(count("select count(*) from OBJECTS"), 2);
-    w.sb_delObjClick();
+    w.deleteObject();
     EXPECT_TRUE(t.boxes.shown.last().text.startsWith(
         QStringLiteral("У выбранного объекта негативного воздействия будут удалены")));
     EXPECT_EQ(count("select count(*) from OBJECTS where \"_ID_OBJECT\" = 3"), 0);
@@ -134,7 +134,7 @@ TEST_F(ObjectsManager, DeletingTakesTheObjectWithItsRowsAndEmptiesItsView) {
     // next command does not take the deletion for another user's.
     EXPECT_EQ(sel().objectId(), 0);
     EXPECT_EQ(objectNamesInTable(), QStringList{QStringLiteral("Цех 2")});
-    EXPECT_EQ(dm().DataSetAllObjects()->recordCount(), 1);
+    EXPECT_EQ(databases().allObjects()->recordCount(), 1);
     t.boxes.shown.clear();
     press("sSB_refresh");
     EXPECT_TRUE(t.boxes.shown.isEmpty());
@@ -147,16 +147,16 @@ TEST_F(ObjectsManager, CopyingTooLongAnAddressSaysSoAndKeepsTheObjects) {
     const QString street = QStringLiteral("ул. ") + QStringLiteral("м").repeated(100);
     execSql(data(), QStringLiteral("update Years set ADDRESS = ?, ADDJ_STREET = ?"), {address, street});
     sel().reloadYear();
-    TFormObjects w(t.env, dm(), sel());
-    w.sTree->setCurrentItem(node(w, QStringLiteral("Цех 1")));
+    ObjectsDialog w(t.env, databases(), sel());
+    w.objectTree->setCurrentItem(node(w, QStringLiteral("Цех 1")));
     t.boxes.answers = {QMessageBox::Ok};
-    onDialog<TFormEditObject>([&](TFormEditObject &d) {
-        d.sb_copyFromYear->click();
-        EXPECT_EQ(d.sEditObjAddress->text(), QStringLiteral("ул. Мира")); // as it was
-        EXPECT_EQ(d.sEditObjOKTMO->text(), QStringLiteral("19730000"));   // the rest is copied
-        d.sb_cancel->click();
+    onDialog<EditObjectDialog>([&](EditObjectDialog &d) {
+        d.copyFromYearButton->click();
+        EXPECT_EQ(d.addressEdit->text(), QStringLiteral("ул. Мира")); // as it was
+        EXPECT_EQ(d.oktmoEdit->text(), QStringLiteral("19730000"));   // the rest is copied
+        d.cancelButton->click();
     });
-    w.sb_editObjectClick();
+    w.editObject();
     ASSERT_EQ(t.boxes.shown.size(), 1);
     EXPECT_TRUE(t.boxes.shown[0].text.startsWith(QStringLiteral("Адрес отчетного периода длиннее")))
         << t.boxes.shown[0].text.toStdString();
@@ -164,22 +164,22 @@ TEST_F(ObjectsManager, CopyingTooLongAnAddressSaysSoAndKeepsTheObjects) {
 }
 
 TEST_F(ObjectsManager, TheDialogStartsFromWhatIsStoredAndStaysOpenOnAConflict) {
-    TFormObjects w(t.env, dm(), sel());
-    w.sTree->setCurrentItem(node(w, QStringLiteral("Цех 1")));
+    ObjectsDialog w(t.env, databases(), sel());
+    w.objectTree->setCurrentItem(node(w, QStringLiteral("Цех 1")));
     // Another workstation renames the object after the manager showed it…
     execSql(data(), QStringLiteral("update OBJECTS set NAME = 'Цех 1а' where \"_ID_OBJECT\" = 3"));
     bool stayedOpen = false;
-    onDialog<TFormEditObject>([&](TFormEditObject &d) {
-        EXPECT_EQ(d.sEditObjName->text(), QStringLiteral("Цех 1а"));
+    onDialog<EditObjectDialog>([&](EditObjectDialog &d) {
+        EXPECT_EQ(d.nameEdit->text(), QStringLiteral("Цех 1а"));
         // …and changes its address while the dialog is open.
         execSql(data(), QStringLiteral("update OBJECTS set ADDRESS = 'ул. Чужая' where \"_ID_OBJECT\" = 3"));
-        d.sEditObjAddress->setText(QStringLiteral("ул. Своя"));
-        d.sb_apply->click();
-        stayedOpen = d.isVisible() && d.sEditObjAddress->text() == QStringLiteral("ул. Своя");
-        d.sb_apply->click(); // told, the user stores the address again
+        d.addressEdit->setText(QStringLiteral("ул. Своя"));
+        d.acceptButton->click();
+        stayedOpen = d.isVisible() && d.addressEdit->text() == QStringLiteral("ул. Своя");
+        d.acceptButton->click(); // told, the user stores the address again
     });
     t.boxes.answers = {QMessageBox::Ok};
-    w.sb_editObjectClick();
+    w.editObject();
     ASSERT_EQ(t.boxes.shown.size(), 1);
     EXPECT_TRUE(t.boxes.shown[0].text.contains(QStringLiteral("Адрес: «ул. Чужая»")))
         << t.boxes.shown[0].text.toStdString();
@@ -187,5 +187,5 @@ TEST_F(ObjectsManager, TheDialogStartsFromWhatIsStoredAndStaysOpenOnAConflict) {
     EXPECT_EQ(count("select count(*) from OBJECTS where \"_ID_OBJECT\" = 3 and NAME = 'Цех 1а' and "
                     "ADDRESS = 'ул. Своя'"),
               1);
-    EXPECT_EQ(w.sEditObjName->text(), QStringLiteral("Цех 1а"));
+    EXPECT_EQ(w.nameEdit->text(), QStringLiteral("Цех 1а"));
 }

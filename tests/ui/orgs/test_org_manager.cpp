@@ -1,6 +1,6 @@
 // The organization manager against real databases: connecting, adding, deleting, choosing,
 // closing, and the selection that choosing loads.
-#include "orgs/TFormOrg.h"
+#include "orgs/OrgRequisitesDialog.h"
 #include "support/AppFixture.h"
 
 #include <QFile>
@@ -44,10 +44,10 @@ using OrgManager = AppFixture;
 TEST_F(OrgManager, ConnectingListsOrganizationsAndRecordsTheWorkingVersionOnce) {
     connectDatabases(kTwoOrganizations);
     EXPECT_TRUE(t.boxes.shown.isEmpty());
-    EXPECT_EQ(dm().DataSetOrg()->recordCount(), 2);
-    EXPECT_EQ(manager().sLabelFullName->text(), QStringLiteral("A"));
+    EXPECT_EQ(databases().organizations()->recordCount(), 2);
+    EXPECT_EQ(manager().fullNameLabel->text(), QStringLiteral("A"));
     EXPECT_EQ(manager().DBLookupListBoxOrg->currentIndex().row(), 0);
-    EXPECT_FALSE(startup::referenceVersion(dm().ConnectionService()).isEmpty());
+    EXPECT_FALSE(startup::referenceVersion(databases().serviceConnection()).isEmpty());
     EXPECT_EQ(count("select count(*) from FILES where FILENAME = '2TP_DATA.FDB'"), 1);
     manager().connectToBase();
     EXPECT_EQ(count("select count(*) from FILES where FILENAME = '2TP_DATA.FDB'"), 1);
@@ -93,12 +93,12 @@ TEST_F(OrgManager, AnEmptyListSaysHowToBeginUntilAnOrganizationIsAdded) {
     connectDatabases();
     EXPECT_EQ(manager().emptyListHint(), hint);
     EXPECT_EQ(manager().DBLookupListBoxOrg->accessibleDescription(), hint);
-    w.FormAddOrg->EditNameNewOrg->setText(QStringLiteral("Первая"));
-    w.FormAddOrg->b_applyAddOrgClick();
+    w.FormAddOrg->nameEdit->setText(QStringLiteral("Первая"));
+    w.FormAddOrg->acceptName();
     EXPECT_EQ(manager().emptyListHint(), QString());
     highlight(QStringLiteral("Первая"));
     t.boxes.answers = {QMessageBox::Ok};
-    manager().b_delOrgNameClick();
+    manager().deleteOrganization();
     EXPECT_EQ(manager().emptyListHint(), hint);
 }
 
@@ -153,7 +153,7 @@ TEST_F(OrgManager, DatabaseOpenInAnotherCopyOfTheProgramIsNotShared) {
                        "Valdor 2-ТП (отходы). Базу данных может открыть только одна программа: закройте "
                        "другую копию и запустите программу снова.\n\n")))
         << details.toStdString();
-    EXPECT_FALSE(dm().dataConnected());
+    EXPECT_FALSE(databases().dataConnected());
 }
 
 TEST_F(OrgManager, AddingStoresTheNameExactlyAndHighlightsIt) {
@@ -163,20 +163,20 @@ TEST_F(OrgManager, AddingStoresTheNameExactlyAndHighlightsIt) {
     const QString names[] = {QStringLiteral("ООО \"Ромашка\" д'Артаньян"),
                              QStringLiteral("x'); DELETE FROM Years; --")};
     for (const QString &name : names) {
-        w.FormAddOrg->EditNameNewOrg->setText(name);
-        w.FormAddOrg->b_applyAddOrgClick();
+        w.FormAddOrg->nameEdit->setText(name);
+        w.FormAddOrg->acceptName();
         EXPECT_EQ(
             count(QStringLiteral("select count(*) from Organizations where Name = ") + QuoteSqlText(name)),
             1);
-        EXPECT_EQ(manager().sLabelFullName->text(), name);
-        EXPECT_EQ(dm().DataSetOrg()->recNo(), dm().DataSetOrg()->recordCount() - 1);
-        EXPECT_TRUE(w.FormAddOrg->EditNameNewOrg->text().isEmpty());
+        EXPECT_EQ(manager().fullNameLabel->text(), name);
+        EXPECT_EQ(databases().organizations()->recNo(), databases().organizations()->recordCount() - 1);
+        EXPECT_TRUE(w.FormAddOrg->nameEdit->text().isEmpty());
     }
     EXPECT_EQ(count("select count(*) from Years"), 4);
     EXPECT_EQ(mf().statusText(), QStringLiteral("Организация добавлена"));
     EXPECT_EQ(sel().orgId(), 2);
 
-    w.FormAddOrg->b_applyAddOrgClick(); // empty name: nothing happens
+    w.FormAddOrg->acceptName(); // empty name: nothing happens
     EXPECT_EQ(count("select count(*) from Organizations"), 4);
 }
 
@@ -184,14 +184,14 @@ TEST_F(OrgManager, DeletingRemovesEverythingOfThatOrganizationOnly) {
     connectDatabases(kTwoOrganizations);
     highlight(QStringLiteral("A"));
     t.boxes.answers = {QMessageBox::Cancel};
-    manager().b_delOrgNameClick();
+    manager().deleteOrganization();
     EXPECT_EQ(count("select count(*) from Organizations"), 2);
 
     manager().chooseOrg();
     ASSERT_EQ(sel().orgId(), 1);
     highlight(QStringLiteral("A"));
     t.boxes.answers = {QMessageBox::Ok};
-    manager().b_delOrgNameClick();
+    manager().deleteOrganization();
     EXPECT_EQ(t.boxes.shown.last().text,
               QStringLiteral("Вы действительно хотите удалить выбранную организацию?"));
     EXPECT_EQ(t.boxes.shown.last().caption, QStringLiteral("Сообщение"));
@@ -203,7 +203,7 @@ TEST_F(OrgManager, DeletingRemovesEverythingOfThatOrganizationOnly) {
     EXPECT_EQ(sel().orgId(), -1);
     EXPECT_EQ(sel().yearId(), -1);
     EXPECT_TRUE(field("OrgNameEdit")->text().isEmpty());
-    EXPECT_EQ(manager().sLabelFullName->text(), QStringLiteral("B"));
+    EXPECT_EQ(manager().fullNameLabel->text(), QStringLiteral("B"));
     // The caption no longer names the deleted organization; Enter on the question deletes nothing.
     EXPECT_EQ(mf().windowTitle(), QStringLiteral("Valdor. 2-ТП (отходы) (ФККО-2016)"));
     EXPECT_EQ(t.boxes.shown.last().defaultButton, QMessageBox::Cancel);
@@ -216,7 +216,7 @@ TEST_F(OrgManager, DeletingAnotherOrganizationKeepsTheCurrentOneOnEveryPanel) {
     ASSERT_EQ(sel().yearId(), 12);
     highlight(QStringLiteral("B"));
     t.boxes.answers = {QMessageBox::Ok};
-    manager().b_delOrgNameClick();
+    manager().deleteOrganization();
     EXPECT_EQ(count("select count(*) from Organizations where Name = 'B'"), 0);
     EXPECT_EQ(count("select count(*) from \"2TP\" where ID_ORG = 1"), 1);
 
@@ -228,12 +228,12 @@ TEST_F(OrgManager, DeletingAnotherOrganizationKeepsTheCurrentOneOnEveryPanel) {
     EXPECT_EQ(field("OrgYearAdrEdit")->text(), QStringLiteral("Тула"));
     EXPECT_EQ(child<QListView>("DBLookupListOrgYears")->currentIndex().data().toString(),
               QStringLiteral("2016"));
-    EXPECT_TRUE(dm().MemTableEh2TP()->isOpen());
-    EXPECT_TRUE(dm().DataSetAllObjects()->isOpen());
+    EXPECT_TRUE(databases().yearRows()->isOpen());
+    EXPECT_TRUE(databases().allObjects()->isOpen());
     EXPECT_TRUE(button("b_delYear")->isEnabled());
     // The list highlights what took B's place, and the manager may be closed without a choice.
-    EXPECT_EQ(manager().sLabelFullName->text(), QStringLiteral("A"));
-    manager().sBB_closeClick();
+    EXPECT_EQ(manager().fullNameLabel->text(), QStringLiteral("A"));
+    manager().closeManager();
     EXPECT_FALSE(manager().terminateRequested());
 }
 
@@ -246,10 +246,10 @@ TEST_F(OrgManager, FailedDeletionLeavesTheOrganizationWhole) {
         data(),
         QStringLiteral("create trigger ORG_BD for ORGANIZATIONS before delete as begin exception E_NO; end"));
     t.boxes.answers = {QMessageBox::Ok};
-    EXPECT_THROW(manager().b_delOrgNameClick(), DbError);
+    EXPECT_THROW(manager().deleteOrganization(), DbError);
     EXPECT_EQ(count("select count(*) from Years where ID_ORG = 1"), 3);
     EXPECT_EQ(count("select count(*) from \"2TP\" where ID_ORG = 1"), 1);
-    EXPECT_EQ(dm().DataSetOrg()->recordCount(), 2);
+    EXPECT_EQ(databases().organizations()->recordCount(), 2);
 }
 
 TEST_F(OrgManager, ChoosingLoadsTheOrganizationAndItsLatestYear) {
@@ -257,7 +257,7 @@ TEST_F(OrgManager, ChoosingLoadsTheOrganizationAndItsLatestYear) {
     highlight(QStringLiteral("A"));
     // Opening the yearly table recomputes every row: a choice must do it once, not per listener.
     int yearTableOpenings = 0;
-    dm().MemTableEh2TP()->AfterOpen = [&](MemTable &) { ++yearTableOpenings; };
+    databases().yearRows()->AfterOpen = [&](MemTable &) { ++yearTableOpenings; };
     manager().chooseOrg();
     EXPECT_EQ(yearTableOpenings, 1);
     EXPECT_EQ(sel().orgId(), 1);
@@ -304,19 +304,19 @@ TEST_F(OrgManager, OrganizationWithoutYearsHasNoCurrentYear) {
 
 TEST_F(OrgManager, ClosingEndsTheProgramOnlyBeforeAChoiceOrWhenNoOrganizationIsLeft) {
     connectDatabases(kTwoOrganizations);
-    manager().sBB_closeClick();
+    manager().closeManager();
     EXPECT_TRUE(manager().terminateRequested());
 
     manager().chooseOrg();
     EXPECT_FALSE(manager().terminateRequested());
-    manager().sBB_closeClick();
+    manager().closeManager();
     EXPECT_FALSE(manager().terminateRequested());
     EXPECT_EQ(sel().orgId(), 1);
 
     t.boxes.answers = {QMessageBox::Ok, QMessageBox::Ok};
-    manager().b_delOrgNameClick();
-    manager().b_delOrgNameClick();
-    manager().sBB_closeClick();
+    manager().deleteOrganization();
+    manager().deleteOrganization();
+    manager().closeManager();
     EXPECT_TRUE(manager().terminateRequested());
 }
 
@@ -324,12 +324,12 @@ TEST_F(OrgManager, RequisitesEditTheCurrentOrganizationWhateverTheListHighlights
     connectDatabases(kTwoOrganizations);
     manager().chooseOrg();          // A
     highlight(QStringLiteral("B")); // then the manager was closed without choosing
-    TFormOrg dialog(t.env, dm(), sel());
+    OrgRequisitesDialog dialog(t.env, databases(), sel());
     EXPECT_EQ(dialog.OrgNameEdit->text(), QStringLiteral("A"));
     EXPECT_EQ(dialog.OrgInnEdit->text(), QStringLiteral("7707083893"));
     dialog.OrgNameEdit->setText(QStringLiteral("A2"));
     t.boxes.answers = {QMessageBox::Yes}; // the requisites are incomplete: store them anyway
-    dialog.sb_applyClick();
+    dialog.acceptRequisites();
     EXPECT_EQ(count("select count(*) from Organizations where \"_ID_ORG\" = 1 and Name = 'A2'"), 1);
     EXPECT_EQ(count("select count(*) from Organizations where \"_ID_ORG\" = 2 and Name = 'B'"), 1);
 }

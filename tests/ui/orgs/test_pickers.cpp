@@ -1,7 +1,7 @@
 // The territory and OKOGU pickers against the reference database: filters, the row chosen,
 // and what reaches the caller.
-#include "orgs/TFormOKATOPick.h"
-#include "orgs/TFormOKOGU.h"
+#include "orgs/OkoguPicker.h"
+#include "orgs/TerritoryPicker.h"
 #include "support/AppFixture.h"
 
 #include <QHeaderView>
@@ -45,7 +45,7 @@ protected:
         AppFixture::SetUp();
         connectDatabases();
     }
-    QSqlDatabase reference() { return dm().ConnectionService(); }
+    QSqlDatabase reference() { return databases().serviceConnection(); }
     void addTerritory(const QString &name, const QString &okato, const QString &oktmo) {
         execSql(reference(),
                 QStringLiteral("insert into OKTMO (OKATO_NAME, OKATO_CODE, OKTMO_CODE) values (?, ?, ?)"),
@@ -53,16 +53,16 @@ protected:
     }
 };
 
-using TerritoryPicker = Pickers;
-using OkoguPicker = Pickers;
+using TerritoryPickerTest = Pickers;
+using OkoguPickerTest = Pickers;
 
 enum Column { Okato, Oktmo, Name };
-using Filter = QLineEdit *TFormOKATOPick::*;
+using Filter = QLineEdit *TerritoryPicker::*;
 
-TEST_F(TerritoryPicker, EachFilterSearchesItsOwnColumnWhateverTheLetterCase) {
-    TFormOKATOPick picker(t.env, dm());
-    EXPECT_EQ(titles(picker.DBGridEh1), QStringList({"ОКАТО", "ОКТМО", "Наименование ОКАТО"}));
-    const int all = picker.DBGridEh1->model()->rowCount();
+TEST_F(TerritoryPickerTest, EachFilterSearchesItsOwnColumnWhateverTheLetterCase) {
+    TerritoryPicker picker(t.env, databases());
+    EXPECT_EQ(titles(picker.territoryGrid), QStringList({"ОКАТО", "ОКТМО", "Наименование ОКАТО"}));
+    const int all = picker.territoryGrid->model()->rowCount();
     ASSERT_GT(all, 1000);
     const struct {
         Filter field;
@@ -70,106 +70,106 @@ TEST_F(TerritoryPicker, EachFilterSearchesItsOwnColumnWhateverTheLetterCase) {
         Column column;
         const char *among; // a row that must be found, in the filtered column
     } cases[] = {
-        {&TFormOKATOPick::filterOKATOName, "адыгея", Name, "Респ Адыгея"},
-        {&TFormOKATOPick::filterOKATOName, "ГОРНО-алтайск", Name, "г Горно-Алтайск"},
-        {&TFormOKATOPick::filterOKATOCode, "79401", Okato, "79401000000"},
-        {&TFormOKATOPick::filterOKTMOCode, "84701", Oktmo, "84701000001"},
+        {&TerritoryPicker::filterOKATOName, "адыгея", Name, "Респ Адыгея"},
+        {&TerritoryPicker::filterOKATOName, "ГОРНО-алтайск", Name, "г Горно-Алтайск"},
+        {&TerritoryPicker::filterOKATOCode, "79401", Okato, "79401000000"},
+        {&TerritoryPicker::filterOKTMOCode, "84701", Oktmo, "84701000001"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         (picker.*c.field)->setText(QString::fromUtf8(c.text));
-        const QStringList values = shown(picker.DBGridEh1, c.column);
+        const QStringList values = shown(picker.territoryGrid, c.column);
         EXPECT_LT(values.size(), all);
         EXPECT_TRUE(values.contains(QString::fromUtf8(c.among)));
         for (const QString &v : values)
             EXPECT_TRUE(v.contains(QString::fromUtf8(c.text), Qt::CaseInsensitive)) << v.toStdString();
         (picker.*c.field)->clear();
-        EXPECT_EQ(picker.DBGridEh1->model()->rowCount(), all) << "an empty filter lists every territory";
+        EXPECT_EQ(picker.territoryGrid->model()->rowCount(), all) << "an empty filter lists every territory";
     }
 }
 
-TEST_F(TerritoryPicker, TheLastEditedFilterAloneDecides) {
-    TFormOKATOPick picker(t.env, dm());
+TEST_F(TerritoryPickerTest, TheLastEditedFilterAloneDecides) {
+    TerritoryPicker picker(t.env, databases());
     picker.filterOKATOName->setText(QStringLiteral("адыгея"));
     picker.filterOKTMOCode->setText(QStringLiteral("84"));
-    const QStringList oktmo = shown(picker.DBGridEh1, Oktmo);
+    const QStringList oktmo = shown(picker.territoryGrid, Oktmo);
     for (const QString &code : oktmo)
         EXPECT_TRUE(code.contains(QStringLiteral("84"))) << code.toStdString();
-    EXPECT_TRUE(shown(picker.DBGridEh1, Name).contains(QStringLiteral("Респ Алтай")))
+    EXPECT_TRUE(shown(picker.territoryGrid, Name).contains(QStringLiteral("Респ Алтай")))
         << "the name filter still applied";
     EXPECT_EQ(picker.filterOKATOName->text(), QStringLiteral("адыгея"));
 
     // And the name, edited again, drops the code filter in turn.
     picker.filterOKATOName->setText(QStringLiteral("адыге"));
-    EXPECT_TRUE(shown(picker.DBGridEh1, Oktmo).contains(QStringLiteral("79000000")));
+    EXPECT_TRUE(shown(picker.territoryGrid, Oktmo).contains(QStringLiteral("79000000")));
 }
 
-TEST_F(TerritoryPicker, AnApostropheInAFilterIsSearchedLiterally) {
+TEST_F(TerritoryPickerTest, AnApostropheInAFilterIsSearchedLiterally) {
     addTerritory(QStringLiteral("Кот д'Ивуар"), QStringLiteral("99'1"), QStringLiteral("98'2"));
-    TFormOKATOPick picker(t.env, dm());
+    TerritoryPicker picker(t.env, databases());
     const struct {
         Filter field;
         const char *text;
     } cases[] = {
-        {&TFormOKATOPick::filterOKATOCode, "9'1"},
-        {&TFormOKATOPick::filterOKTMOCode, "8'2"},
-        {&TFormOKATOPick::filterOKATOName, "Д'ИВ"},
-        {&TFormOKATOPick::filterOKATOName, "'"},
+        {&TerritoryPicker::filterOKATOCode, "9'1"},
+        {&TerritoryPicker::filterOKTMOCode, "8'2"},
+        {&TerritoryPicker::filterOKATOName, "Д'ИВ"},
+        {&TerritoryPicker::filterOKATOName, "'"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         ASSERT_NO_THROW((picker.*c.field)->setText(QString::fromUtf8(c.text)));
-        EXPECT_EQ(shown(picker.DBGridEh1, Name), QStringList{QStringLiteral("Кот д'Ивуар")});
+        EXPECT_EQ(shown(picker.territoryGrid, Name), QStringList{QStringLiteral("Кот д'Ивуар")});
         (picker.*c.field)->clear();
     }
 }
 
-TEST_F(TerritoryPicker, EveryWayOfChoosingReturnsTheCodesOfTheRowOnTheGrid) {
+TEST_F(TerritoryPickerTest, EveryWayOfChoosingReturnsTheCodesOfTheRowOnTheGrid) {
     const struct {
         const char *way;
         bool shown; // keys and the mouse need the dialog on screen
-        std::function<void(TFormOKATOPick &)> choose;
+        std::function<void(TerritoryPicker &)> choose;
     } cases[] = {
         {"button", false,
-         [](TFormOKATOPick &p) {
-             pick(p.DBGridEh1, Name, QStringLiteral("г Майкоп"));
-             p.sb_applyClick();
+         [](TerritoryPicker &p) {
+             pick(p.territoryGrid, Name, QStringLiteral("г Майкоп"));
+             p.acceptChoice();
          }},
         {"typing in the grid", false,
-         [](TFormOKATOPick &p) {
-             p.DBGridEh1->setCurrentIndex(p.DBGridEh1->model()->index(0, Name));
-             p.DBGridEh1->keyboardSearch(QStringLiteral("г майк"));
-             p.sb_applyClick();
+         [](TerritoryPicker &p) {
+             p.territoryGrid->setCurrentIndex(p.territoryGrid->model()->index(0, Name));
+             p.territoryGrid->keyboardSearch(QStringLiteral("г майк"));
+             p.acceptChoice();
          }},
         {"a filter, then the button", false,
-         [](TFormOKATOPick &p) {
+         [](TerritoryPicker &p) {
              p.filterOKTMOCode->setText(QStringLiteral("797"));
-             pick(p.DBGridEh1, Name, QStringLiteral("г Майкоп"));
-             p.sb_applyClick();
+             pick(p.territoryGrid, Name, QStringLiteral("г Майкоп"));
+             p.acceptChoice();
          }},
         {"Enter in the grid", true,
-         [](TFormOKATOPick &p) {
-             pick(p.DBGridEh1, Name, QStringLiteral("г Майкоп"));
-             p.DBGridEh1->setFocus();
-             QTest::keyClick(p.DBGridEh1, Qt::Key_Return);
+         [](TerritoryPicker &p) {
+             pick(p.territoryGrid, Name, QStringLiteral("г Майкоп"));
+             p.territoryGrid->setFocus();
+             QTest::keyClick(p.territoryGrid, Qt::Key_Return);
          }},
         {"Enter in a filter", true,
-         [](TFormOKATOPick &p) {
+         [](TerritoryPicker &p) {
              p.filterOKATOName->setText(QStringLiteral("майкоп"));
              QTest::keyClick(p.filterOKATOName, Qt::Key_Return);
          }},
         {"double click", true,
-         [](TFormOKATOPick &p) {
-             pick(p.DBGridEh1, Name, QStringLiteral("г Майкоп"));
-             p.DBGridEh1->scrollTo(p.DBGridEh1->currentIndex());
-             const QRect cell = p.DBGridEh1->visualRect(p.DBGridEh1->currentIndex());
-             QTest::mouseClick(p.DBGridEh1->viewport(), Qt::LeftButton, {}, cell.center());
-             QTest::mouseDClick(p.DBGridEh1->viewport(), Qt::LeftButton, {}, cell.center());
+         [](TerritoryPicker &p) {
+             pick(p.territoryGrid, Name, QStringLiteral("г Майкоп"));
+             p.territoryGrid->scrollTo(p.territoryGrid->currentIndex());
+             const QRect cell = p.territoryGrid->visualRect(p.territoryGrid->currentIndex());
+             QTest::mouseClick(p.territoryGrid->viewport(), Qt::LeftButton, {}, cell.center());
+             QTest::mouseDClick(p.territoryGrid->viewport(), Qt::LeftButton, {}, cell.center());
          }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.way);
-        TFormOKATOPick picker(t.env, dm());
+        TerritoryPicker picker(t.env, databases());
         if (c.shown) {
             picker.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
@@ -178,40 +178,40 @@ TEST_F(TerritoryPicker, EveryWayOfChoosingReturnsTheCodesOfTheRowOnTheGrid) {
         EXPECT_EQ(picker.result(), QDialog::Accepted);
         EXPECT_EQ(picker.okato(), QStringLiteral("79401000000"));
         EXPECT_EQ(picker.oktmo(), QStringLiteral("79701000001"));
-        EXPECT_FALSE(dm().DataSetOKTMO()->isOpen()) << "closing leaves the dataset closed";
+        EXPECT_FALSE(databases().territories()->isOpen()) << "closing leaves the dataset closed";
     }
 }
 
-TEST_F(TerritoryPicker, ChoosingFromAnEmptyGridGivesTwoEmptyCodes) {
-    TFormOKATOPick picker(t.env, dm());
-    pick(picker.DBGridEh1, Name, QStringLiteral("г Майкоп"));
+TEST_F(TerritoryPickerTest, ChoosingFromAnEmptyGridGivesTwoEmptyCodes) {
+    TerritoryPicker picker(t.env, databases());
+    pick(picker.territoryGrid, Name, QStringLiteral("г Майкоп"));
     picker.filterOKATOName->setText(QStringLiteral("нет такой территории"));
-    ASSERT_EQ(picker.DBGridEh1->model()->rowCount(), 0);
-    picker.sb_applyClick();
+    ASSERT_EQ(picker.territoryGrid->model()->rowCount(), 0);
+    picker.acceptChoice();
     EXPECT_EQ(picker.result(), QDialog::Accepted);
     EXPECT_EQ(picker.okato(), QString());
     EXPECT_EQ(picker.oktmo(), QString());
 }
 
-TEST_F(TerritoryPicker, ClosingChoosesNothingAndShowingAgainStartsOver) {
-    TFormOKATOPick picker(t.env, dm());
-    const int all = picker.DBGridEh1->model()->rowCount();
+TEST_F(TerritoryPickerTest, ClosingChoosesNothingAndShowingAgainStartsOver) {
+    TerritoryPicker picker(t.env, databases());
+    const int all = picker.territoryGrid->model()->rowCount();
     picker.filterOKATOName->setText(QStringLiteral("адыгея"));
-    pick(picker.DBGridEh1, Name, QStringLiteral("Респ Адыгея"));
-    picker.sb_cancelClick();
+    pick(picker.territoryGrid, Name, QStringLiteral("Респ Адыгея"));
+    picker.cancelChoice();
     EXPECT_EQ(picker.result(), QDialog::Rejected);
     EXPECT_EQ(picker.okato(), QString());
-    EXPECT_FALSE(dm().DataSetOKTMO()->isOpen());
+    EXPECT_FALSE(databases().territories()->isOpen());
 
     picker.show();
     EXPECT_EQ(picker.filterOKATOName->text(), QString());
-    EXPECT_EQ(picker.DBGridEh1->model()->rowCount(), all);
+    EXPECT_EQ(picker.territoryGrid->model()->rowCount(), all);
     picker.hide();
 }
 
 // The typed codes: what reaches the caller, the name shown under each field, the box for a wrong
 // length (the window then stays open).
-TEST_F(TerritoryPicker, TypedCodesAreChosenInsteadOfTheRowAndNamedWhenTheListKnowsThem) {
+TEST_F(TerritoryPickerTest, TypedCodesAreChosenInsteadOfTheRowAndNamedWhenTheListKnowsThem) {
     const QString unknown = QStringLiteral("Кода нет в списке; он будет записан, как введен.");
     const QString okatoWrong = QStringLiteral("Код ОКАТО должен состоять из 11 цифр.");
     const QString oktmoWrong = QStringLiteral("Код ОКТМО должен состоять из 8 или 11 цифр.");
@@ -234,16 +234,17 @@ TEST_F(TerritoryPicker, TypedCodesAreChosenInsteadOfTheRowAndNamedWhenTheListKno
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        TFormOKATOPick picker(t.env, dm());
+        TerritoryPicker picker(t.env, databases());
         bool finished = false;
         QObject::connect(&picker, &QDialog::finished, [&finished] { finished = true; });
-        pick(picker.DBGridEh1, Name, QStringLiteral("Респ Адыгея, г Адыгейск")); // a row the codes win over
-        picker.EditTypedOKATO->setText(c.okato);
-        picker.EditTypedOKTMO->setText(c.oktmo);
-        EXPECT_EQ(picker.LabelTypedOKATOName->text(), c.okatoName);
-        EXPECT_EQ(picker.LabelTypedOKTMOName->text(), c.oktmoName);
+        pick(picker.territoryGrid, Name,
+             QStringLiteral("Респ Адыгея, г Адыгейск")); // a row the codes win over
+        picker.typedOkato->setText(c.okato);
+        picker.typedOktmo->setText(c.oktmo);
+        EXPECT_EQ(picker.typedOkatoName->text(), c.okatoName);
+        EXPECT_EQ(picker.typedOktmoName->text(), c.oktmoName);
         if (!c.box.isEmpty()) t.boxes.answers = {QMessageBox::Ok};
-        picker.sb_applyClick();
+        picker.acceptChoice();
         if (c.box.isEmpty()) {
             EXPECT_TRUE(t.boxes.shown.isEmpty());
             EXPECT_TRUE(finished);
@@ -264,8 +265,8 @@ TEST_F(TerritoryPicker, TypedCodesAreChosenInsteadOfTheRowAndNamedWhenTheListKno
 
 // Typed or pasted into the code fields: digits stay, blanks of any kind are dropped, anything else
 // and a twelfth digit are refused.
-TEST_F(TerritoryPicker, TypedCodeFieldsTakeDigitsOnly) {
-    TFormOKATOPick picker(t.env, dm());
+TEST_F(TerritoryPickerTest, TypedCodeFieldsTakeDigitsOnly) {
+    TerritoryPicker picker(t.env, databases());
     picker.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
     const struct {
@@ -283,7 +284,7 @@ TEST_F(TerritoryPicker, TypedCodeFieldsTakeDigitsOnly) {
         {"pasted with a letter", QStringLiteral("79"), QStringLiteral("401б"), QStringLiteral("79")},
         {"pasted too long", {}, QStringLiteral("79 401 000 000 1"), QString()},
     };
-    for (QLineEdit *field : {picker.EditTypedOKATO, picker.EditTypedOKTMO}) {
+    for (QLineEdit *field : {picker.typedOkato, picker.typedOktmo}) {
         SCOPED_TRACE(field->objectName().toStdString());
         for (const auto &c : cases) {
             SCOPED_TRACE(c.what);
@@ -296,21 +297,21 @@ TEST_F(TerritoryPicker, TypedCodeFieldsTakeDigitsOnly) {
     picker.hide();
 }
 
-TEST_F(TerritoryPicker, EmptiedTypedFieldsLeaveTheChoiceToTheGridAndShowingAgainEmptiesThem) {
-    TFormOKATOPick picker(t.env, dm());
-    picker.EditTypedOKATO->setText(QStringLiteral("7940100000"));
-    picker.EditTypedOKATO->clear();
-    EXPECT_EQ(picker.LabelTypedOKATOName->text(), QString());
-    pick(picker.DBGridEh1, Name, QStringLiteral("г Майкоп"));
-    picker.sb_applyClick();
+TEST_F(TerritoryPickerTest, EmptiedTypedFieldsLeaveTheChoiceToTheGridAndShowingAgainEmptiesThem) {
+    TerritoryPicker picker(t.env, databases());
+    picker.typedOkato->setText(QStringLiteral("7940100000"));
+    picker.typedOkato->clear();
+    EXPECT_EQ(picker.typedOkatoName->text(), QString());
+    pick(picker.territoryGrid, Name, QStringLiteral("г Майкоп"));
+    picker.acceptChoice();
     EXPECT_EQ(picker.result(), QDialog::Accepted);
     EXPECT_EQ(picker.okato(), QStringLiteral("79401000000"));
     EXPECT_EQ(picker.oktmo(), QStringLiteral("79701000001"));
 
-    picker.EditTypedOKTMO->setText(QStringLiteral("79000000"));
+    picker.typedOktmo->setText(QStringLiteral("79000000"));
     picker.show();
-    EXPECT_EQ(picker.EditTypedOKTMO->text(), QString());
-    EXPECT_EQ(picker.LabelTypedOKTMOName->text(), QString());
+    EXPECT_EQ(picker.typedOktmo->text(), QString());
+    EXPECT_EQ(picker.typedOktmoName->text(), QString());
     picker.hide();
 }
 
@@ -331,15 +332,15 @@ QStringList sortedCodes(const QTableView *grid) {
     return codes;
 }
 
-TEST_F(OkoguPicker, SectionAndCodeNarrowTogetherAndAllSectionsLiftsTheSection) {
+TEST_F(OkoguPickerTest, SectionAndCodeNarrowTogetherAndAllSectionsLiftsTheSection) {
     for (const QString &s : kOkogu)
         execSql(reference(), s);
     QLineEdit target;
-    TFormOKOGU picker(t.env, dm(), &target);
-    EXPECT_EQ(titles(picker.DBGridEh1),
+    OkoguPicker picker(t.env, databases(), &target);
+    EXPECT_EQ(titles(picker.okoguGrid),
               QStringList({"Раздел", "Код позиции", "Наименование", "Сокр. наименование", "Описание"}));
-    EXPECT_EQ(picker.StringGrid->currentRow(), 0);
-    EXPECT_EQ(sortedCodes(picker.DBGridEh1),
+    EXPECT_EQ(picker.sectionList->currentRow(), 0);
+    EXPECT_EQ(sortedCodes(picker.okoguGrid),
               QStringList({"1100001", "1100003", "1200002", "2100004", "3'100"}));
 
     const struct {
@@ -361,16 +362,16 @@ TEST_F(OkoguPicker, SectionAndCodeNarrowTogetherAndAllSectionsLiftsTheSection) {
         SCOPED_TRACE(testing::Message() << "section " << s.section << ", code " << s.code);
         if (s.section >= 0) {
             section = s.section;
-            picker.StringGridSelectCell(section);
+            picker.showSection(section);
         } else {
-            ASSERT_NO_THROW(picker.EditCode->setText(QString::fromUtf8(s.code)));
+            ASSERT_NO_THROW(picker.codeFilter->setText(QString::fromUtf8(s.code)));
         }
-        EXPECT_EQ(picker.StringGrid->currentRow(), section);
-        EXPECT_EQ(sortedCodes(picker.DBGridEh1), s.codes);
+        EXPECT_EQ(picker.sectionList->currentRow(), section);
+        EXPECT_EQ(sortedCodes(picker.okoguGrid), s.codes);
     }
 }
 
-TEST_F(OkoguPicker, OnlyChoosingARowWritesItsCodeIntoTheField) {
+TEST_F(OkoguPickerTest, OnlyChoosingARowWritesItsCodeIntoTheField) {
     for (const QString &s : kOkogu)
         execSql(reference(), s);
     const struct {
@@ -389,13 +390,13 @@ TEST_F(OkoguPicker, OnlyChoosingARowWritesItsCodeIntoTheField) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         QLineEdit target(QStringLiteral("старый"));
-        TFormOKOGU picker(t.env, dm(), &target);
-        picker.EditCode->setText(QString::fromUtf8(c.code));
+        OkoguPicker picker(t.env, databases(), &target);
+        picker.codeFilter->setText(QString::fromUtf8(c.code));
         if (c.row)
-            pick(picker.DBGridEh1, 1, QString::fromUtf8(c.row));
+            pick(picker.okoguGrid, 1, QString::fromUtf8(c.row));
         else
-            ASSERT_EQ(picker.DBGridEh1->model()->rowCount(), 0);
-        c.apply ? picker.sb_applyClick() : picker.sb_cancelClick();
+            ASSERT_EQ(picker.okoguGrid->model()->rowCount(), 0);
+        c.apply ? picker.acceptChoice() : picker.cancelChoice();
         EXPECT_EQ(picker.result(), c.result);
         EXPECT_EQ(target.text(), QString::fromUtf8(c.target));
     }

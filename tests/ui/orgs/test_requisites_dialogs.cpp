@@ -1,11 +1,11 @@
 // The requisites dialogs of an organization and of a year, against real databases.
 #include "DateField.h"
 #include "RpnTable.h"
+#include "orgs/AuthorityPicker.h"
+#include "orgs/OrgRequisitesDialog.h"
 #include "orgs/RequisitesFields.h"
-#include "orgs/TFormChooseRpn.h"
-#include "orgs/TFormOKATOPick.h"
-#include "orgs/TFormOrg.h"
-#include "orgs/TFormOrgYear.h"
+#include "orgs/TerritoryPicker.h"
+#include "orgs/YearRequisitesDialog.h"
 #include "support/AppFixture.h"
 
 #include <QCheckBox>
@@ -70,23 +70,23 @@ protected:
 } // namespace
 
 TEST_F(Requisites, OrganizationDialogLoadsTheRow) {
-    TFormOrg d(t.env, dm(), sel());
+    OrgRequisitesDialog d(t.env, databases(), sel());
     EXPECT_EQ(d.OrgNameEdit->text(), QStringLiteral("ООО Север"));
     EXPECT_EQ(d.OrgIndexEdit->text(), QStringLiteral("162600"));
     EXPECT_EQ(d.OrgSizeEdit->currentIndex(), 2);
-    EXPECT_EQ(d.sRegDate->text(), QStringLiteral("14.05.2003"));
-    EXPECT_FALSE(d.sCBIndivid->isChecked());
-    EXPECT_TRUE(d.sCBSepDiv->isChecked());
-    EXPECT_EQ(d.EditOKOGU->text(), QStringLiteral("4210014"));
-    EXPECT_TRUE(d.EditOKATO->isReadOnly());
+    EXPECT_EQ(d.regDateField->text(), QStringLiteral("14.05.2003"));
+    EXPECT_FALSE(d.individualCheck->isChecked());
+    EXPECT_TRUE(d.separateDivisionCheck->isChecked());
+    EXPECT_EQ(d.okoguEdit->text(), QStringLiteral("4210014"));
+    EXPECT_TRUE(d.okatoEdit->isReadOnly());
 }
 
 TEST_F(Requisites, BlankNameIsRefusedAloneAndOtherProblemsAreAskedAbout) {
-    TFormOrg d(t.env, dm(), sel());
+    OrgRequisitesDialog d(t.env, databases(), sel());
     d.OrgNameEdit->setText(QStringLiteral("   "));
     d.OrgSNameEdit->clear();
     t.boxes.answers = {QMessageBox::Ok};
-    d.sb_applyClick();
+    d.acceptRequisites();
     EXPECT_EQ(t.boxes.texts(),
               QStringList{QStringLiteral("Поле {Наименование организации} не может быть пустым.")});
     EXPECT_EQ(t.boxes.shown[0].icon, QMessageBox::Critical);
@@ -96,10 +96,10 @@ TEST_F(Requisites, BlankNameIsRefusedAloneAndOtherProblemsAreAskedAbout) {
     d.OrgNameEdit->setText(QStringLiteral("Новое д'имя"));
     d.OrgInnEdit->setText(QStringLiteral("500100732259")); // 12 digits: the KPP must be empty
     t.boxes.answers = {QMessageBox::No, QMessageBox::Yes};
-    d.sb_applyClick();
+    d.acceptRequisites();
     EXPECT_EQ(d.result(), QDialog::Rejected);
     EXPECT_EQ(org("NAME").toString(), QStringLiteral("ООО Север"));
-    d.sb_applyClick(); // the checks run again
+    d.acceptRequisites(); // the checks run again
     ASSERT_EQ(t.boxes.shown.size(), 2);
     EXPECT_EQ(t.boxes.shown[1].text,
               QStringLiteral("Обнаружены следующие ошибки:\nПоле {Краткое наименование}: не "
@@ -115,36 +115,36 @@ TEST_F(Requisites, BlankNameIsRefusedAloneAndOtherProblemsAreAskedAbout) {
 }
 
 TEST_F(Requisites, OrganizationStatementStoresIndexDateAndFlags) {
-    TFormOrg d(t.env, dm(), sel());
+    OrgRequisitesDialog d(t.env, databases(), sel());
     d.OrgIndexEdit->setText(QStringLiteral("012345"));
-    d.sCBIndivid->setChecked(true);
+    d.individualCheck->setChecked(true);
     d.OrgSizeEdit->setCurrentIndex(4);
-    d.sb_applyClick();
+    d.acceptRequisites();
     EXPECT_EQ(org("ADDJ_INDEX").toLongLong(), 12345);
     EXPECT_EQ(org("FINDIVID").toInt(), 1);
     EXPECT_EQ(org("ORG_SCALE").toInt(), 4);
     EXPECT_EQ(org("REG_DATE").toDate(), QDate(2003, 5, 14));
 
     sel().reloadOrg(); // as the command does after the dialog was accepted
-    TFormOrg reloaded(t.env, dm(), sel());
+    OrgRequisitesDialog reloaded(t.env, databases(), sel());
     EXPECT_EQ(reloaded.OrgIndexEdit->text(), QStringLiteral("12345"));
     reloaded.OrgIndexEdit->clear();
-    clearWithItsButton(reloaded.sRegDate);
+    clearWithItsButton(reloaded.regDateField);
     t.boxes.answers = {QMessageBox::Yes};
-    reloaded.sb_applyClick();
+    reloaded.acceptRequisites();
     EXPECT_TRUE(org("ADDJ_INDEX").isNull());
     EXPECT_TRUE(org("REG_DATE").isNull()); // cleared, and stays cleared
     sel().reloadOrg();
-    EXPECT_TRUE(TFormOrg(t.env, dm(), sel()).sRegDate->date().isNull());
+    EXPECT_TRUE(OrgRequisitesDialog(t.env, databases(), sel()).regDateField->date().isNull());
 }
 
 TEST_F(Requisites, SavedOrganizationRefreshesThePageAndCaption) {
     QTimer::singleShot(0, [] {
-        auto *d = qobject_cast<TFormOrg *>(QApplication::activeModalWidget());
+        auto *d = qobject_cast<OrgRequisitesDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
         d->OrgNameEdit->setText(QStringLiteral("АО \"Юг\""));
         d->OrgSNameEdit->setText(QStringLiteral("Юг"));
-        d->sb_applyClick();
+        d->acceptRequisites();
     });
     press("sBB_Edit");
     EXPECT_EQ(field("OrgNameEdit")->text(), QStringLiteral("АО \"Юг\""));
@@ -156,14 +156,14 @@ TEST_F(Requisites, SavedOrganizationRefreshesThePageAndCaption) {
 // chosen and while the dialog is open.
 TEST_F(Requisites, OrganizationDialogOpensWithWhatIsStoredAndNeverOverwritesSilently) {
     execSql(data(), QStringLiteral("update Organizations set PHONENUMBER = '99-99' where \"_ID_ORG\" = 1"));
-    TFormOrg d(t.env, dm(), sel());
+    OrgRequisitesDialog d(t.env, databases(), sel());
     EXPECT_EQ(d.OrgTelEdit->text(), QStringLiteral("99-99")); // not the copy taken when chosen
     execSql(data(), QStringLiteral("update Organizations set NAME = 'ООО Юг', DIRECTOR = 'Петров П. П.' "
                                    "where \"_ID_ORG\" = 1"));
     d.OrgNameEdit->setText(QStringLiteral("ООО Север-2"));
     d.OrgTelEdit->setText(QStringLiteral("11-11"));
     t.boxes.answers = {QMessageBox::Ok};
-    d.sb_apply->click();
+    d.acceptButton->click();
     ASSERT_EQ(t.boxes.shown.size(), 1);
     EXPECT_TRUE(t.boxes.shown[0].text.contains(QStringLiteral("Наименование организации: «ООО Юг»")))
         << t.boxes.shown[0].text.toStdString();
@@ -175,7 +175,7 @@ TEST_F(Requisites, OrganizationDialogOpensWithWhatIsStoredAndNeverOverwritesSile
     EXPECT_EQ(org("NAME").toString(), QStringLiteral("ООО Юг"));
     EXPECT_EQ(org("PHONENUMBER").toString(), QStringLiteral("99-99"));
     // Saved again, the user's changes go in; the director the user never touched stays the other's.
-    d.sb_apply->click();
+    d.acceptButton->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(org("NAME").toString(), QStringLiteral("ООО Север-2"));
     EXPECT_EQ(org("PHONENUMBER").toString(), QStringLiteral("11-11"));
@@ -183,15 +183,15 @@ TEST_F(Requisites, OrganizationDialogOpensWithWhatIsStoredAndNeverOverwritesSile
 }
 
 TEST_F(Requisites, SavingRequisitesOfARowDeletedElsewhereSaysSo) {
-    TFormOrg org(t.env, dm(), sel());
-    TFormOrgYear year(t.env, dm(), sel(), authorities);
+    OrgRequisitesDialog org(t.env, databases(), sel());
+    YearRequisitesDialog year(t.env, databases(), sel(), authorities);
     execSql(data(), QStringLiteral("delete from Years"));
     execSql(data(), QStringLiteral("delete from Organizations"));
     org.OrgTelEdit->setText(QStringLiteral("11-11"));
     year.OrgYearTelEdit->setText(QStringLiteral("11-11"));
     t.boxes.answers = {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::Ok};
-    org.sb_apply->click();
-    year.sb_apply->click(); // the year's gaps are asked about first
+    org.acceptButton->click();
+    year.acceptButton->click(); // the year's gaps are asked about first
     EXPECT_EQ(t.boxes.shown[0].text, QStringLiteral("Организация удалена другим пользователем."));
     EXPECT_EQ(t.boxes.shown.last().text, QStringLiteral("Отчетный год удален другим пользователем."));
     EXPECT_NE(org.result(), QDialog::Accepted);
@@ -199,12 +199,12 @@ TEST_F(Requisites, SavingRequisitesOfARowDeletedElsewhereSaysSo) {
 }
 
 TEST_F(Requisites, YearDialogKeepsAFieldChangedElsewhere) {
-    TFormOrgYear d(t.env, dm(), sel(), authorities);
+    YearRequisitesDialog d(t.env, databases(), sel(), authorities);
     execSql(data(), QStringLiteral("update Years set ROSPRIR = 'УРПН по Тульской области', DIRECTOR = "
                                    "'Петров П. П.' where \"_ID_YEAR\" = 5"));
     d.OrgYearRpnEdit->setText(QStringLiteral("УРПН по Тверской области"));
     t.boxes.answers = {QMessageBox::Yes, QMessageBox::Ok};
-    d.sb_apply->click();
+    d.acceptButton->click();
     ASSERT_EQ(t.boxes.shown.size(), 2);
     EXPECT_TRUE(t.boxes.shown[1].text.contains(QStringLiteral("Орган РПН: «УРПН по Тульской области»")))
         << t.boxes.shown[1].text.toStdString();
@@ -214,7 +214,7 @@ TEST_F(Requisites, YearDialogKeepsAFieldChangedElsewhere) {
 }
 
 TEST_F(Requisites, WheelNeverChangesTheSize) {
-    TFormOrg d(t.env, dm(), sel());
+    OrgRequisitesDialog d(t.env, databases(), sel());
     d.OrgSizeEdit->setFocus();
     QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
@@ -223,14 +223,14 @@ TEST_F(Requisites, WheelNeverChangesTheSize) {
 }
 
 TEST_F(Requisites, YearDialogListsEveryGapAndStoresWhatTheUserAccepts) {
-    TFormOrgYear d(t.env, dm(), sel(), authorities);
+    YearRequisitesDialog d(t.env, databases(), sel(), authorities);
     EXPECT_EQ(d.OrgYearRpnEdit->text(), QStringLiteral("УРПН по Вологодской области"));
     EXPECT_EQ(d.OrgYearInnEdit->text(), QStringLiteral("7707083893"));
-    clearWithItsButton(d.sYearDocDate);
+    clearWithItsButton(d.documentDateField);
     d.OrgYearIndexEdit->setText(QStringLiteral("012345"));
-    d.EditYearCompilName->setText(QStringLiteral("О'Нил"));
+    d.preparerNameEdit->setText(QStringLiteral("О'Нил"));
     t.boxes.answers = {QMessageBox::Yes};
-    d.sb_applyClick();
+    d.acceptRequisites();
     ASSERT_EQ(t.boxes.shown.size(), 1);
     EXPECT_TRUE(t.boxes.shown[0].text.startsWith(
         QStringLiteral("Обнаружены следующие ошибки:\nПоле {Адрес}: не заполнено\r\n")));
@@ -246,13 +246,13 @@ TEST_F(Requisites, YearDialogListsEveryGapAndStoresWhatTheUserAccepts) {
 // Staying to mend the listed problems: the fields they name are framed until changed, the
 // first takes the focus, and the list's texts stay as they are.
 TEST_F(Requisites, ProblemsTheUserStaysToMendAreFramedAndTheFirstHasTheFocus) {
-    TFormOrg org(t.env, dm(), sel());
+    OrgRequisitesDialog org(t.env, databases(), sel());
     org.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&org));
     org.OrgSNameEdit->clear();
     org.OrgStreetEdit->clear();
     t.boxes.answers = {QMessageBox::No};
-    org.sb_applyClick();
+    org.acceptRequisites();
     EXPECT_EQ(t.boxes.shown.last().text,
               QStringLiteral("Обнаружены следующие ошибки:\nПоле {Краткое наименование}: не заполнено\r\n"
                              "Поле {Улица}: не заполнено\r\n\nСохранить изменения?"));
@@ -264,79 +264,79 @@ TEST_F(Requisites, ProblemsTheUserStaysToMendAreFramedAndTheFirstHasTheFocus) {
     EXPECT_FALSE(requisites::isMarked(org.OrgSNameEdit)); // mended
     EXPECT_TRUE(requisites::isMarked(org.OrgStreetEdit));
     t.boxes.answers = {QMessageBox::No};
-    org.sb_applyClick();
+    org.acceptRequisites();
     EXPECT_EQ(QApplication::focusWidget(), org.OrgStreetEdit);
     EXPECT_FALSE(requisites::isMarked(org.OrgSNameEdit)); // the frames of this try only
     org.hide();
 
-    TFormOrgYear year(t.env, dm(), sel(), authorities);
+    YearRequisitesDialog year(t.env, databases(), sel(), authorities);
     year.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&year));
-    clearWithItsButton(year.sYearDocDate);
+    clearWithItsButton(year.documentDateField);
     t.boxes.answers = {QMessageBox::No};
-    year.sb_applyClick();
+    year.acceptRequisites();
     EXPECT_TRUE(requisites::isMarked(year.OrgYearIndexEdit));
     EXPECT_TRUE(requisites::isMarked(year.OrgYearAdrEdit));
-    EXPECT_TRUE(requisites::isMarked(year.sYearDocDate));
-    EXPECT_TRUE(requisites::isMarked(year.EditYearCompilPhone));
+    EXPECT_TRUE(requisites::isMarked(year.documentDateField));
+    EXPECT_TRUE(requisites::isMarked(year.preparerPhoneEdit));
     EXPECT_FALSE(requisites::isMarked(year.OrgYearRpnEdit));
     EXPECT_EQ(QApplication::focusWidget(), year.OrgYearIndexEdit); // the first in the list
-    year.sYearDocDate->setDate(QDate(2026, 1, 21));
-    EXPECT_FALSE(requisites::isMarked(year.sYearDocDate));
+    year.documentDateField->setDate(QDate(2026, 1, 21));
+    EXPECT_FALSE(requisites::isMarked(year.documentDateField));
     // Storing despite the problems closes the dialog as before.
     t.boxes.answers = {QMessageBox::Yes};
-    year.sb_applyClick();
+    year.acceptRequisites();
     EXPECT_EQ(year.result(), QDialog::Accepted);
 }
 
 TEST_F(Requisites, FillingFromTheOrganizationAsksFirst) {
-    TFormOrgYear d(t.env, dm(), sel(), authorities);
-    d.EditYearOKPO->setText(QStringLiteral("111"));
+    YearRequisitesDialog d(t.env, databases(), sel(), authorities);
+    d.okpoEdit->setText(QStringLiteral("111"));
     d.OrgYearDocIdEdit->setText(QStringLiteral("ID1"));
     t.boxes.answers = {QMessageBox::Cancel, QMessageBox::Ok};
-    d.sB_fillYearFromOrgClick();
-    EXPECT_EQ(d.EditYearOKPO->text(), QStringLiteral("111"));
+    d.fillFromOrg();
+    EXPECT_EQ(d.okpoEdit->text(), QStringLiteral("111"));
     EXPECT_EQ(t.boxes.shown[0].text,
               QStringLiteral("При заполнении данных на основе инфомации по организации "
                              "произойдет замена уже заполненных полей. Продолжить?"));
-    d.sB_fillYearFromOrgClick();
-    EXPECT_EQ(d.EditYearOKPO->text(), QStringLiteral("00186217"));
+    d.fillFromOrg();
+    EXPECT_EQ(d.okpoEdit->text(), QStringLiteral("00186217"));
     EXPECT_EQ(d.OrgYearIndexEdit->text(), QStringLiteral("162600"));
-    EXPECT_EQ(d.EditYearOKTMO->text(), QStringLiteral("19730000001"));
-    EXPECT_EQ(d.EditYearOKOGU->text(), QStringLiteral("4210014"));
+    EXPECT_EQ(d.oktmoEdit->text(), QStringLiteral("19730000001"));
+    EXPECT_EQ(d.okoguEdit->text(), QStringLiteral("4210014"));
     EXPECT_EQ(d.OrgYearDocIdEdit->text(), QStringLiteral("ID1")); // not the organization's to give
 }
 
 // Both dialogs take the territory picker's two codes into their OKATO and OKTMO fields, whether
 // a row of the list was chosen or the codes were typed.
 TEST_F(Requisites, TheTerritoryPickerFillsBothCodeFields) {
-    TFormOrg org(t.env, dm(), sel());
-    TFormOrgYear year(t.env, dm(), sel(), authorities);
+    OrgRequisitesDialog org(t.env, databases(), sel());
+    YearRequisitesDialog year(t.env, databases(), sel(), authorities);
     const struct {
         const char *dialog;
         QLineEdit *okato, *oktmo;
         std::function<void()> openPicker;
     } dialogs[] = {
-        {"organization", org.EditOKATO, org.EditOKTMO, [&org] { org.EditOKATOButtonClick(); }},
-        {"year", year.EditYearOKATO, year.EditYearOKTMO, [&year] { year.EditYearOKATOButtonClick(); }},
+        {"organization", org.okatoEdit, org.oktmoEdit, [&org] { org.pickOkato(); }},
+        {"year", year.okatoEdit, year.oktmoEdit, [&year] { year.pickOkato(); }},
     };
     const struct {
         const char *way;
-        std::function<void(TFormOKATOPick &)> choose;
+        std::function<void(TerritoryPicker &)> choose;
         const char *okato, *oktmo;
     } ways[] = {
         {"a row of the list",
-         [](TFormOKATOPick &p) {
+         [](TerritoryPicker &p) {
              p.filterOKATOName->setText(QStringLiteral("г майкоп"));
-             ASSERT_EQ(p.DBGridEh1->model()->rowCount(), 1);
-             p.sb_applyClick();
+             ASSERT_EQ(p.territoryGrid->model()->rowCount(), 1);
+             p.acceptChoice();
          },
          "79401000000", "79701000001"},
         {"typed codes",
-         [](TFormOKATOPick &p) {
-             p.EditTypedOKATO->setText(QStringLiteral("19256816001"));
-             p.EditTypedOKTMO->setText(QStringLiteral("19616416101"));
-             p.sb_applyClick();
+         [](TerritoryPicker &p) {
+             p.typedOkato->setText(QStringLiteral("19256816001"));
+             p.typedOktmo->setText(QStringLiteral("19616416101"));
+             p.acceptChoice();
          },
          "19256816001", "19616416101"},
     };
@@ -347,7 +347,7 @@ TEST_F(Requisites, TheTerritoryPickerFillsBothCodeFields) {
             d.oktmo->setText(QStringLiteral("19730000001"));
             bool picked = false;
             QTimer::singleShot(0, [&w, &picked] {
-                auto *p = qobject_cast<TFormOKATOPick *>(QApplication::activeModalWidget());
+                auto *p = qobject_cast<TerritoryPicker *>(QApplication::activeModalWidget());
                 ASSERT_NE(p, nullptr);
                 w.choose(*p);
                 picked = p->result() == QDialog::Accepted;
@@ -362,26 +362,27 @@ TEST_F(Requisites, TheTerritoryPickerFillsBothCodeFields) {
 }
 
 TEST_F(Requisites, AuthorityIsPickedByShortName) {
-    TFormOrgYear d(t.env, dm(), sel(), authorities);
+    YearRequisitesDialog d(t.env, databases(), sel(), authorities);
     QTimer::singleShot(0, [] {
-        auto *p = qobject_cast<TFormChooseRpn *>(QApplication::activeModalWidget());
+        auto *p = qobject_cast<AuthorityPicker *>(QApplication::activeModalWidget());
         ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->sLBRpn->currentItem()->text(), QStringLiteral("УРПН по Вологодской области"));
-        p->sLBRpn->setCurrentItem(
-            p->sLBRpn->findItems(QStringLiteral("УРПН по Тульской области"), Qt::MatchExactly).first());
-        p->sb_applyClick();
+        EXPECT_EQ(p->authorityList->currentItem()->text(), QStringLiteral("УРПН по Вологодской области"));
+        p->authorityList->setCurrentItem(
+            p->authorityList->findItems(QStringLiteral("УРПН по Тульской области"), Qt::MatchExactly)
+                .first());
+        p->acceptChoice();
     });
-    d.OrgYearRpnEditButtonClick();
+    d.pickAuthority();
     EXPECT_EQ(d.OrgYearRpnEdit->text(), QStringLiteral("УРПН по Тульской области"));
 }
 
 TEST_F(Requisites, SavedYearRefreshesTheYearPage) {
     QTimer::singleShot(0, [this] {
-        auto *d = qobject_cast<TFormOrgYear *>(QApplication::activeModalWidget());
+        auto *d = qobject_cast<YearRequisitesDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
         d->OrgYearAdrEdit->setText(QStringLiteral("г Вологда"));
         t.boxes.answers = {QMessageBox::Yes};
-        d->sb_applyClick();
+        d->acceptRequisites();
     });
     press("sBB_YearEdit");
     EXPECT_EQ(field("OrgYearAdrEdit")->text(), QStringLiteral("г Вологда"));
@@ -391,8 +392,8 @@ TEST_F(Requisites, SavedYearRefreshesTheYearPage) {
 // What the keyboard can put into the fields of both dialogs: digits only where a code is digits,
 // lengths cut where the table's column ends, picked codes not typed at all.
 TEST_F(Requisites, FieldsTakeOnlyWhatTheirColumnsHold) {
-    TFormOrg org(t.env, dm(), sel());
-    TFormOrgYear year(t.env, dm(), sel(), authorities);
+    OrgRequisitesDialog org(t.env, databases(), sel());
+    YearRequisitesDialog year(t.env, databases(), sel(), authorities);
     const QString longText = QStringLiteral("Юг").repeated(150);
     const struct {
         QLineEdit *field;
@@ -402,16 +403,16 @@ TEST_F(Requisites, FieldsTakeOnlyWhatTheirColumnsHold) {
         {org.OrgInnEdit, QStringLiteral("77 07-08a3893 123"), QStringLiteral("770708389312")},
         {org.OrgKppEdit, QStringLiteral("7736 01001 99"), QStringLiteral("773601001")},
         {org.OrgIndexEdit, QStringLiteral("162-600 1"), QStringLiteral("162600")},
-        {org.EditOKPO, QStringLiteral("0018б6217"), QStringLiteral("00186217")},
+        {org.okpoEdit, QStringLiteral("0018б6217"), QStringLiteral("00186217")},
         {org.OrgNameEdit, longText, longText.left(150)},
         {org.OrgAdrEdit, longText, longText.left(255)},
         {org.OrgStreetEdit, longText, longText.left(128)},
-        {org.EditOKATO, QStringLiteral("19430000000"), QString()}, // picked, never typed
-        {org.EditOKTMO, QStringLiteral("19730000"), QString()},
+        {org.okatoEdit, QStringLiteral("19430000000"), QString()}, // picked, never typed
+        {org.oktmoEdit, QStringLiteral("19730000"), QString()},
         {year.OrgYearIndexEdit, QStringLiteral("16 26 00 7"), QStringLiteral("162600")},
-        {year.EditYearOKPO, QStringLiteral("x0018-6217"), QStringLiteral("00186217")},
+        {year.okpoEdit, QStringLiteral("x0018-6217"), QStringLiteral("00186217")},
         {year.OrgYearDocIdEdit, QStringLiteral("ABCDEFGHIJ"), QStringLiteral("ABCDEFGH")},
-        {year.EditYearCompilName, longText, longText.left(150)},
+        {year.preparerNameEdit, longText, longText.left(150)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.field->objectName().toStdString());

@@ -1,6 +1,6 @@
 // The directory of Rosprirodnadzor bodies and the picker over it.
 #include "RpnTable.h"
-#include "orgs/TFormChooseRpn.h"
+#include "orgs/AuthorityPicker.h"
 #include "support/TestEnv.h"
 
 #include <QListWidget>
@@ -123,13 +123,13 @@ QStringList entries(const QListWidget *list) {
 TEST(FormChooseRpn, ListsAllShortNamesAlphabetically) {
     TestEnv t(false);
     const RpnTable table;
-    TFormChooseRpn form(t.env, table, QString());
+    AuthorityPicker form(t.env, table, QString());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Орган Росприроднадзора"));
-    EXPECT_EQ(form.sb_apply->text(), QStringLiteral("Выбрать"));
-    EXPECT_TRUE(form.sb_apply->isDefault());
-    EXPECT_EQ(form.sb_Close->text(), QStringLiteral("Закрыть"));
+    EXPECT_EQ(form.acceptButton->text(), QStringLiteral("Выбрать"));
+    EXPECT_TRUE(form.acceptButton->isDefault());
+    EXPECT_EQ(form.closeButton->text(), QStringLiteral("Закрыть"));
 
-    const QStringList shown = entries(form.sLBRpn);
+    const QStringList shown = entries(form.authorityList);
     ASSERT_EQ(shown.size(), 92);
     EXPECT_EQ(shown.first(), QStringLiteral("ДРПН по Дальневосточному федеральному округу"));
     EXPECT_EQ(shown[7], QStringLiteral("ДРПН по Южному федеральному округу"));
@@ -153,13 +153,13 @@ TEST(FormChooseRpn, HighlightsTheCurrentBodyAndChoosesIt) {
     TestEnv t(false);
     const RpnTable table;
     const QString current = QStringLiteral("УРПН по Тюменской области");
-    TFormChooseRpn form(t.env, table, current);
-    ASSERT_NE(form.sLBRpn->currentItem(), nullptr);
-    EXPECT_EQ(form.sLBRpn->currentItem()->text(), current);
-    EXPECT_EQ(form.sLBRpn->selectedItems().size(), 1);
+    AuthorityPicker form(t.env, table, current);
+    ASSERT_NE(form.authorityList->currentItem(), nullptr);
+    EXPECT_EQ(form.authorityList->currentItem()->text(), current);
+    EXPECT_EQ(form.authorityList->selectedItems().size(), 1);
     EXPECT_EQ(form.chosen(), current);
 
-    form.sb_applyClick();
+    form.acceptChoice();
     EXPECT_TRUE(t.boxes.shown.isEmpty());
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(form.chosen(), current);
@@ -168,13 +168,13 @@ TEST(FormChooseRpn, HighlightsTheCurrentBodyAndChoosesIt) {
 TEST(FormChooseRpn, ChoosesTheEntryTheUserPicks) {
     TestEnv t(false);
     const RpnTable table;
-    TFormChooseRpn form(t.env, table, QString());
+    AuthorityPicker form(t.env, table, QString());
     const QString wanted = QStringLiteral("УРПН по Республике Коми");
-    const QList<QListWidgetItem *> items = form.sLBRpn->findItems(wanted, Qt::MatchExactly);
+    const QList<QListWidgetItem *> items = form.authorityList->findItems(wanted, Qt::MatchExactly);
     ASSERT_EQ(items.size(), 1);
-    form.sLBRpn->setCurrentItem(items.first());
+    form.authorityList->setCurrentItem(items.first());
 
-    form.sb_applyClick();
+    form.acceptChoice();
     EXPECT_TRUE(t.boxes.shown.isEmpty());
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(form.chosen(), wanted);
@@ -191,15 +191,15 @@ TEST(FormChooseRpn, WithoutAHighlightedEntrySaysSoAndStaysOpen) {
         SCOPED_TRACE(current.toStdString());
         TestEnv t(false);
         const RpnTable table;
-        TFormChooseRpn form(t.env, table, current);
+        AuthorityPicker form(t.env, table, current);
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        EXPECT_EQ(form.sLBRpn->currentItem(), nullptr);
-        EXPECT_TRUE(form.sLBRpn->selectedItems().isEmpty());
+        EXPECT_EQ(form.authorityList->currentItem(), nullptr);
+        EXPECT_TRUE(form.authorityList->selectedItems().isEmpty());
         EXPECT_TRUE(form.chosen().isEmpty());
 
         t.boxes.answers = {QMessageBox::Ok};
-        form.sb_applyClick();
+        form.acceptChoice();
         EXPECT_EQ(t.boxes.texts(), QStringList{QStringLiteral("Ни один элемент не выбран.")});
         ASSERT_EQ(t.boxes.shown.size(), 1);
         EXPECT_EQ(t.boxes.shown[0].caption, QStringLiteral("Ошибка"));
@@ -212,15 +212,15 @@ TEST(FormChooseRpn, WithoutAHighlightedEntrySaysSoAndStaysOpen) {
 TEST(FormChooseRpn, KeyboardAndButtons) {
     const QString tyumen = QStringLiteral("УРПН по Тюменской области");
     const auto keys = [](const QList<Qt::Key> &list) {
-        return [list](TFormChooseRpn &f) {
+        return [list](AuthorityPicker &f) {
             for (Qt::Key key : list)
-                QTest::keyClick(f.sLBRpn, key);
+                QTest::keyClick(f.authorityList, key);
         };
     };
     const struct {
         const char *name;
         QString current;
-        std::function<void(TFormChooseRpn &)> act;
+        std::function<void(AuthorityPicker &)> act;
         QDialog::DialogCode result;
         QString chosen;
     } cases[] = {
@@ -230,16 +230,17 @@ TEST(FormChooseRpn, KeyboardAndButtons) {
         {"first arrow from nothing", QString(), keys({Qt::Key_Down, Qt::Key_Return}), QDialog::Accepted,
          QStringLiteral("ДРПН по Дальневосточному федеральному округу")},
         {"Esc closes", tyumen, keys({Qt::Key_Escape}), QDialog::Rejected, tyumen},
-        {"Закрыть closes", tyumen, [](TFormChooseRpn &f) { f.sb_Close->click(); }, QDialog::Rejected, tyumen},
+        {"Закрыть closes", tyumen, [](AuthorityPicker &f) { f.closeButton->click(); }, QDialog::Rejected,
+         tyumen},
         {"double click chooses", tyumen,
-         [](TFormChooseRpn &f) { emit f.sLBRpn->itemDoubleClicked(f.sLBRpn->currentItem()); },
+         [](AuthorityPicker &f) { emit f.authorityList->itemDoubleClicked(f.authorityList->currentItem()); },
          QDialog::Accepted, tyumen},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TestEnv t(false);
         const RpnTable table;
-        TFormChooseRpn form(t.env, table, c.current);
+        AuthorityPicker form(t.env, table, c.current);
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         // A result the action must overwrite.

@@ -2,7 +2,7 @@
 // the choice window.
 #include "BalanceRules.h"
 #include "support/AppFixture.h"
-#include "tables/TFormChooseRecord.h"
+#include "tables/PreviousRowDialog.h"
 
 #include <QProgressDialog>
 #include <QPushButton>
@@ -74,11 +74,11 @@ protected:
         return out.join(QLatin1Char(' '));
     }
     // Each time the choice window comes up, the next action is run on it (and must close it).
-    void onChoiceWindow(QList<std::function<void(TFormChooseRecord &)>> actions) {
+    void onChoiceWindow(QList<std::function<void(PreviousRowDialog &)>> actions) {
         m_actions = std::move(actions);
         m_watcher.setInterval(0);
         QObject::connect(&m_watcher, &QTimer::timeout, [this] {
-            auto *form = qobject_cast<TFormChooseRecord *>(QApplication::activeModalWidget());
+            auto *form = qobject_cast<PreviousRowDialog *>(QApplication::activeModalWidget());
             if (!form || !form->isVisible()) return;
             if (m_actions.isEmpty()) {
                 ADD_FAILURE() << "choice window not expected";
@@ -94,12 +94,12 @@ protected:
         EXPECT_TRUE(m_actions.isEmpty()) << "the choice window came up fewer times than expected";
         AppFixture::TearDown();
     }
-    QList<std::function<void(TFormChooseRecord &)>> m_actions;
+    QList<std::function<void(PreviousRowDialog &)>> m_actions;
     QTimer m_watcher;
 };
 
 // The candidates as the lower grid shows them: "name|code|class|graph 15|key|grey".
-QStringList shown(TFormChooseRecord &form, const char *grid) {
+QStringList shown(PreviousRowDialog &form, const char *grid) {
     QAbstractItemModel *m = form.findChild<QTableView *>(QLatin1String(grid))->model();
     QStringList out;
     for (int r = 0; r < m->rowCount(); ++r) {
@@ -136,7 +136,7 @@ TEST_F(CarryOverTest, StopsWithoutPreviousYearOrWhenCancelled) {
 TEST_F(CarryOverTest, FillsFromOneCounterpartAndAsChosenAmongSeveral) {
     ASSERT_EQ(sel().yearId(), 7);
     onChoiceWindow({
-        [this](TFormChooseRecord &form) {
+        [this](PreviousRowDialog &form) {
             EXPECT_EQ(form.windowTitle(), "Выбор записи");
             // While the run waits, neither long command is offered nor starts again (a box would
             // fail the test).
@@ -152,7 +152,7 @@ TEST_F(CarryOverTest, FillsFromOneCounterpartAndAsChosenAmongSeveral) {
             grid->setCurrentIndex(grid->model()->index(1, 0));
             form.findChild<QPushButton *>("sB_choose")->click();
         },
-        [](TFormChooseRecord &form) {
+        [](PreviousRowDialog &form) {
             // Taken for the row before: grey, and offered again.
             EXPECT_EQ(shown(form, "DBGridEh2"),
                       (QStringList{"Отход 92111001503/3|92111001503|3|1.25|602|white",
@@ -174,13 +174,13 @@ TEST_F(CarryOverTest, FillsFromOneCounterpartAndAsChosenAmongSeveral) {
                                   "GARBAGEUSING = 0")
                   .toInt(),
               2);
-    EXPECT_DOUBLE_EQ(dm().MemTableEh2TP()->valueAt(0, QStringLiteral("GARBAGEONSTARTPERIOD")).toDouble(),
+    EXPECT_DOUBLE_EQ(databases().yearRows()->valueAt(0, QStringLiteral("GARBAGEONSTARTPERIOD")).toDouble(),
                      5.5);
     EXPECT_TRUE(button("sSB_fillFromPrevYear")->isEnabled());
 }
 
 TEST_F(CarryOverTest, CancelKeepsTheRowsReachedAndLeavesTheOthers) {
-    onChoiceWindow({[this](TFormChooseRecord &form) {
+    onChoiceWindow({[this](PreviousRowDialog &form) {
         mf().findChild<QProgressDialog *>()->cancel();
         form.findChild<QPushButton *>("sB_choose")->click();
     }});
@@ -194,9 +194,9 @@ TEST_F(CarryOverTest, CancelKeepsTheRowsReachedAndLeavesTheOthers) {
 TEST_F(CarryOverTest, NoOtherCommandRunsMeanwhile) {
     int reopened = 0;
     QObject counting; // ends the counting with the test: the table outlives it
-    QObject::connect(dm().MemTableEh2TP(), &QAbstractItemModel::modelReset, &counting,
+    QObject::connect(databases().yearRows(), &QAbstractItemModel::modelReset, &counting,
                      [&reopened] { ++reopened; });
-    auto tryOthers = [this](TFormChooseRecord &form) {
+    auto tryOthers = [this](PreviousRowDialog &form) {
         press("sSB_refresh");
         press("sSB_MakeTable2TP");
         press("sSB_clearTable");
@@ -222,8 +222,8 @@ TEST_F(CarryOverTest, ARowChangedElsewhereDuringTheRunIsLeftAsTheOtherStoredIt) 
     sel().setObject(sel().objectId());
     // Another workstation stores graph 1 of A after this one read the table.
     execSql(data(), QStringLiteral("update \"2TP\" set GARBAGEONSTARTPERIOD = 50 where \"_ID_2TP\" = 701"));
-    onChoiceWindow({[](TFormChooseRecord &form) { form.findChild<QPushButton *>("sB_miss")->click(); },
-                    [](TFormChooseRecord &form) { form.findChild<QPushButton *>("sB_miss")->click(); }});
+    onChoiceWindow({[](PreviousRowDialog &form) { form.findChild<QPushButton *>("sB_miss")->click(); },
+                    [](PreviousRowDialog &form) { form.findChild<QPushButton *>("sB_miss")->click(); }});
     t.boxes.answers = {QMessageBox::Ok, QMessageBox::Ok};
     press("sSB_fillFromPrevYear");
     ASSERT_EQ(t.boxes.shown.size(), 2);
@@ -234,6 +234,6 @@ TEST_F(CarryOverTest, ARowChangedElsewhereDuringTheRunIsLeftAsTheOtherStoredIt) 
         selectValue(data(), "select GARBAGEONSTARTPERIOD from \"2TP\" where \"_ID_2TP\" = 701").toDouble(),
         50.0);
     // The table shows what is stored.
-    EXPECT_DOUBLE_EQ(dm().MemTableEh2TP()->valueAt(0, QStringLiteral("GARBAGEONSTARTPERIOD")).toDouble(),
+    EXPECT_DOUBLE_EQ(databases().yearRows()->valueAt(0, QStringLiteral("GARBAGEONSTARTPERIOD")).toDouble(),
                      50.0);
 }

@@ -4,8 +4,8 @@
 #include "QuarterTable.h"
 #include "YearTable.h"
 #include "support/AppFixture.h"
-#include "tables/TFormFKKO.h"
-#include "tables/TFormFKKOPick.h"
+#include "tables/BaseCodePicker.h"
+#include "tables/CatalogueDialog.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -96,11 +96,11 @@ protected:
     }
 
     int insert(const QString &statement) { return selectValue(data(), statement).toInt(); }
-    QSqlDatabase reference() { return dm().ConnectionService(); }
+    QSqlDatabase reference() { return databases().serviceConnection(); }
     YearSelection selection() const { return {org, year, object}; }
 
     void openYearTable() {
-        MemTable *t = dm().MemTableEh2TP();
+        MemTable *t = databases().yearRows();
         t->close();
         t->setSelectSql(QStringLiteral("select * from \"2TP\" where ID_Year = %1 and ID_Object = %2")
                             .arg(year)
@@ -108,7 +108,7 @@ protected:
         t->open();
     }
     void openOwnList() {
-        MemTable *g = dm().DataSetGarb();
+        MemTable *g = databases().ownWastes();
         g->close();
         g->setParams({org});
         g->open();
@@ -149,10 +149,10 @@ protected:
             .toString();
     }
     // Chooses the catalogue row with `code` in the waste picker.
-    void choose(TFormFKKO &form, const QString &code) {
-        form.sEdit1->setText(code);
-        pick(form.DBGridEh1, 0, code);
-        form.sb_addGarbageClick();
+    void choose(CatalogueDialog &form, const QString &code) {
+        form.codeFilter->setText(code);
+        pick(form.catalogueGrid, 0, code);
+        form.addChosenWaste();
     }
     void expectEnteredGraphsZero(const QVariantMap &row) {
         for (int graph = 1; graph <= kGraphs; ++graph) {
@@ -176,16 +176,17 @@ using OwnListTest = CatalogueTest;
 // ---- Searching
 
 TEST_F(CatalogueSearchTest, BothBoxesNarrowTogetherWhateverTheLetterCaseAndClearingListsAll) {
-    TFormFKKO form(t.env, dm(), selection());
+    CatalogueDialog form(t.env, databases(), selection());
     form.prepare();
-    TFormFKKOPick picker(t.env, dm());
+    BaseCodePicker picker(t.env, databases());
     picker.openAll();
     const auto all = catalogue();
     ASSERT_GT(all.size(), 100);
     const SearchUi dialogs[] = {
-        {"waste picker", form.sEdit1, form.sEdit2, form.sSpeedButton1, form.DBGridEh1, dm().DataSetGarbSpr()},
-        {"base-code picker", picker.sEdit1, picker.sEdit2, picker.sSpeedButton1, picker.DBGridEh1,
-         dm().DataSetGarbPick()},
+        {"waste picker", form.codeFilter, form.nameFilter, form.clearFilterButton, form.catalogueGrid,
+         databases().catalogue()},
+        {"base-code picker", picker.codeFilter, picker.nameFilter, picker.clearFilterButton,
+         picker.catalogueGrid, databases().baseCodes()},
     };
     const struct {
         const char *code;
@@ -230,9 +231,9 @@ TEST_F(CatalogueSearchTest, BothBoxesNarrowTogetherWhateverTheLetterCaseAndClear
 }
 
 TEST_F(CatalogueSearchTest, BlanksInTheCodeAreIgnoredHoweverTheyWereTyped) {
-    TFormFKKO form(t.env, dm(), selection());
+    CatalogueDialog form(t.env, databases(), selection());
     form.prepare();
-    TFormFKKOPick picker(t.env, dm());
+    BaseCodePicker picker(t.env, databases());
     picker.openAll();
     const auto all = catalogue();
     QStringList lampKinds; // codes containing 4711
@@ -241,9 +242,10 @@ TEST_F(CatalogueSearchTest, BlanksInTheCodeAreIgnoredHoweverTheyWereTyped) {
     lampKinds.sort();
     ASSERT_GT(lampKinds.size(), 1);
     const SearchUi dialogs[] = {
-        {"waste picker", form.sEdit1, form.sEdit2, form.sSpeedButton1, form.DBGridEh1, dm().DataSetGarbSpr()},
-        {"base-code picker", picker.sEdit1, picker.sEdit2, picker.sSpeedButton1, picker.DBGridEh1,
-         dm().DataSetGarbPick()},
+        {"waste picker", form.codeFilter, form.nameFilter, form.clearFilterButton, form.catalogueGrid,
+         databases().catalogue()},
+        {"base-code picker", picker.codeFilter, picker.nameFilter, picker.clearFilterButton,
+         picker.catalogueGrid, databases().baseCodes()},
     };
     const struct {
         const char *what;
@@ -276,14 +278,15 @@ TEST_F(CatalogueSearchTest, BlanksInTheCodeAreIgnoredHoweverTheyWereTyped) {
 TEST_F(CatalogueSearchTest, AnApostropheIsSearchedLiterally) {
     execSql(reference(), QStringLiteral("insert into FKKO_2014 (FKKO, NAME, CLASS_DANGER) values (?, ?, ?)"),
             {QStringLiteral("99'0100000"), QStringLiteral("Остатки д'Артаньяна"), QStringLiteral("0")});
-    TFormFKKO form(t.env, dm(), selection());
+    CatalogueDialog form(t.env, databases(), selection());
     form.prepare();
-    TFormFKKOPick picker(t.env, dm());
+    BaseCodePicker picker(t.env, databases());
     picker.openAll();
     const SearchUi dialogs[] = {
-        {"waste picker", form.sEdit1, form.sEdit2, form.sSpeedButton1, form.DBGridEh1, dm().DataSetGarbSpr()},
-        {"base-code picker", picker.sEdit1, picker.sEdit2, picker.sSpeedButton1, picker.DBGridEh1,
-         dm().DataSetGarbPick()},
+        {"waste picker", form.codeFilter, form.nameFilter, form.clearFilterButton, form.catalogueGrid,
+         databases().catalogue()},
+        {"base-code picker", picker.codeFilter, picker.nameFilter, picker.clearFilterButton,
+         picker.catalogueGrid, databases().baseCodes()},
     };
     const struct {
         const char *code;
@@ -313,9 +316,9 @@ TEST_F(AddingTest, ANewRowTakesTheWasteTheSelectionAndZerosAndTheClassFromTheLas
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code.toStdString());
         const qsizetype before = yearRows().size();
-        TFormFKKO form(t.env, dm(), selection());
+        CatalogueDialog form(t.env, databases(), selection());
         form.prepare();
-        EXPECT_EQ(form.mode(), TFormFKKO::Mode::Add);
+        EXPECT_EQ(form.mode(), CatalogueDialog::Mode::Add);
         choose(form, c.code);
         EXPECT_EQ(form.result(), QDialog::Accepted) << "\"Закрывать при добавлении\" is on";
         const QList<QVariantMap> rows = yearRows();
@@ -328,40 +331,40 @@ TEST_F(AddingTest, ANewRowTakesTheWasteTheSelectionAndZerosAndTheClassFromTheLas
         EXPECT_EQ(row["ID_YEAR"].toInt(), year);
         EXPECT_EQ(row["ID_OBJECT"].toInt(), object);
         expectEnteredGraphsZero(row);
-        EXPECT_EQ(dm().MemTableEh2TP()->recordCount(), before + 1);
-        EXPECT_EQ(dm().MemTableEh2TP()->state(), MemTable::State::Browse);
+        EXPECT_EQ(databases().yearRows()->recordCount(), before + 1);
+        EXPECT_EQ(databases().yearRows()->state(), MemTable::State::Browse);
     }
     EXPECT_TRUE(t.boxes.shown.isEmpty());
 }
 
 TEST_F(AddingTest, WithoutClosingOnAddEveryWayOfChoosingAddsARowAndTheDialogStays) {
-    TFormFKKO form(t.env, dm(), selection());
+    CatalogueDialog form(t.env, databases(), selection());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.sCheckBoxHideOnAdd->setChecked(false);
+    form.hideOnAddCheck->setChecked(false);
     const struct {
         const char *way;
         QString code;
         std::function<void()> choose;
     } ways[] = {
-        {"button", kLamps, [&] { form.sb_addGarbage->click(); }},
+        {"button", kLamps, [&] { form.addWasteButton->click(); }},
         {"double click", kCoolant,
          [&] {
-             const QRect cell = form.DBGridEh1->visualRect(form.DBGridEh1->currentIndex());
-             QTest::mouseClick(form.DBGridEh1->viewport(), Qt::LeftButton, {}, cell.center());
-             QTest::mouseDClick(form.DBGridEh1->viewport(), Qt::LeftButton, {}, cell.center());
+             const QRect cell = form.catalogueGrid->visualRect(form.catalogueGrid->currentIndex());
+             QTest::mouseClick(form.catalogueGrid->viewport(), Qt::LeftButton, {}, cell.center());
+             QTest::mouseDClick(form.catalogueGrid->viewport(), Qt::LeftButton, {}, cell.center());
          }},
         {"Enter on the row", kBark,
          [&] {
-             form.DBGridEh1->setFocus();
-             QTest::keyClick(form.DBGridEh1, Qt::Key_Return);
+             form.catalogueGrid->setFocus();
+             QTest::keyClick(form.catalogueGrid, Qt::Key_Return);
          }},
     };
     QStringList expected;
     for (const auto &w : ways) {
         SCOPED_TRACE(w.way);
-        form.sEdit1->setText(w.code);
-        pick(form.DBGridEh1, 0, w.code);
+        form.codeFilter->setText(w.code);
+        pick(form.catalogueGrid, 0, w.code);
         w.choose();
         expected << w.code;
         QStringList codes;
@@ -370,10 +373,10 @@ TEST_F(AddingTest, WithoutClosingOnAddEveryWayOfChoosingAddsARowAndTheDialogStay
         EXPECT_EQ(codes, expected);
         EXPECT_TRUE(form.isVisible());
     }
-    form.sEdit1->setText(QStringLiteral("нет такого кода"));
-    form.sb_addGarbageClick();
+    form.codeFilter->setText(QStringLiteral("нет такого кода"));
+    form.addChosenWaste();
     EXPECT_EQ(yearRows().size(), 3) << "an empty search result chooses nothing";
-    form.sb_Close->click();
+    form.closeDialogButton->click();
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(t.boxes.shown.isEmpty());
 }
@@ -394,9 +397,9 @@ TEST_F(AddingTest, AWasteAlreadyListedIsNoticedAndAddedAgain) {
         execSql(data(), QStringLiteral("delete from \"2TP\""));
         openYearTable();
         t.boxes.shown.clear();
-        TFormFKKO form(t.env, dm(), selection());
+        CatalogueDialog form(t.env, databases(), selection());
         form.prepare();
-        form.sCheckBoxHideOnAdd->setChecked(false);
+        form.hideOnAddCheck->setChecked(false);
         choose(form, kCoolant);
         EXPECT_TRUE(t.boxes.shown.isEmpty()) << "the first is no repeat";
         const int second = c.where == SameObject ? object : c.where == OtherObject ? otherObject : 0;
@@ -437,12 +440,12 @@ TEST_F(ReplacingTest, TheCurrentRowChangesItsWasteAndKeepsItsQuantities) {
                    .arg(year)
                    .arg(object));
     openYearTable();
-    ASSERT_TRUE(dm().MemTableEh2TP()->locate(QStringLiteral("_ID_2TP"), target));
-    TFormFKKO form(t.env, dm(), selection());
-    form.setMode(TFormFKKO::Mode::Replace);
+    ASSERT_TRUE(databases().yearRows()->locate(QStringLiteral("_ID_2TP"), target));
+    CatalogueDialog form(t.env, databases(), selection());
+    form.setMode(CatalogueDialog::Mode::Replace);
     form.prepare();
     choose(form, kCoolant);
-    EXPECT_EQ(form.mode(), TFormFKKO::Mode::Add);
+    EXPECT_EQ(form.mode(), CatalogueDialog::Mode::Add);
     EXPECT_EQ(form.result(), QDialog::Accepted);
     const QList<QVariantMap> rows = yearRows();
     ASSERT_EQ(rows.size(), 2);
@@ -468,15 +471,15 @@ TEST_F(ReplacingTest, ANewRowOrAnEmptyTableGetsTheSelectionAndZeros) {
         execSql(data(), QStringLiteral("delete from \"2TP\""));
         openYearTable();
         if (c.pendingInsert) {
-            dm().MemTableEh2TP()->append();
-            dm().setInsertPending(true);
+            databases().yearRows()->append();
+            databases().setInsertPending(true);
         }
-        TFormFKKO form(t.env, dm(), selection());
-        form.setMode(TFormFKKO::Mode::Replace);
+        CatalogueDialog form(t.env, databases(), selection());
+        form.setMode(CatalogueDialog::Mode::Replace);
         form.prepare();
         choose(form, kAmalgam);
-        EXPECT_FALSE(dm().insertPending());
-        EXPECT_EQ(form.mode(), TFormFKKO::Mode::Add);
+        EXPECT_FALSE(databases().insertPending());
+        EXPECT_EQ(form.mode(), CatalogueDialog::Mode::Add);
         const QList<QVariantMap> rows = yearRows();
         ASSERT_EQ(rows.size(), 1);
         EXPECT_EQ(rows[0][kFkko].toString(), kAmalgam);
@@ -485,18 +488,18 @@ TEST_F(ReplacingTest, ANewRowOrAnEmptyTableGetsTheSelectionAndZeros) {
         EXPECT_EQ(rows[0]["ID_YEAR"].toInt(), year);
         EXPECT_EQ(rows[0]["ID_OBJECT"].toInt(), object);
         expectEnteredGraphsZero(rows[0]);
-        EXPECT_EQ(dm().MemTableEh2TP()->recordCount(), 1);
+        EXPECT_EQ(databases().yearRows()->recordCount(), 1);
     }
 }
 
 TEST_F(ReplacingTest, WithTheYearlyRulesARowAddedEarlierKeepsItsQuantitiesWhenReplaced) {
-    MemTable &m = *dm().MemTableEh2TP();
+    MemTable &m = *databases().yearRows();
     const auto handlers =
         std::make_tuple(m.BeforeInsert, m.AfterInsert, m.BeforePost, m.AfterPost, m.AfterCancel);
     {
-        YearTable rules(dm(), {[this] { return org; }, [this] { return year; }});
+        YearTable rules(databases(), {[this] { return org; }, [this] { return year; }});
         rules.attach();
-        TFormFKKO form(t.env, dm(), selection());
+        CatalogueDialog form(t.env, databases(), selection());
         form.prepare();
         choose(form, kLamps);
         ASSERT_EQ(m.recordCount(), 1);
@@ -504,7 +507,7 @@ TEST_F(ReplacingTest, WithTheYearlyRulesARowAddedEarlierKeepsItsQuantitiesWhenRe
         m.setValue(graphColumns()[0], 4.5);
         m.post();
 
-        form.setMode(TFormFKKO::Mode::Replace);
+        form.setMode(CatalogueDialog::Mode::Replace);
         form.prepare();
         choose(form, kCoolant);
         const QList<QVariantMap> rows = yearRows();
@@ -519,17 +522,17 @@ TEST_F(ReplacingTest, WithTheYearlyRulesARowAddedEarlierKeepsItsQuantitiesWhenRe
 // ---- The own list
 
 TEST_F(OwnListTest, AnEntryWithoutABaseCodeCanNeitherBeChosenNorLeftUntilItGetsOne) {
-    dm().attachOwnListRules([this] { return org; }, [] { return false; });
+    databases().attachOwnListRules([this] { return org; }, [] { return false; });
     const int entry = ownEntry(kNoCode, QStringLiteral("Ветошь промасленная"), 0);
     openOwnList();
-    TFormFKKO form(t.env, dm(), selection());
+    CatalogueDialog form(t.env, databases(), selection());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.sPageControl1->setCurrentIndex(1);
-    EXPECT_TRUE(form.sBitBtn1->isVisible());
+    form.pages->setCurrentIndex(1);
+    EXPECT_TRUE(form.addOwnButton->isVisible());
 
     t.boxes.answers = {QMessageBox::Ok};
-    form.sb_addGarbage->click();
+    form.addWasteButton->click();
     ASSERT_EQ(t.boxes.shown.size(), 1);
     EXPECT_EQ(t.boxes.shown[0].text, QStringLiteral("Для выбранного отхода не задан базовый код ФККО. "));
     EXPECT_EQ(t.boxes.shown[0].caption, QStringLiteral("Ошибка"));
@@ -537,7 +540,7 @@ TEST_F(OwnListTest, AnEntryWithoutABaseCodeCanNeitherBeChosenNorLeftUntilItGetsO
     EXPECT_TRUE(yearRows().isEmpty());
 
     t.boxes.answers = {QMessageBox::Ok};
-    form.sb_Close->click();
+    form.closeDialogButton->click();
     ASSERT_EQ(t.boxes.shown.size(), 2);
     EXPECT_EQ(t.boxes.shown[1].text, QStringLiteral("В таблице содержатся отходы без базового кода ФККО. Для "
                                                     "продолжения работы укажите код для каждого отхода."));
@@ -547,18 +550,18 @@ TEST_F(OwnListTest, AnEntryWithoutABaseCodeCanNeitherBeChosenNorLeftUntilItGetsO
 
     // The "…" button of the code cell.
     int pickers = 0;
-    form.runBasePicker = [&](TFormFKKOPick &picker) {
+    form.runBasePicker = [&](BaseCodePicker &picker) {
         ++pickers;
-        EXPECT_EQ(picker.DBGridEh1->model()->rowCount(), catalogue().size()) << "the whole catalogue";
-        picker.sEdit1->setText(kAmalgam);
-        picker.sCBCopyName->setChecked(false);
-        picker.sb_apply->click();
+        EXPECT_EQ(picker.catalogueGrid->model()->rowCount(), catalogue().size()) << "the whole catalogue";
+        picker.codeFilter->setText(kAmalgam);
+        picker.copyNameCheck->setChecked(false);
+        picker.acceptButton->click();
         return picker.result();
     };
-    const QRect cell = form.DBGridEh2->visualRect(form.DBGridEh2->model()->index(0, 0));
-    QTest::mouseClick(form.DBGridEh2->viewport(), Qt::LeftButton, {}, cell.center());
+    const QRect cell = form.ownListGrid->visualRect(form.ownListGrid->model()->index(0, 0));
+    QTest::mouseClick(form.ownListGrid->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(pickers, 0) << "the cell itself is no button";
-    QTest::mouseClick(form.DBGridEh2->viewport(), Qt::LeftButton, {},
+    QTest::mouseClick(form.ownListGrid->viewport(), Qt::LeftButton, {},
                       QPoint(cell.right() - 10, cell.center().y()));
     EXPECT_EQ(pickers, 1);
     const QVariantMap stored = ownStored(entry);
@@ -566,13 +569,13 @@ TEST_F(OwnListTest, AnEntryWithoutABaseCodeCanNeitherBeChosenNorLeftUntilItGetsO
     EXPECT_EQ(stored[kName].toString(), QStringLiteral("Ветошь промасленная"));
     EXPECT_EQ(stored[kClass].toInt(), 3);
 
-    form.sb_Close->click();
+    form.closeDialogButton->click();
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(t.boxes.shown.size(), 2);
 }
 
 TEST_F(OwnListTest, TheBasePickerSetsTheCodeAndCopiesWhatItIsAskedToEvenIntoALockedClass) {
-    dm().attachOwnListRules([this] { return org; }, [] { return false; });
+    databases().attachOwnListRules([this] { return org; }, [] { return false; });
     const struct {
         bool copyName, copyClass;
         QString name;
@@ -586,26 +589,26 @@ TEST_F(OwnListTest, TheBasePickerSetsTheCodeAndCopiesWhatItIsAskedToEvenIntoALoc
         SCOPED_TRACE(testing::Message() << c.copyName << c.copyClass);
         const int entry = ownEntry(kCoolant, QStringLiteral("Кора с песком"), 3);
         openOwnList();
-        ASSERT_TRUE(dm().DataSetGarb()->locate(QStringLiteral("_ID_GARBAGE"), entry));
-        ASSERT_TRUE(dm().DataSetGarb()->fieldReadOnly(kClass)) << "a code ending in 3 locks the class";
-        TFormFKKOPick picker(t.env, dm());
+        ASSERT_TRUE(databases().ownWastes()->locate(QStringLiteral("_ID_GARBAGE"), entry));
+        ASSERT_TRUE(databases().ownWastes()->fieldReadOnly(kClass)) << "a code ending in 3 locks the class";
+        BaseCodePicker picker(t.env, databases());
         picker.openAll();
-        picker.sEdit2->setText(QStringLiteral("коры"));
-        pick(picker.DBGridEh1, 0, kBark);
-        picker.sCBCopyName->setChecked(c.copyName);
-        picker.sCBCopyClass->setChecked(c.copyClass);
-        picker.sb_apply->click();
+        picker.nameFilter->setText(QStringLiteral("коры"));
+        pick(picker.catalogueGrid, 0, kBark);
+        picker.copyNameCheck->setChecked(c.copyName);
+        picker.copyClassCheck->setChecked(c.copyClass);
+        picker.acceptButton->click();
         EXPECT_EQ(picker.result(), QDialog::Accepted);
         const QVariantMap stored = ownStored(entry);
         EXPECT_EQ(stored[kFkko].toString(), kBark);
         EXPECT_EQ(stored[kName].toString(), c.name);
         EXPECT_EQ(stored[kClass].toInt(), c.dangerClass);
-        EXPECT_TRUE(dm().DataSetGarb()->fieldReadOnly(kClass)) << "the lock is back";
+        EXPECT_TRUE(databases().ownWastes()->fieldReadOnly(kClass)) << "the lock is back";
     }
 }
 
 TEST_F(OwnListTest, AddingAnEntryGoesThroughTheBasePickerAndClosingItDropsTheEntry) {
-    dm().attachOwnListRules([this] { return org; }, [] { return false; });
+    databases().attachOwnListRules([this] { return org; }, [] { return false; });
     ownEntry(kLamps, QStringLiteral("Лампы из склада"), 1);
     openOwnList();
     const struct {
@@ -615,19 +618,19 @@ TEST_F(OwnListTest, AddingAnEntryGoesThroughTheBasePickerAndClosingItDropsTheEnt
     for (const auto &c : cases) {
         SCOPED_TRACE(c.end);
         const int before = count(QStringLiteral("select count(*) from GARBAGE"));
-        const int nextKey = dm().newKey(TDM::Generator::Garbage) + 1;
-        TFormFKKO form(t.env, dm(), selection());
+        const int nextKey = databases().newKey(Databases::Generator::Garbage) + 1;
+        CatalogueDialog form(t.env, databases(), selection());
         form.prepare();
-        form.sPageControl1->setCurrentIndex(1);
-        form.runBasePicker = [&](TFormFKKOPick &picker) {
-            EXPECT_EQ(dm().DataSetGarb()->state(), MemTable::State::Insert);
-            picker.sEdit2->setText(QStringLiteral("масла"));
-            pick(picker.DBGridEh1, 0, kCoolant);
-            (c.apply ? picker.sb_apply : picker.sb_cancel)->click();
+        form.pages->setCurrentIndex(1);
+        form.runBasePicker = [&](BaseCodePicker &picker) {
+            EXPECT_EQ(databases().ownWastes()->state(), MemTable::State::Insert);
+            picker.nameFilter->setText(QStringLiteral("масла"));
+            pick(picker.catalogueGrid, 0, kCoolant);
+            (c.apply ? picker.acceptButton : picker.cancelButton)->click();
             return picker.result();
         };
-        form.sBitBtn1->click();
-        MemTable *own = dm().DataSetGarb();
+        form.addOwnButton->click();
+        MemTable *own = databases().ownWastes();
         EXPECT_EQ(own->state(), MemTable::State::Browse);
         if (c.apply) {
             EXPECT_EQ(own->recordCount(), before + 1);
@@ -641,7 +644,7 @@ TEST_F(OwnListTest, AddingAnEntryGoesThroughTheBasePickerAndClosingItDropsTheEnt
             EXPECT_EQ(own->recordCount(), before);
             EXPECT_EQ(count(QStringLiteral("select count(*) from GARBAGE")), before);
         }
-        form.sb_Close->click();
+        form.closeDialogButton->click();
         EXPECT_TRUE(t.boxes.shown.isEmpty());
     }
 }
@@ -649,10 +652,10 @@ TEST_F(OwnListTest, AddingAnEntryGoesThroughTheBasePickerAndClosingItDropsTheEnt
 TEST_F(OwnListTest, ChoosingAnEntryPutsItsOwnNameCodeAndClassIntoTheYearlyTable) {
     ownEntry(kLamps, QStringLiteral("Лампы с нашего склада"), 2);
     openOwnList();
-    TFormFKKO form(t.env, dm(), selection());
+    CatalogueDialog form(t.env, databases(), selection());
     form.prepare();
-    form.sPageControl1->setCurrentIndex(1);
-    form.sb_addGarbage->click();
+    form.pages->setCurrentIndex(1);
+    form.addWasteButton->click();
     const QList<QVariantMap> rows = yearRows();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][kName].toString(), QStringLiteral("Лампы с нашего склада"));
@@ -671,56 +674,56 @@ TEST_F(OwnListTest, DeletingAsksFirst) {
         t.boxes.shown.clear();
         const int entry = ownEntry(kLamps, QStringLiteral("Лампы"), 1);
         openOwnList();
-        ASSERT_TRUE(dm().DataSetGarb()->locate(QStringLiteral("_ID_GARBAGE"), entry));
-        TFormFKKO form(t.env, dm(), selection());
+        ASSERT_TRUE(databases().ownWastes()->locate(QStringLiteral("_ID_GARBAGE"), entry));
+        CatalogueDialog form(t.env, databases(), selection());
         form.prepare();
-        form.sPageControl1->setCurrentIndex(1);
+        form.pages->setCurrentIndex(1);
         t.boxes.answers << c.answer;
-        form.sBitBtn2->click();
+        form.deleteOwnButton->click();
         ASSERT_EQ(t.boxes.shown.size(), 1);
         EXPECT_EQ(t.boxes.shown[0].text, QStringLiteral("Удалить загрязняющее вещество?"));
         EXPECT_EQ(t.boxes.shown[0].caption, QStringLiteral("Сообщение"));
         EXPECT_EQ(t.boxes.shown[0].icon, QMessageBox::Warning);
         EXPECT_EQ(t.boxes.shown[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
         EXPECT_EQ(ownStored(entry).isEmpty(), c.removed);
-        EXPECT_EQ(dm().DataSetGarb()->locate(QStringLiteral("_ID_GARBAGE"), entry), !c.removed);
+        EXPECT_EQ(databases().ownWastes()->locate(QStringLiteral("_ID_GARBAGE"), entry), !c.removed);
     }
     execSql(data(), QStringLiteral("delete from GARBAGE"));
     openOwnList();
     t.boxes.shown.clear();
-    TFormFKKO form(t.env, dm(), selection());
-    form.sBitBtn2Click();
+    CatalogueDialog form(t.env, databases(), selection());
+    form.deleteOwnWaste();
     EXPECT_TRUE(t.boxes.shown.isEmpty()) << "nothing to delete, nothing asked";
 }
 
 // In the quarterly dialog the own list's grid itself adds (Insert) and deletes (Ctrl+Delete, after
 // the question with the information icon); the yearly dialog's grid only edits.
 TEST_F(OwnListTest, TheQuarterlyDialogsGridAddsAndDeletesEntries) {
-    QuarterTable quarter(dm(), QuarterTable::Context{[this] { return org; }, [this] { return year; },
-                                                     [] { return 2; }, [] {}});
+    QuarterTable quarter(databases(), QuarterTable::Context{[this] { return org; }, [this] { return year; },
+                                                            [] { return 2; }, [] {}});
     for (const bool quarterly : {false, true}) {
         SCOPED_TRACE(quarterly ? "quarterly" : "yearly");
         t.boxes.shown.clear();
         execSql(data(), QStringLiteral("delete from GARBAGE"));
         const int entry = ownEntry(kLamps, QStringLiteral("Лампы"), 1);
         openOwnList();
-        std::unique_ptr<TFormFKKO> form =
-            quarterly ? std::make_unique<TFormFKKOQ>(t.env, dm(), selection(), 2, quarter)
-                      : std::make_unique<TFormFKKO>(t.env, dm(), selection());
+        std::unique_ptr<CatalogueDialog> form =
+            quarterly ? std::make_unique<QuarterCatalogueDialog>(t.env, databases(), selection(), 2, quarter)
+                      : std::make_unique<CatalogueDialog>(t.env, databases(), selection());
         form->prepare();
-        form->sPageControl1->setCurrentIndex(1);
+        form->pages->setCurrentIndex(1);
         int basePickerShown = 0;
-        form->runBasePicker = [&](TFormFKKOPick &picker) {
+        form->runBasePicker = [&](BaseCodePicker &picker) {
             ++basePickerShown;
-            picker.sb_cancel->click(); // closed without a choice: the new entry is dropped
+            picker.cancelButton->click(); // closed without a choice: the new entry is dropped
             return picker.result();
         };
-        QTest::keyClick(form->DBGridEh2, Qt::Key_Insert);
+        QTest::keyClick(form->ownListGrid, Qt::Key_Insert);
         EXPECT_EQ(basePickerShown, quarterly ? 1 : 0);
-        EXPECT_EQ(dm().DataSetGarb()->recordCount(), 1);
+        EXPECT_EQ(databases().ownWastes()->recordCount(), 1);
 
         t.boxes.answers << QMessageBox::Ok;
-        QTest::keyClick(form->DBGridEh2, Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(form->ownListGrid, Qt::Key_Delete, Qt::ControlModifier);
         if (quarterly) {
             ASSERT_EQ(t.boxes.shown.size(), 1);
             EXPECT_EQ(t.boxes.shown[0].text, QStringLiteral("Удалить загрязняющее вещество?"));
@@ -737,10 +740,10 @@ TEST_F(OwnListTest, TheQuarterlyDialogsGridAddsAndDeletesEntries) {
 TEST_F(OwnListTest, AnEditedEntryIsStoredByEnterOrByTheSaveButton) {
     const int entry = ownEntry(kLamps, QStringLiteral("Лампы"), 1);
     openOwnList();
-    TFormFKKO form(t.env, dm(), selection());
+    CatalogueDialog form(t.env, databases(), selection());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.sPageControl1->setCurrentIndex(1);
+    form.pages->setCurrentIndex(1);
     const struct {
         const char *way;
         std::function<void(QLineEdit *)> store; // given the open cell editor
@@ -749,30 +752,30 @@ TEST_F(OwnListTest, AnEditedEntryIsStoredByEnterOrByTheSaveButton) {
         {"Enter on the grid",
          [&](QLineEdit *editor) {
              QTest::keyClick(editor, Qt::Key_Tab); // leaves the cell, the entry still being edited
-             ASSERT_EQ(dm().DataSetGarb()->state(), MemTable::State::Edit);
-             form.DBGridEh2->setFocus();
-             QTest::keyClick(form.DBGridEh2, Qt::Key_Return);
+             ASSERT_EQ(databases().ownWastes()->state(), MemTable::State::Edit);
+             form.ownListGrid->setFocus();
+             QTest::keyClick(form.ownListGrid, Qt::Key_Return);
          }},
         {"save button",
          [&](QLineEdit *editor) {
              QTest::keyClick(editor, Qt::Key_Tab);
-             ASSERT_EQ(dm().DataSetGarb()->state(), MemTable::State::Edit);
-             form.sBitBtn3->click();
+             ASSERT_EQ(databases().ownWastes()->state(), MemTable::State::Edit);
+             form.storeOwnButton->click();
          }},
     };
     for (const auto &w : ways) {
         SCOPED_TRACE(w.way);
         const QString name = QStringLiteral("Лампы: ") + QString::fromUtf8(w.way);
-        const QModelIndex cell = form.DBGridEh2->model()->index(0, 1);
-        form.DBGridEh2->setFocus();
-        form.DBGridEh2->setCurrentIndex(cell);
-        form.DBGridEh2->edit(cell);
+        const QModelIndex cell = form.ownListGrid->model()->index(0, 1);
+        form.ownListGrid->setFocus();
+        form.ownListGrid->setCurrentIndex(cell);
+        form.ownListGrid->edit(cell);
         auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
         ASSERT_NE(editor, nullptr);
         editor->setText(name);
         w.store(editor);
         QApplication::processEvents(); // the editor commits from the event loop
-        EXPECT_EQ(dm().DataSetGarb()->state(), MemTable::State::Browse);
+        EXPECT_EQ(databases().ownWastes()->state(), MemTable::State::Browse);
         EXPECT_EQ(ownStored(entry)[kName].toString(), name);
     }
     EXPECT_TRUE(form.isVisible()) << "storing an entry is no choice";
@@ -796,17 +799,17 @@ TEST_F(OwnListTest, TheClassIsOpenForCodesEndingInZeroOrByTheSetting) {
         {"posted: no code", kNoCode, false, true, false},
         {"posted: no code, any class allowed", kNoCode, true, true, true},
     };
-    TFormFKKO form(t.env, dm(), selection());
+    CatalogueDialog form(t.env, databases(), selection());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.when);
         const bool anyClass = c.anyClass;
-        dm().attachOwnListRules([this] { return org; }, [anyClass] { return anyClass; });
+        databases().attachOwnListRules([this] { return org; }, [anyClass] { return anyClass; });
         execSql(data(), QStringLiteral("delete from GARBAGE"));
         const int locked = ownEntry(kAmalgam, QStringLiteral("Соседняя запись"), 3);
         const int open = ownEntry(kMetalGroup, QStringLiteral("Другая соседняя запись"), 2);
         const int entry = ownEntry(c.code, QStringLiteral("Проверяемая запись"), 2);
         openOwnList();
-        MemTable *own = dm().DataSetGarb();
+        MemTable *own = databases().ownWastes();
         // Come from a neighbour whose mark is the opposite of the expected one.
         ASSERT_TRUE(own->locate(QStringLiteral("_ID_GARBAGE"), c.editable && !anyClass ? locked : open));
         ASSERT_TRUE(own->locate(QStringLiteral("_ID_GARBAGE"), entry));
@@ -816,21 +819,21 @@ TEST_F(OwnListTest, TheClassIsOpenForCodesEndingInZeroOrByTheSetting) {
             own->post();
         }
         EXPECT_EQ(own->fieldReadOnly(kClass), !c.editable);
-        const QModelIndex classCell = form.DBGridEh2->model()->index(own->recNo(), 2);
+        const QModelIndex classCell = form.ownListGrid->model()->index(own->recNo(), 2);
         EXPECT_EQ(bool(classCell.flags() & Qt::ItemIsEditable), c.editable) << "the grid's class cell";
     }
 }
 
 TEST_F(OwnListTest, AStoredEntryGetsAKeyTheOrganizationAndClassZeroWhenItHasNone) {
-    dm().attachOwnListRules([this] { return org; }, [] { return false; });
+    databases().attachOwnListRules([this] { return org; }, [] { return false; });
     const struct {
         QVariant dangerClass;
         int stored;
     } cases[] = {{QVariant(QMetaType::fromType<int>()), 0}, {5, 5}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stored);
-        MemTable *own = dm().DataSetGarb();
-        const int nextKey = dm().newKey(TDM::Generator::Garbage) + 1;
+        MemTable *own = databases().ownWastes();
+        const int nextKey = databases().newKey(Databases::Generator::Garbage) + 1;
         own->append();
         own->setValue(kName, QStringLiteral("Смёт с территории"));
         setValueLifted(*own, kClass, c.dangerClass);

@@ -4,9 +4,9 @@
 #include "DataGrid.h"
 #include "support/AppFixture.h"
 #include "support/QtWarnings.h"
+#include "tables/CatalogueDialog.h"
+#include "tables/ImpactObjectsDialog.h"
 #include "tables/QuarterGrid.h"
-#include "tables/TFormFKKO.h"
-#include "tables/TFormObjectsNV.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,7 +59,7 @@ protected:
         manager().chooseOrg();
     }
     QuarterGrid &grid() { return mf().quarterGrid(); }
-    MemTable &table() { return *dm().MemTableEh2TPQ(); }
+    MemTable &table() { return *databases().quarterRows(); }
     DataGrid *dataGrid() { return child<DataGrid>("DBGridEh2TPQuarters"); }
     QString footer(int graph, int footerRow) {
         return dataGrid()->footerText(kFirstGraph + graph - 1, footerRow);
@@ -74,18 +74,18 @@ protected:
             QStringLiteral("select count(*) from \"2TP_QUARTERS\" where ID_YEAR = 7 and QUARTER = %1")
                 .arg(quarter));
     }
-    int objectsNV(int quarter) {
+    int impactobjects(int quarter) {
         return count(
             QStringLiteral("select count(*) from ObjectsNV where ID_YEAR = 7 and QUARTER = %1").arg(quarter));
     }
     // The catalogue picker chooses `code` when a command shows it.
     void pickerChooses(const QString &code) {
-        grid().runPicker = [code](TFormFKKOQ &form) {
+        grid().runPicker = [code](QuarterCatalogueDialog &form) {
             form.prepare();
-            form.sEdit1->setText(code);
-            ASSERT_GE(form.DBGridEh1->model()->rowCount(), 1);
-            form.DBGridEh1->setCurrentIndex(form.DBGridEh1->model()->index(0, 0));
-            form.sb_addGarbageClick();
+            form.codeFilter->setText(code);
+            ASSERT_GE(form.catalogueGrid->model()->rowCount(), 1);
+            form.catalogueGrid->setCurrentIndex(form.catalogueGrid->model()->index(0, 0));
+            form.addChosenWaste();
         };
     }
     QVariantMap stored(const QString &where) {
@@ -154,13 +154,13 @@ TEST_F(QuarterGridTest, ClickingAQuantityCellOpensItsEditorWithTheWholeValueSele
     mf().show();
     const int bark = rowOf(QStringLiteral("Кора"));
     dataGrid()->setCurrentCell(bark, kFirstGraph + 1);
-    grid().DBGridEh2TPQuartersCellClick(bark, kFirstGraph + 1);
+    grid().editClickedCell(bark, kFirstGraph + 1);
     const QModelIndex index = dataGrid()->viewIndex(bark, kFirstGraph + 1);
     auto *editor = qobject_cast<QLineEdit *>(dataGrid()->tableView()->indexWidget(index));
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->selectedText(), QStringLiteral("0,125"));
     // Cells that are not typed into open nothing.
-    grid().DBGridEh2TPQuartersCellClick(bark, kFirstGraph + 14);
+    grid().editClickedCell(bark, kFirstGraph + 14);
     EXPECT_EQ(dataGrid()->tableView()->indexWidget(dataGrid()->viewIndex(bark, kFirstGraph + 14)), nullptr);
 }
 
@@ -240,7 +240,7 @@ TEST_F(QuarterGridTest, ReplacingTheKindKeepsQuantitiesAndObjectAndWarnsOfADupli
     t.boxes.answers = {QMessageBox::Ok};
     pickerChooses(kBark);
     const int shiny = rowOf(QStringLiteral("Шины"));
-    grid().DBGridEh2TPQuartersDblClick(shiny, kName);
+    grid().replaceWasteAt(shiny, kName);
     ASSERT_EQ(t.boxes.shown.size(), 1);
     EXPECT_EQ(t.boxes.shown[0].icon, QMessageBox::Warning);
     const QVariantMap r =
@@ -280,17 +280,17 @@ TEST_F(QuarterGridTest, ClearingAQuarterRemovesItsRowsAndObjectsTogetherAndNothi
     ASSERT_EQ(t.boxes.shown.size(), 3);
     EXPECT_EQ(t.boxes.shown[2].caption, QStringLiteral("Ошибка"));
     EXPECT_EQ(quarterRows(1), 4);
-    EXPECT_EQ(objectsNV(1), 2);
+    EXPECT_EQ(impactobjects(1), 2);
 
     execSql(data(), QStringLiteral("drop trigger OBJECTSNV_LOCK"));
     t.boxes.answers = {QMessageBox::Ok};
     press("sSB_clearTableQ");
     EXPECT_EQ(quarterRows(1), 0);
-    EXPECT_EQ(objectsNV(1), 0);
+    EXPECT_EQ(impactobjects(1), 0);
     EXPECT_EQ(table().recordCount(), 0);
     EXPECT_EQ(footer(2, 5), QStringLiteral("0"));
     EXPECT_EQ(quarterRows(2), 1);
-    EXPECT_EQ(objectsNV(2), 1);
+    EXPECT_EQ(impactobjects(2), 1);
 }
 
 // ---- The window "Объекты НВ"
@@ -298,7 +298,7 @@ TEST_F(QuarterGridTest, ClearingAQuarterRemovesItsRowsAndObjectsTogetherAndNothi
 class ObjectsNVTest : public QuarterGridTest {
 protected:
     // Answers the name-and-address question with the next pair; none left = cancelled.
-    void answer(TFormObjectsNV &form, QList<std::pair<QString, QString>> replies) {
+    void answer(ImpactObjectsDialog &form, QList<std::pair<QString, QString>> replies) {
         auto left = std::make_shared<QList<std::pair<QString, QString>>>(std::move(replies));
         form.askObject = [this, left](QWidget *, const QString &, QString &name, QString &address) {
             asked << std::make_pair(name, address);
@@ -307,9 +307,9 @@ protected:
             return true;
         };
     }
-    QStringList names(const TFormObjectsNV &form) {
+    QStringList names(const ImpactObjectsDialog &form) {
         QStringList list;
-        for (const objectsNV::ObjectNV &o : form.objects())
+        for (const impactobjects::ObjectNV &o : form.objects())
             list << o.name;
         return list;
     }
@@ -317,13 +317,13 @@ protected:
 };
 
 TEST_F(ObjectsNVTest, AddedAndRenamedObjectsAreStoredWithTheirAddressAndShownInTheTable) {
-    TFormObjectsNV form(t.env, dm(), sel());
+    ImpactObjectsDialog form(t.env, databases(), sel());
     EXPECT_EQ(names(form), (QStringList{QStringLiteral("Котельная"), QStringLiteral("Склад")}));
     // A name is required; the address may stay empty.
     t.boxes.answers = {QMessageBox::Ok};
     answer(form, {{QStringLiteral("  "), QStringLiteral("ул. Ленина, 5")},
                   {QStringLiteral("Цех O'Нил"), QStringLiteral("ул. Ленина, 5")}});
-    form.b_addObjectNV->click();
+    form.addButton->click();
     EXPECT_EQ(t.boxes.texts(), QStringList{QStringLiteral("Не указано наименование объекта.")});
     QSqlQuery q = selectSql(data(),
                             QStringLiteral("select NAMENV, NAME, ADDRESS, ID_NV, \"_ID_OBJECTNV\", QUARTER, "
@@ -341,7 +341,7 @@ TEST_F(ObjectsNVTest, AddedAndRenamedObjectsAreStoredWithTheirAddressAndShownInT
     form.setCurrentObject(1);
     answer(form, {{QStringLiteral("Склад ГСМ"), QStringLiteral("промзона")}});
     asked.clear();
-    form.b_editObjectNV->click();
+    form.editButton->click();
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].first, QStringLiteral("Склад"));
     EXPECT_EQ(names(form), (QStringList{QStringLiteral("Котельная"), QStringLiteral("Склад ГСМ"),
@@ -350,28 +350,28 @@ TEST_F(ObjectsNVTest, AddedAndRenamedObjectsAreStoredWithTheirAddressAndShownInT
               QStringLiteral("Склад ГСМ"));
     // Cancelling changes nothing.
     answer(form, {});
-    form.b_editObjectNV->click();
+    form.editButton->click();
     EXPECT_EQ(count(QStringLiteral(
                   "select count(*) from ObjectsNV where NAMENV = 'Склад ГСМ' and ADDRESS = 'промзона'")),
               1);
 }
 
 TEST_F(ObjectsNVTest, AnObjectIsDeletedOnlyWhenNoRowOfTheQuarterRefersToIt) {
-    TFormObjectsNV form(t.env, dm(), sel());
+    ImpactObjectsDialog form(t.env, databases(), sel());
     form.setCurrentObject(1); // "Склад": two rows
     t.boxes.answers = {QMessageBox::Ok};
-    form.b_delObjectNV->click();
+    form.deleteButton->click();
     EXPECT_EQ(t.boxes.texts(),
               QStringList{QStringLiteral("Объект «Склад» нельзя удалить: к нему относятся отходы "
                                          "квартальной таблицы (строк: 2). Сначала удалите эти строки.")});
-    EXPECT_EQ(objectsNV(1), 2);
+    EXPECT_EQ(impactobjects(1), 2);
 
     // Once its rows are gone it may go, after a question.
     execSql(data(), QStringLiteral("delete from \"2TP_QUARTERS\" where ID_OBJECTNV = 21"));
     t.boxes.answers = {QMessageBox::Cancel, QMessageBox::Ok};
-    form.b_delObjectNV->click();
-    EXPECT_EQ(objectsNV(1), 2);
-    form.b_delObjectNV->click();
+    form.deleteButton->click();
+    EXPECT_EQ(impactobjects(1), 2);
+    form.deleteButton->click();
     EXPECT_EQ(t.boxes.shown.last().text, QStringLiteral("Удалить объект «Склад»?"));
     EXPECT_EQ(names(form), QStringList{QStringLiteral("Котельная")});
 }
@@ -379,33 +379,33 @@ TEST_F(ObjectsNVTest, AnObjectIsDeletedOnlyWhenNoRowOfTheQuarterRefersToIt) {
 TEST_F(ObjectsNVTest, TheListIsCopiedFromThePreviousQuarterOnceByObject) {
     button("sSB_Q3")->click();
     {
-        TFormObjectsNV form(t.env, dm(), sel());
+        ImpactObjectsDialog form(t.env, databases(), sel());
         EXPECT_TRUE(form.objects().isEmpty());
         t.boxes.answers = {QMessageBox::Ok};
-        form.b_copyObjectsNV->click(); // the second quarter's one object
+        form.copyButton->click(); // the second quarter's one object
         EXPECT_EQ(names(form), QStringList{QStringLiteral("Котельная")});
         EXPECT_EQ(t.boxes.shown.size(), 0);
-        form.b_copyObjectsNV->click();
+        form.copyButton->click();
         EXPECT_EQ(t.boxes.texts(),
                   QStringList{QStringLiteral("Все объекты НВ 2 квартала уже есть в текущем квартале.")});
-        EXPECT_EQ(objectsNV(3), 1);
+        EXPECT_EQ(impactobjects(3), 1);
         EXPECT_EQ(count(QStringLiteral("select ID_NV from ObjectsNV where QUARTER = 3")), 20);
     }
     button("sSB_Q2")->click();
-    TFormObjectsNV second(t.env, dm(), sel());
+    ImpactObjectsDialog second(t.env, databases(), sel());
     // Only what the quarter lacks: the boiler house (ID_NV 20) is there, the store is not.
-    second.b_copyObjectsNV->click();
+    second.copyButton->click();
     EXPECT_EQ(names(second), (QStringList{QStringLiteral("Котельная"), QStringLiteral("Склад")}));
     button("sSB_Q1")->click();
-    TFormObjectsNV first(t.env, dm(), sel());
-    EXPECT_FALSE(first.b_copyObjectsNV->isEnabled());
+    ImpactObjectsDialog first(t.env, databases(), sel());
+    EXPECT_FALSE(first.copyButton->isEnabled());
 }
 
 TEST_F(ObjectsNVTest, ARenameReachesTheObjectInEveryQuarterAndAConflictAsksAgainWithTheTypedText) {
-    TFormObjectsNV form(t.env, dm(), sel());
+    ImpactObjectsDialog form(t.env, databases(), sel());
     form.setCurrentObject(0); // "Котельная", also in the second quarter (same ID_NV)
     answer(form, {{QStringLiteral("Котельная №1"), QStringLiteral("ул. Мира, 1")}});
-    form.b_editObjectNV->click();
+    form.editButton->click();
     const auto object = [this](int key) {
         QSqlQuery q = selectSql(
             data(), QStringLiteral("select NAMENV, NAME, ADDRESS from ObjectsNV where \"_ID_OBJECTNV\" = ?"),
@@ -438,7 +438,7 @@ TEST_F(ObjectsNVTest, ARenameReachesTheObjectInEveryQuarterAndAConflictAsksAgain
     };
     asked.clear();
     t.boxes.answers = {QMessageBox::Ok};
-    form.b_editObjectNV->click();
+    form.editButton->click();
     ASSERT_EQ(t.boxes.shown.size(), 1);
     EXPECT_TRUE(t.boxes.shown[0].text.contains(QStringLiteral("Адрес: «ул. Чужая»")))
         << t.boxes.shown[0].text.toStdString();

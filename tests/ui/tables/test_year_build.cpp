@@ -191,9 +191,9 @@ TEST_F(YearBuildTest, MergedOrSplitByObjectAsAnswered) {
 
     // The whole organization's view of the new table, on the form's page.
     EXPECT_EQ(sel().objectId(), 0);
-    EXPECT_EQ(dm().MemTableEh2TP()->recordCount(), 5);
+    EXPECT_EQ(databases().yearRows()->recordCount(), 5);
     EXPECT_TRUE(child<DataGrid>("DBGridEh2TP")->isReadOnly());
-    EXPECT_EQ(dm().DataSetAllObjects()->recordCount(), 4);
+    EXPECT_EQ(databases().allObjects()->recordCount(), 4);
     Ribbon *ribbon = child<Ribbon>("sMenu");
     EXPECT_EQ(ribbon->tabText(ribbon->currentIndex()), "Форма 2-ТП (отходы)");
     EXPECT_EQ(mf().statusText(), "Формирование таблицы успешно завершено");

@@ -2,10 +2,10 @@
 // moving rows between objects.
 #include "BalanceRules.h"
 #include "DataGrid.h"
-#include "objects/TFormPickObject.h"
+#include "objects/ObjectPicker.h"
 #include "support/AppFixture.h"
 #include "support/QtWarnings.h"
-#include "tables/TFormFKKO.h"
+#include "tables/CatalogueDialog.h"
 #include "tables/YearGrid.h"
 
 #include <QKeyEvent>
@@ -53,7 +53,7 @@ protected:
         manager().chooseOrg();
     }
     YearGrid &grid() { return mf().yearGrid(); }
-    MemTable &table() { return *dm().MemTableEh2TP(); }
+    MemTable &table() { return *databases().yearRows(); }
     int rowOf(const QString &name) {
         for (int r = 0; r < table().recordCount(); ++r)
             if (table().valueAt(r, QStringLiteral("NAME")).toString() == name) return r;
@@ -105,9 +105,9 @@ TEST_F(YearGridTest, WholeOrganizationViewIsLightBlueAndReadOnly) {
     t.boxes.answers = {QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok};
     press("b_addGarbage");
     press("b_delGarbage");
-    grid().DBGridEh2TPDblClick(0, kName);
+    grid().replaceWasteAt(0, kName);
     QKeyEvent digit(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
-    EXPECT_TRUE(grid().DBGridEh2TPKeyPress(&digit));
+    EXPECT_TRUE(grid().handleKey(&digit));
     EXPECT_EQ(t.boxes.texts(), (QStringList{viewOnly, viewOnly, viewOnly, viewOnly}));
     EXPECT_EQ(table().recordCount(), 3);
 }
@@ -214,37 +214,37 @@ TEST_F(YearGridTest, AddingNeedsAnObjectInTheYear) {
 }
 
 TEST_F(YearGridTest, PickingAnObjectChoosesTheView) {
-    TFormPickObject atStart(dm(), QStringLiteral("ООО Север"), 7, 0);
-    ASSERT_NE(atStart.sTree->currentItem(), nullptr);
-    EXPECT_EQ(objecttree::dataOf(atStart.sTree->currentItem()).kind, objecttree::kRoot);
-    EXPECT_EQ(atStart.sTree->topLevelItem(0)->childCount(), 2);
-    atStart.sTree->setCurrentItem(objecttree::find(atStart.sTree, objecttree::kObject, 4));
-    atStart.b_applyClick();
+    ObjectPicker atStart(databases(), QStringLiteral("ООО Север"), 7, 0);
+    ASSERT_NE(atStart.objectTree->currentItem(), nullptr);
+    EXPECT_EQ(objecttree::dataOf(atStart.objectTree->currentItem()).kind, objecttree::kRoot);
+    EXPECT_EQ(atStart.objectTree->topLevelItem(0)->childCount(), 2);
+    atStart.objectTree->setCurrentItem(objecttree::find(atStart.objectTree, objecttree::kObject, 4));
+    atStart.acceptChoice();
     EXPECT_EQ(atStart.result.kind, objecttree::kObject);
     EXPECT_EQ(atStart.result.key, 4);
 
-    TFormPickObject inObject(dm(), QStringLiteral("ООО Север"), 7, 4);
-    EXPECT_EQ(objecttree::dataOf(inObject.sTree->currentItem()).key, 4);
-    TFormPickObject gone(dm(), QStringLiteral("ООО Север"), 7, 99); // the shown object was deleted
-    EXPECT_TRUE(gone.sTree->selectedItems().isEmpty());
-    gone.b_applyClick();
+    ObjectPicker inObject(databases(), QStringLiteral("ООО Север"), 7, 4);
+    EXPECT_EQ(objecttree::dataOf(inObject.objectTree->currentItem()).key, 4);
+    ObjectPicker gone(databases(), QStringLiteral("ООО Север"), 7, 99); // the shown object was deleted
+    EXPECT_TRUE(gone.objectTree->selectedItems().isEmpty());
+    gone.acceptChoice();
     EXPECT_EQ(gone.result.kind, objecttree::kRoot);
     EXPECT_EQ(gone.result.key, 7);
 
     QTimer::singleShot(0, [] {
-        auto *p = qobject_cast<TFormPickObject *>(QApplication::activeModalWidget());
+        auto *p = qobject_cast<ObjectPicker *>(QApplication::activeModalWidget());
         ASSERT_NE(p, nullptr);
-        p->sTree->setCurrentItem(objecttree::find(p->sTree, objecttree::kObject, 3));
-        p->b_applyClick();
+        p->objectTree->setCurrentItem(objecttree::find(p->objectTree, objecttree::kObject, 3));
+        p->acceptChoice();
     });
     press("sB_pickObjects");
     EXPECT_EQ(sel().objectId(), 3);
     EXPECT_EQ(table().recordCount(), 2);
     QTimer::singleShot(0, [] {
-        auto *p = qobject_cast<TFormPickObject *>(QApplication::activeModalWidget());
+        auto *p = qobject_cast<ObjectPicker *>(QApplication::activeModalWidget());
         ASSERT_NE(p, nullptr);
-        p->sTree->setCurrentItem(p->sTree->topLevelItem(0));
-        p->b_applyClick();
+        p->objectTree->setCurrentItem(p->objectTree->topLevelItem(0));
+        p->acceptChoice();
     });
     press("sB_pickObjects");
     EXPECT_EQ(sel().objectId(), 0);
@@ -257,16 +257,16 @@ TEST_F(YearGridTest, MovedRowLeavesTheViewWithItsQuantities) {
     const int row = rowOf(QStringLiteral("Мусор"));
     const int key = table().valueAt(row, QStringLiteral("_ID_2TP")).toInt();
     QTimer::singleShot(0, [] {
-        auto *d = qobject_cast<TFormTransferGarbage *>(QApplication::activeModalWidget());
+        auto *d = qobject_cast<TransferWasteDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
-        EXPECT_EQ(objecttree::dataOf(d->sTree->currentItem()).key, 3); // its own object
-        d->sTree->setCurrentItem(d->sTree->topLevelItem(0));
-        EXPECT_FALSE(d->b_apply->isEnabled()); // the root is no object
-        d->sTree->setCurrentItem(objecttree::find(d->sTree, objecttree::kObject, 4));
-        EXPECT_TRUE(d->b_apply->isEnabled());
-        d->b_applyClick();
+        EXPECT_EQ(objecttree::dataOf(d->objectTree->currentItem()).key, 3); // its own object
+        d->objectTree->setCurrentItem(d->objectTree->topLevelItem(0));
+        EXPECT_FALSE(d->acceptButton->isEnabled()); // the root is no object
+        d->objectTree->setCurrentItem(objecttree::find(d->objectTree, objecttree::kObject, 4));
+        EXPECT_TRUE(d->acceptButton->isEnabled());
+        d->acceptChoice();
     });
-    grid().transferClick(row);
+    grid().transferWaste(row);
     EXPECT_EQ(table().recordCount(), 1);
     EXPECT_EQ(rowOf(QStringLiteral("Мусор")), -1);
     EXPECT_EQ(count(QStringLiteral("select ID_OBJECT from \"2TP\" where \"_ID_2TP\" = %1").arg(key)), 4);
@@ -277,7 +277,7 @@ TEST_F(YearGridTest, MovedRowLeavesTheViewWithItsQuantities) {
         1234.5);
 
     sel().setObject(0);
-    EXPECT_TRUE(modalsDuring([&] { grid().transferClick(0); }).isEmpty()); // the view is read-only
+    EXPECT_TRUE(modalsDuring([&] { grid().transferWaste(0); }).isEmpty()); // the view is read-only
 }
 
 TEST_F(YearGridTest, ClassGroupRowsCountTheirRows) {
@@ -468,14 +468,14 @@ TEST_F(YearGridTest, RowsAreAddedAndDeletedFromTheKeyboard) {
 
     sel().setObject(3);
     t.boxes.shown.clear();
-    QList<TFormFKKO::Mode> modes;
+    QList<CatalogueDialog::Mode> modes;
     const QList<QWidget *> opened = modalsDuring([&] { QTest::keyClick(view, Qt::Key_Insert); },
                                                  [&](QWidget *w) {
-                                                     if (auto *p = qobject_cast<TFormFKKO *>(w))
+                                                     if (auto *p = qobject_cast<CatalogueDialog *>(w))
                                                          modes << p->mode();
                                                  });
     EXPECT_EQ(opened.size(), 1);
-    EXPECT_EQ(modes, QList<TFormFKKO::Mode>{TFormFKKO::Mode::Add});
+    EXPECT_EQ(modes, QList<CatalogueDialog::Mode>{CatalogueDialog::Mode::Add});
 
     // Delete alone is no command; Ctrl+Delete asks first.
     dataGrid()->setCurrentCell(rowOf(QStringLiteral("Отходы")), kFirstGraph);
@@ -515,21 +515,21 @@ TEST_F(YearGridTest, NameOrCodeCellsOpenTheCatalogueToReplaceTheirRow) {
         SCOPED_TRACE(c.way);
         if (c.row >= 0) dataGrid()->setCurrentCell(c.row, c.column);
         int replacedRow = -2;
-        QList<TFormFKKO::Mode> modes;
+        QList<CatalogueDialog::Mode> modes;
         const QList<QWidget *> opened = modalsDuring(
             [&] {
                 if (c.enter)
                     QTest::keyClick(view, Qt::Key_Return);
                 else
-                    grid().DBGridEh2TPDblClick(c.row, c.column);
+                    grid().replaceWasteAt(c.row, c.column);
             },
             [&](QWidget *w) {
-                if (auto *p = qobject_cast<TFormFKKO *>(w)) modes << p->mode();
+                if (auto *p = qobject_cast<CatalogueDialog *>(w)) modes << p->mode();
                 replacedRow = table().recNo();
             });
         EXPECT_EQ(opened.size(), c.opens ? 1 : 0);
         if (c.opens) {
-            EXPECT_EQ(modes, QList<TFormFKKO::Mode>{TFormFKKO::Mode::Replace});
+            EXPECT_EQ(modes, QList<CatalogueDialog::Mode>{CatalogueDialog::Mode::Replace});
             EXPECT_EQ(replacedRow, c.row);
         }
     }
@@ -643,7 +643,7 @@ TEST_F(YearGridTest, RefreshShowsOthersWorkAndADeletedYearIsSaidOnTheNextCommand
                            "values (1, 7, 3, 'Ветошь', '91920401603', 3)"));
     execSql(data(), QStringLiteral("update \"2TP\" set GARBAGEFORPERIOD = 9 where NAME = 'Отходы'"));
     QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
-    EXPECT_TRUE(grid().DBGridEh2TPKeyPress(&f5));
+    EXPECT_TRUE(grid().handleKey(&f5));
     EXPECT_EQ(table().recordCount(), 3);
     EXPECT_GE(rowOf(QStringLiteral("Ветошь")), 0);
     EXPECT_EQ(table().value(QStringLiteral("_ID_2TP")), current);

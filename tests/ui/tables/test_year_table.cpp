@@ -1,6 +1,6 @@
 // The yearly table's record rules and totals against the real engine.
+#include "Databases.h"
 #include "Db.h"
-#include "TDM.h"
 #include "YearTable.h"
 #include "support/TestEnv.h"
 
@@ -13,7 +13,7 @@ namespace {
 class YearTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dm.openData(t.file(QStringLiteral("2TP_DATA.FDB")), nullptr));
+        ASSERT_TRUE(databases.openData(t.file(QStringLiteral("2TP_DATA.FDB")), nullptr));
         // The rows' parents: new rows are refused under a year or an object that is gone.
         execSql(db(), QStringLiteral("insert into Organizations (\"_ID_ORG\", Name) values (1, 'ООО')"));
         execSql(db(),
@@ -22,7 +22,7 @@ protected:
                 QStringLiteral("insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME) values (3, 7, 'Цех')"));
         table.attach();
     }
-    QSqlDatabase db() { return dm.ConnectionData(); }
+    QSqlDatabase db() { return databases.dataConnection(); }
     // Inserts a stored row: class, then graphs as {graph, value} pairs.
     int insertRow(int object, int dangerClass, std::initializer_list<std::pair<int, double>> graphs) {
         QStringList columns{"ID_ORG", "ID_YEAR", "ID_OBJECT", "DANGERCLASS"};
@@ -45,9 +45,10 @@ protected:
             .toDouble();
     }
     TestEnv t;
-    TDM dm;
+    Databases databases;
     int posts = 0;
-    YearTable table{dm, {[] { return 1; }, [] { return 7; }, [] { return QString(); }, [this] { ++posts; }}};
+    YearTable table{databases,
+                    {[] { return 1; }, [] { return 7; }, [] { return QString(); }, [this] { ++posts; }}};
 };
 } // namespace
 
@@ -55,7 +56,7 @@ TEST_F(YearTableTest, StoredRowGetsKeyDefaultsRoundingAndComputedGraphs) {
     table.open(7, 3);
     QAbstractItemModelTester tester(&table.table(), QAbstractItemModelTester::FailureReportingMode::Warning);
     MemTable &m = table.table();
-    const int next = dm.newKey(TDM::Generator::T2TP) + 1;
+    const int next = databases.newKey(Databases::Generator::YearRow) + 1;
     m.append();
     m.setValue(QStringLiteral("ID_OBJECT"), 3);
     m.setValue(graphColumns()[0], 0.0625); // graph 1
@@ -74,7 +75,7 @@ TEST_F(YearTableTest, StoredRowGetsKeyDefaultsRoundingAndComputedGraphs) {
     EXPECT_DOUBLE_EQ(stored(next, 3), 0.0); // empty quantities are stored as 0
     EXPECT_DOUBLE_EQ(stored(next, 12), 0.1);
     EXPECT_DOUBLE_EQ(stored(next, 15), 0.15); // 0.062 + 0.188 - 0.1
-    EXPECT_TRUE(dm.insertPending());          // cleared by the catalogue picker once it fills the row
+    EXPECT_TRUE(databases.insertPending());   // cleared by the catalogue picker once it fills the row
 }
 
 TEST_F(YearTableTest, TypedTextIsANumberOrIsDropped) {

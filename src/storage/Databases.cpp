@@ -1,0 +1,228 @@
+#include "Databases.h"
+
+#include "Db.h"
+#include "IniFile.h"
+#include "StartupChecks.h"
+
+#include <QDir>
+
+namespace {
+MemTable *dataSet(Databases *owner, const char *name, const QString &sql) {
+    auto *t = new MemTable(QLatin1String(name), owner);
+    t->setConnection(QLatin1String(Databases::kDataConnection));
+    t->setSelectSql(sql);
+    return t;
+}
+} // namespace
+
+Databases::Databases(QObject *parent) : QObject(parent) {
+    setObjectName(QStringLiteral("DM"));
+    m_organizations =
+        dataSet(this, "DataSetOrg", QStringLiteral("select *  from Organizations order by \"_ID_ORG\" ASC"));
+    m_organizations->setUpdateTable(QStringLiteral("ORGANIZATIONS"), QStringLiteral("_ID_ORG"));
+    m_years = dataSet(this, "DataSetOrgYears", QStringLiteral("select * from Years"));
+    m_years->setUpdateTable(QStringLiteral("YEARS"), QStringLiteral("_ID_YEAR"));
+    m_ownWastes = dataSet(this, "DataSetGarb", QStringLiteral("select * from GARBAGE where ID_ORG = ?"));
+    m_ownWastes->setParams({-1});
+    m_ownWastes->setUpdateTable(QStringLiteral("GARBAGE"), QStringLiteral("_ID_GARBAGE"));
+    m_ownWastes->setParents({{kOrganizationParent, QStringLiteral("ID_ORG")}});
+    m_allObjects = dataSet(this, "DataSetAllObjects", QStringLiteral("select * from OBJECTS"));
+    m_yearRows = dataSet(this, "MemTableEh2TP", QStringLiteral("select * from \"2TP\""));
+    m_yearRows->setUpdateTable(QStringLiteral("2TP"), QStringLiteral("_ID_2TP"));
+    m_yearRows->setParents(
+        {{kYearParent, QStringLiteral("ID_YEAR")}, {kObjectParent, QStringLiteral("ID_OBJECT")}});
+    m_quarterRows =
+        dataSet(this, "MemTableEh2TPQ",
+                QStringLiteral("select * from \"2TP_QUARTERS\" where ID_Year = ? AND Quarter = ?"));
+    m_quarterRows->setUpdateTable(QStringLiteral("2TP_QUARTERS"), QStringLiteral("_ID_2TPQ"));
+    m_quarterRows->setParents({{kYearParent, QStringLiteral("ID_YEAR")}});
+    m_impactObjects = dataSet(this, "DataSetObjectNV",
+                              QStringLiteral("select * from ObjectsNV where ID_Year = ? and Quarter = ?"));
+    m_fileList = dataSet(this, "DataSetFiles", QStringLiteral("select * from FILES"));
+    m_fileList->setUpdateTable(QStringLiteral("FILES"), QStringLiteral("_ID_FILE"));
+    m_territories = dataSet(this, "DataSetOKTMO",
+                            QStringLiteral("select OKATO_NAME, OKATO_CODE, OKTMO_CODE  from OKTMO"));
+    m_territories->setConnection(QLatin1String(kServiceConnection));
+    m_okoguCodes = dataSet(this, "DataSetOKOGU", QStringLiteral("select *  from OKOGU"));
+    m_okoguCodes->setConnection(QLatin1String(kServiceConnection));
+    m_catalogue = dataSet(this, "DataSetGarbSpr", QStringLiteral("select * from DirGarbage"));
+    m_catalogue->setConnection(QLatin1String(kServiceConnection));
+    m_baseCodes = dataSet(this, "DataSetGarbPick", QStringLiteral("select * from DirGarbage"));
+    m_baseCodes->setConnection(QLatin1String(kServiceConnection));
+    m_fileList->BeforePost = [this](MemTable &t) {
+        drawKey(t, QStringLiteral("_ID_FILE"), Generator::Files);
+    };
+}
+
+Databases::~Databases() {
+    closeConnections();
+}
+
+namespace {
+// Rules fill fields whatever their read-only mark, which only keeps the user out.
+void setRuleValue(MemTable &table, const QString &field, const QVariant &value) {
+    const bool readOnly = table.fieldReadOnly(field);
+    table.setFieldReadOnly(field, false);
+    table.setValue(field, value);
+    table.setFieldReadOnly(field, readOnly);
+}
+
+bool isEmptyValue(const QVariant &v) {
+    return v.isNull() || v.toString().isEmpty();
+}
+} // namespace
+
+void Databases::attachOwnListRules(std::function<int()> currentOrgId,
+                                   std::function<bool()> enableChangeNotZero) {
+    const QString classField = QStringLiteral("CLASS_DANGER");
+    const QString codeField = QStringLiteral("FKKO");
+    m_ownWastes->BeforePost = [this, currentOrgId, classField](MemTable &t) {
+        drawKey(t, QStringLiteral("_ID_GARBAGE"), Generator::Garbage);
+        if (isEmptyValue(t.value(classField))) setRuleValue(t, classField, 0);
+        if (isEmptyValue(t.value(QStringLiteral("ID_ORG"))))
+            setRuleValue(t, QStringLiteral("ID_ORG"), currentOrgId());
+    };
+    // Scrolling onto an entry without a code leaves its class open; after a post only a code
+    // ending in 0 (or the setting) does.
+    m_ownWastes->AfterScroll = [=](MemTable &t) {
+        const QVariant code = t.value(codeField);
+        const bool editable =
+            isEmptyValue(code) || enableChangeNotZero() || code.toString().endsWith(QLatin1Char('0'));
+        t.setFieldReadOnly(classField, !editable);
+    };
+    m_ownWastes->AfterPost = [=](MemTable &t) {
+        const bool editable =
+            enableChangeNotZero() || t.value(codeField).toString().endsWith(QLatin1Char('0'));
+        t.setFieldReadOnly(classField, !editable);
+    };
+}
+
+QSqlDatabase Databases::dataConnection() const {
+    return QSqlDatabase::database(QLatin1String(kDataConnection), false);
+}
+
+QSqlDatabase Databases::serviceConnection() const {
+    return QSqlDatabase::database(QLatin1String(kServiceConnection), false);
+}
+
+bool Databases::openData(const QString &path, QString *error) {
+    return openFirebird(QLatin1String(kDataConnection), path, error);
+}
+
+bool Databases::openService(const QString &path, QString *error) {
+    return openFirebird(QLatin1String(kServiceConnection), path, error);
+}
+
+void Databases::configure(const QString &programDir) {
+    m_server = readDatabaseServer(IniFile::load(QDir(programDir).filePath(QStringLiteral("settings.ini"))));
+}
+
+void Databases::setLogin(const QString &user, const QString &password) {
+    m_user = user;
+    m_password = password;
+}
+
+FirebirdTarget Databases::target(const DatabaseServer &server, const QString &programDir, Database which,
+                                 const QString &user, const QString &password) {
+    if (!server.served())
+        return FirebirdTarget::file(
+            QDir(programDir)
+                .filePath(
+                    QLatin1String(which == Database::Data ? startup::kDataFile : startup::kServiceFile)));
+    FirebirdTarget t;
+    t.host = server.host;
+    t.port = server.port;
+    t.database = which == Database::Data ? server.data : server.service;
+    t.user = user;
+    t.password = password;
+    return t;
+}
+
+bool Databases::openDatabases(const QString &programDir, OpenFailure *failure) {
+    closeConnections();
+    const auto fail = [&](const OpenFailure &f) {
+        closeConnections(); // nothing was written to a database that failed to open
+        if (failure) *failure = f;
+        return false;
+    };
+    if (!m_server.problem.isEmpty()) return fail({m_server.problem, {}});
+    if (!m_server.served()) {
+        QString error;
+        QString path = target(m_server, programDir, Database::Data, {}, {}).database;
+        bool opened = openData(path, &error);
+        if (opened) {
+            startup::installDeliveredFiles(programDir, dataConnection());
+            path = target(m_server, programDir, Database::Service, {}, {}).database;
+            opened = openService(path, &error);
+        }
+        if (opened) {
+            files::VersionBook book = versions(programDir);
+            startup::installDeliveredProgramFiles(programDir, book);
+            return true;
+        }
+        return fail({QStringLiteral("Не удалось установить соединение с базой данных. Проверьте правильность "
+                                    "имени и типа файла."),
+                     startup::openFailureCause(path, error)});
+    }
+    for (const auto &[name, which] :
+         {std::pair{kDataConnection, Database::Data}, std::pair{kServiceConnection, Database::Service}}) {
+        const FirebirdTarget target = Databases::target(m_server, programDir, which, m_user, m_password);
+        OpenFailure f;
+        if (!openFirebird(QLatin1String(name), target, &f))
+            return fail({f.summary, target.displayName() + QStringLiteral("\n\n") + f.engine});
+    }
+    files::VersionBook book = versions(programDir);
+    startup::installDeliveredProgramFiles(programDir, book);
+    return true;
+}
+
+files::VersionBook Databases::versions(const QString &programDir) const {
+    return files::VersionBook(dataConnection(), programDir, served());
+}
+
+bool Databases::dataConnected() const {
+    return dataConnection().isOpen();
+}
+
+bool Databases::serviceConnected() const {
+    return serviceConnection().isOpen();
+}
+
+void Databases::closeConnections() {
+    for (MemTable *t : findChildren<MemTable *>())
+        t->close();
+    for (const char *name : {kDataConnection, kServiceConnection})
+        closeFirebird(QLatin1String(name));
+}
+
+QString Databases::generatorStatement(Generator generator) {
+    switch (generator) {
+    case Generator::YearRow:
+        return QStringLiteral("select GEN_ID(GEN_ID_2TP, 1)  From RDB$DATABASE");
+    case Generator::QuarterRow:
+        return QStringLiteral("select GEN_ID(GEN_ID_2TPQ, 1) From RDB$DATABASE");
+    case Generator::Garbage:
+        return QStringLiteral("select GEN_ID(GEN_ID_GARBAGE, 1) From RDB$DATABASE");
+    case Generator::Files:
+        return QStringLiteral("select GEN_ID(GEN_ID_FILES, 1) From RDB$DATABASE");
+    case Generator::Object:
+        return QStringLiteral("select GEN_ID(GEN_ID_OBJECT, 1)  From RDB$DATABASE");
+    }
+    return {};
+}
+
+int Databases::newKey(Generator generator) {
+    const QVariant v = selectValue(dataConnection(), generatorStatement(generator));
+    if (!v.isValid())
+        throw DbError(QStringLiteral("Генератор не вернул значение"), generatorStatement(generator));
+    return v.toInt();
+}
+
+void Databases::drawKey(MemTable &table, const QString &keyField, Generator generator) {
+    if (!table.value(keyField).isNull()) return;
+    const int key = newKey(generator);
+    const bool readOnly = table.fieldReadOnly(keyField);
+    table.setFieldReadOnly(keyField, false);
+    table.setValue(keyField, key);
+    table.setFieldReadOnly(keyField, readOnly);
+}

@@ -1,0 +1,98 @@
+#pragma once
+// "Федеральный Классификационный Каталог Отходов": puts a waste into the yearly table, from the
+// catalogue or from the organization's own list of wastes the catalogue lacks (each of them tied
+// to a base catalogue code), either as a new row or in place of the current row's waste.
+#include "PickerDialog.h"
+#include "YearSelection.h"
+
+#include <functional>
+
+struct Env;
+class Databases;
+class FieldColumns;
+class CatalogueSearch;
+class BaseCodePicker;
+class QuarterTable;
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QToolButton;
+
+class CatalogueDialog : public PickerDialog {
+    Q_OBJECT
+public:
+    enum class Mode {
+        Add,    // a new row of the yearly table
+        Replace // the current row's waste changes, its quantities stay
+    };
+
+    CatalogueDialog(Env &env, Databases &databases, YearSelection selection, QWidget *parent = nullptr);
+
+    void setMode(Mode mode) { m_mode = mode; }
+    Mode mode() const { return m_mode; }
+    void setSelection(const YearSelection &selection) { m_selection = selection; }
+    YearSelection selection() const { return m_selection; }
+
+    // What showing does: the catalogue page in front, the search emptied, the whole catalogue.
+    void prepare();
+
+    // Shows the base-code picker; returns its result. Replaceable so it can run without a loop.
+    std::function<int(BaseCodePicker &)> runBasePicker;
+
+    QTabWidget *pages = nullptr;
+    QLineEdit *codeFilter = nullptr, *nameFilter = nullptr;
+    QToolButton *clearFilterButton = nullptr;
+    QTableView *catalogueGrid = nullptr; // the catalogue
+    QTableView *ownListGrid = nullptr;   // the own list
+    QPushButton *addWasteButton = nullptr, *closeDialogButton = nullptr;
+    QToolButton *addOwnButton = nullptr, *deleteOwnButton = nullptr, *storeOwnButton = nullptr;
+    QCheckBox *hideOnAddCheck = nullptr;
+    BaseCodePicker *basePicker = nullptr;
+
+public slots:
+    void filterByCode();
+    void filterByName();
+    void clearFilter();
+    void showPage(int page);
+    void addChosenWaste();
+    void closeCatalogue();
+    void addOwnWaste();    // add an own entry
+    void deleteOwnWaste(); // delete the current own entry
+    void storeOwnWaste();  // store the current own entry
+    // The base-code picker for the current own entry, on the whole catalogue.
+    void openBasePicker();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+protected:
+    // The quarterly picker: the same dialog putting its choice into the quarter's table.
+    void setQuarterTarget(int quarter, QuarterTable *table);
+
+private:
+    bool ownListComplete();
+    void putIntoYearTable(const QString &name, const QString &code, int dangerClass);
+    void putIntoQuarterTable(const QString &name, const QString &code, int dangerClass);
+
+    Env &m_env;
+    Databases &m_databases;
+    YearSelection m_selection;
+    Mode m_mode = Mode::Add;
+    CatalogueSearch *m_search = nullptr;
+    FieldColumns *m_ownColumns = nullptr;
+    int m_quarter = 0; // 0: the yearly table
+    QuarterTable *m_quarterTable = nullptr;
+};
+
+// "Федеральный Классификационный Каталог Отходов" for the current quarter's table: a new row
+// takes the quarter and the object of negative impact the user was on.
+class QuarterCatalogueDialog : public CatalogueDialog {
+    Q_OBJECT
+public:
+    QuarterCatalogueDialog(Env &env, Databases &databases, YearSelection selection, int quarter,
+                           QuarterTable &table, QWidget *parent = nullptr);
+};
