@@ -53,7 +53,7 @@ struct Fixture : bench::ProgramWindows {
         execSql(db, QStringLiteral("insert into Organizations (\"_ID_ORG\", Name) values (1, 'Бенч')"));
         execSql(db, QStringLiteral("insert into Years (\"_ID_YEAR\", ID_ORG, \"YEAR\") values (7, 1, 2025)"));
         w.DM->organizations()->open();
-        w.CurrentSelection->chooseOrg();
+        w.currentSelection->chooseOrg();
     }
 };
 
@@ -78,7 +78,7 @@ void RawSelectQuarter(benchmark::State &state) {
 void SwitchQuarter(benchmark::State &state) {
     Fixture &f = fixture();
     for (auto _ : state) {
-        f.w.CurrentSelection->setQuarter(3 - f.w.CurrentSelection->quarter());
+        f.w.currentSelection->setQuarter(3 - f.w.currentSelection->quarter());
         benchmark::DoNotOptimize(f.w.DM->quarterRows()->recordCount());
     }
     state.counters["rows"] = f.w.DM->quarterRows()->recordCount();

@@ -71,7 +71,7 @@ struct Fixture : bench::ProgramWindows {
         bench::insertYearRows(db, 7, kObject, kRows);
         tx.commit();
         w.DM->organizations()->open();
-        w.CurrentSelection->chooseOrg();
+        w.currentSelection->chooseOrg();
     }
 };
 
@@ -87,7 +87,7 @@ void RawSelectThroughServer(benchmark::State &state) {
 
 void OpenObjectViewThroughServer(benchmark::State &state) {
     for (auto _ : state) {
-        g_fixture->w.CurrentSelection->setObject(kObject);
+        g_fixture->w.currentSelection->setObject(kObject);
         benchmark::DoNotOptimize(g_fixture->w.DM->yearRows()->recordCount());
     }
     state.counters["rows"] = g_fixture->w.DM->yearRows()->recordCount();

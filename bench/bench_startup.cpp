@@ -41,10 +41,10 @@ void ManagerShown(benchmark::State &state) {
     for (auto _ : state) {
         AppWindows w;
         createWindows(env, w);
-        w.FormChooseOrg->show(); // its first showing connects and checks
+        w.organizationsDialog->show(); // its first showing connects and checks
         QApplication::processEvents();
         benchmark::DoNotOptimize(w.DM->organizations()->recordCount());
-        w.FormChooseOrg->hide();
+        w.organizationsDialog->hide();
     }
 }
 BENCHMARK(ManagerShown)->Unit(benchmark::kMillisecond);

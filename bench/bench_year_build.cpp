@@ -78,7 +78,7 @@ struct Fixture : bench::ProgramWindows {
         }
         tx.commit();
         w.DM->organizations()->open();
-        w.CurrentSelection->chooseOrg(); // year 7, the latest
+        w.currentSelection->chooseOrg(); // year 7, the latest
     }
     QSqlDatabase db() { return w.DM->dataConnection(); }
     void press(const char *id) { w.MF->commands().run(QLatin1String(id)); }

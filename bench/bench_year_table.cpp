@@ -41,7 +41,7 @@ struct Fixture : bench::ProgramWindows {
         execSql(db, QStringLiteral("insert into Organizations (\"_ID_ORG\", Name) values (1, 'Бенч')"));
         execSql(db, QStringLiteral("insert into Years (\"_ID_YEAR\", ID_ORG, \"YEAR\") values (7, 1, 2025)"));
         w.DM->organizations()->open();
-        w.CurrentSelection->chooseOrg();
+        w.currentSelection->chooseOrg();
     }
 };
 
@@ -80,7 +80,7 @@ void RawSelectWholeYear(benchmark::State &state) {
 void OpenWholeOrganization(benchmark::State &state) {
     Fixture &f = fixture(kOrgObjects);
     for (auto _ : state) {
-        f.w.CurrentSelection->setObject(0);
+        f.w.currentSelection->setObject(0);
         benchmark::DoNotOptimize(f.w.DM->yearRows()->recordCount());
     }
     state.counters["rows"] = f.w.DM->yearRows()->recordCount();
@@ -90,7 +90,7 @@ void OpenWholeOrganization(benchmark::State &state) {
 void OpenObjectView(benchmark::State &state) {
     Fixture &f = fixture();
     for (auto _ : state) {
-        f.w.CurrentSelection->setObject(kObject);
+        f.w.currentSelection->setObject(kObject);
         benchmark::DoNotOptimize(f.w.DM->yearRows()->recordCount());
     }
 }
@@ -102,7 +102,7 @@ void OpenObjectViewWithStaleRows(benchmark::State &state) {
         execSql(f.w.DM->dataConnection(),
                 QStringLiteral("update \"2TP\" set GARBAGEONENDPERIOD = -1 where ID_YEAR = 7"));
         state.ResumeTiming();
-        f.w.CurrentSelection->setObject(kObject);
+        f.w.currentSelection->setObject(kObject);
     }
 }
 
@@ -117,7 +117,7 @@ void RawSelect(benchmark::State &state) {
 
 void StoreOneRow(benchmark::State &state) {
     Fixture &f = fixture();
-    f.w.CurrentSelection->setObject(kObject);
+    f.w.currentSelection->setObject(kObject);
     MemTable *t = f.w.DM->yearRows();
     int i = 0;
     for (auto _ : state) {

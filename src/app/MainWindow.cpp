@@ -56,7 +56,7 @@ MainWindow::MainWindow(Env &env, Databases &databases, Selection &selection, QWi
                                    [this] { return m_enableChangeNotZero; });
     // A row that a grid stores because the user moved on is stored inside the error boundary.
     for (MemTable *table : m_databases.findChildren<MemTable *>())
-        table->StoreGuard = [this](const std::function<void()> &store) {
+        table->storeGuard = [this](const std::function<void()> &store) {
             guarded(m_env, QApplication::activeWindow(), store);
         };
 
@@ -207,7 +207,7 @@ void MainWindow::installCommands(const OrgWindows &windows) {
     // After a restore the manager opens the databases again, as at start.
     registerBackupCommands(*m_commands, [this] {
         if (!m_manager) return;
-        m_manager->FirstShowPending = true;
+        m_manager->firstShowPending = true;
         m_manager->exec();
     });
     buildRibbon();
@@ -286,7 +286,7 @@ void MainWindow::showMenuTab(int tab) {
 void MainWindow::doFirstShow() {
     m_log.Write(QStringLiteral(">TMF::doFirstShow"));
     if (!m_manager) return;
-    if (m_manager->FirstShowPending) m_manager->exec();
+    if (m_manager->firstShowPending) m_manager->exec();
     m_log.Write(QStringLiteral("<TMF::doFirstShow"));
 }
 

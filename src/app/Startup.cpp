@@ -32,31 +32,31 @@ bool ValdorApplication::notify(QObject *receiver, QEvent *event) {
 AppWindows::AppWindows() = default;
 AppWindows::~AppWindows() {
     // Dialogs first: they refer to the main window and the data module.
-    FormDeleteYear.reset();
-    FormChooseYear.reset();
-    FormAddYear.reset();
-    FormAddOrg.reset();
-    FormChooseOrg.reset();
+    deleteYearDialog.reset();
+    chooseYearDialog.reset();
+    addYearDialog.reset();
+    addOrganizationDialog.reset();
+    organizationsDialog.reset();
     MF.reset();
-    CurrentSelection.reset();
+    currentSelection.reset();
     DM.reset();
 }
 
 void createWindows(Env &env, AppWindows &w) {
     w.DM = std::make_unique<Databases>();
     w.DM->log.setFolder(env.programDir);
-    w.CurrentSelection = std::make_unique<Selection>(*w.DM);
-    Selection &selection = *w.CurrentSelection;
+    w.currentSelection = std::make_unique<Selection>(*w.DM);
+    Selection &selection = *w.currentSelection;
     w.MF = std::make_unique<MainWindow>(env, *w.DM, selection);
-    w.FormChooseOrg = std::make_unique<OrganizationsDialog>(env, *w.DM, selection);
-    w.FormAddOrg = std::make_unique<AddOrganizationDialog>(env, *w.DM, selection, *w.FormChooseOrg,
-                                                           w.FormChooseOrg.get());
-    w.FormChooseOrg->setAddDialog(w.FormAddOrg.get());
-    w.FormAddYear = std::make_unique<AddYearDialog>(env, *w.DM, selection, w.MF.get());
-    w.FormChooseYear = std::make_unique<ChooseYearDialog>(env, *w.DM, selection, w.MF.get());
-    w.FormDeleteYear = std::make_unique<DeleteYearDialog>(env, *w.DM, selection, w.MF.get());
-    w.MF->installCommands(
-        {w.FormChooseOrg.get(), w.FormAddYear.get(), w.FormDeleteYear.get(), w.FormChooseYear.get()});
+    w.organizationsDialog = std::make_unique<OrganizationsDialog>(env, *w.DM, selection);
+    w.addOrganizationDialog = std::make_unique<AddOrganizationDialog>(
+        env, *w.DM, selection, *w.organizationsDialog, w.organizationsDialog.get());
+    w.organizationsDialog->setAddDialog(w.addOrganizationDialog.get());
+    w.addYearDialog = std::make_unique<AddYearDialog>(env, *w.DM, selection, w.MF.get());
+    w.chooseYearDialog = std::make_unique<ChooseYearDialog>(env, *w.DM, selection, w.MF.get());
+    w.deleteYearDialog = std::make_unique<DeleteYearDialog>(env, *w.DM, selection, w.MF.get());
+    w.MF->installCommands({w.organizationsDialog.get(), w.addYearDialog.get(), w.deleteYearDialog.get(),
+                           w.chooseYearDialog.get()});
 }
 
 void installRussian(QApplication &app) {
@@ -124,11 +124,11 @@ int runApplication(QApplication &app, Env &env) {
             w.DM->log.enabled = true;
         }
         splash.close();
-        QObject::connect(w.FormChooseOrg.get(), &OrganizationsDialog::databasesOpened, &exitSignals,
+        QObject::connect(w.organizationsDialog.get(), &OrganizationsDialog::databasesOpened, &exitSignals,
                          &ExitSignals::install);
 
         w.MF->doFirstShow();
-        if (ended || w.FormChooseOrg->terminateRequested() || w.MF->isInvisible()) return 0;
+        if (ended || w.organizationsDialog->terminateRequested() || w.MF->isInvisible()) return 0;
         return app.exec();
     } catch (const std::exception &e) {
         showFailure(env, nullptr, e);

@@ -30,13 +30,13 @@ private:
 // The long-lived windows of a run, created in the order the program depends on.
 struct AppWindows {
     std::unique_ptr<Databases> DM;
-    std::unique_ptr<Selection> CurrentSelection;
+    std::unique_ptr<Selection> currentSelection;
     std::unique_ptr<MainWindow> MF;
-    std::unique_ptr<OrganizationsDialog> FormChooseOrg;
-    std::unique_ptr<AddOrganizationDialog> FormAddOrg;
-    std::unique_ptr<AddYearDialog> FormAddYear;
-    std::unique_ptr<ChooseYearDialog> FormChooseYear;
-    std::unique_ptr<DeleteYearDialog> FormDeleteYear;
+    std::unique_ptr<OrganizationsDialog> organizationsDialog;
+    std::unique_ptr<AddOrganizationDialog> addOrganizationDialog;
+    std::unique_ptr<AddYearDialog> addYearDialog;
+    std::unique_ptr<ChooseYearDialog> chooseYearDialog;
+    std::unique_ptr<DeleteYearDialog> deleteYearDialog;
     AppWindows();
     ~AppWindows();
 };

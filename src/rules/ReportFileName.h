@@ -17,7 +17,7 @@ struct FileNameInput {
     QString programDir;   // the folder of the program file
     QString inn, kpp;     // stored INN and KPP of the organization
     int year = 0;         // YEAR
-    QString shortName;    // OrgSNameEdit
+    QString shortName;    // shortNameEdit
     QString okato;        // okatoEdit; its first two characters are the region
     QDateTime exportTime; // taken once by the export; the document's ExpDate uses the same value
 };

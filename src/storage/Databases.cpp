@@ -49,7 +49,7 @@ Databases::Databases(QObject *parent) : QObject(parent) {
     m_catalogue->setConnection(QLatin1String(kServiceConnection));
     m_baseCodes = dataSet(this, "DataSetGarbPick", QStringLiteral("select * from DirGarbage"));
     m_baseCodes->setConnection(QLatin1String(kServiceConnection));
-    m_fileList->BeforePost = [this](MemTable &t) {
+    m_fileList->beforePost = [this](MemTable &t) {
         drawKey(t, QStringLiteral("_ID_FILE"), Generator::Files);
     };
 }
@@ -76,7 +76,7 @@ void Databases::attachOwnListRules(std::function<int()> currentOrgId,
                                    std::function<bool()> enableChangeNotZero) {
     const QString classField = QStringLiteral("CLASS_DANGER");
     const QString codeField = QStringLiteral("FKKO");
-    m_ownWastes->BeforePost = [this, currentOrgId, classField](MemTable &t) {
+    m_ownWastes->beforePost = [this, currentOrgId, classField](MemTable &t) {
         drawKey(t, QStringLiteral("_ID_GARBAGE"), Generator::Garbage);
         if (isEmptyValue(t.value(classField))) setRuleValue(t, classField, 0);
         if (isEmptyValue(t.value(QStringLiteral("ID_ORG"))))
@@ -84,13 +84,13 @@ void Databases::attachOwnListRules(std::function<int()> currentOrgId,
     };
     // Scrolling onto an entry without a code leaves its class open; after a post only a code
     // ending in 0 (or the setting) does.
-    m_ownWastes->AfterScroll = [=](MemTable &t) {
+    m_ownWastes->afterScroll = [=](MemTable &t) {
         const QVariant code = t.value(codeField);
         const bool editable =
             isEmptyValue(code) || enableChangeNotZero() || code.toString().endsWith(QLatin1Char('0'));
         t.setFieldReadOnly(classField, !editable);
     };
-    m_ownWastes->AfterPost = [=](MemTable &t) {
+    m_ownWastes->afterPost = [=](MemTable &t) {
         const bool editable =
             enableChangeNotZero() || t.value(codeField).toString().endsWith(QLatin1Char('0'));
         t.setFieldReadOnly(classField, !editable);

@@ -80,8 +80,8 @@ void MemTable::open() {
     endResetModel();
     emit stateChanged();
     emit currentChanged(m_current);
-    if (AfterOpen) AfterOpen(*this);
-    if (AfterScroll) AfterScroll(*this);
+    if (afterOpen) afterOpen(*this);
+    if (afterScroll) afterScroll(*this);
 }
 
 const QVariant &MemTable::openedValueAt(int row, int column) const {
@@ -117,7 +117,7 @@ void MemTable::showFrom(QList<Row> rows) {
     m_eof = m_rows.isEmpty();
     endResetModel();
     emit currentChanged(m_current);
-    if (AfterScroll) AfterScroll(*this);
+    if (afterScroll) afterScroll(*this);
 }
 
 void MemTable::close() {
@@ -161,7 +161,7 @@ void MemTable::setCurrent(int row) {
     if (row == m_current) return;
     m_current = row;
     emit currentChanged(row);
-    if (AfterScroll) AfterScroll(*this);
+    if (afterScroll) afterScroll(*this);
 }
 
 void MemTable::first() {
@@ -283,7 +283,7 @@ void MemTable::edit() {
 
 void MemTable::startNewRow(int at) {
     requireBrowse("insert");
-    if (BeforeInsert) BeforeInsert(*this);
+    if (beforeInsert) beforeInsert(*this);
     Row row(m_fields.size());
     beginInsertRows({}, at, at);
     m_rows.insert(at, row);
@@ -293,10 +293,10 @@ void MemTable::startNewRow(int at) {
     m_eof = false;
     emit currentChanged(at);
     setState(State::Insert);
-    if (AfterInsert) AfterInsert(*this);
+    if (afterInsert) afterInsert(*this);
     // A new row is a move to another row, as it is for any dataset: views that follow the current
     // row (grouping switched on for a table that was empty, the class's editability) see it.
-    if (AfterScroll) AfterScroll(*this);
+    if (afterScroll) afterScroll(*this);
 }
 
 void MemTable::insert() {
@@ -309,7 +309,7 @@ void MemTable::append() {
 
 void MemTable::post() {
     if (m_state != State::Edit && m_state != State::Insert) return;
-    if (BeforePost) BeforePost(*this);
+    if (beforePost) beforePost(*this);
     Row row = m_buffer;
     applyLookups(row);
     if (!m_updateTable.isEmpty()) {
@@ -322,7 +322,7 @@ void MemTable::post() {
     m_buffer.clear();
     setState(State::Browse);
     emit dataChanged(index(m_current, 0), index(m_current, columnCount() - 1));
-    if (AfterPost) AfterPost(*this);
+    if (afterPost) afterPost(*this);
 }
 
 void MemTable::reloadChangedElsewhere() {
@@ -334,7 +334,7 @@ void MemTable::reloadChangedElsewhere() {
     m_buffer.clear();
     if (!q.next()) {
         dropCurrentRow();
-        if (AfterRefresh) AfterRefresh(*this);
+        if (afterRefresh) afterRefresh(*this);
         throw ConflictError(
             QStringLiteral("Запись удалена другим пользователем. Изменения в ней не сохранены."));
     }
@@ -347,7 +347,7 @@ void MemTable::reloadChangedElsewhere() {
     applyLookups(row);
     setState(State::Browse);
     emit dataChanged(index(m_current, 0), index(m_current, columnCount() - 1));
-    if (AfterRefresh) AfterRefresh(*this);
+    if (afterRefresh) afterRefresh(*this);
     throw ConflictError(
         QStringLiteral("Запись изменена другим пользователем. Показаны сохраненные им значения; "
                        "ваши изменения в этой записи не сохранены, при необходимости внесите их "
@@ -411,7 +411,7 @@ void MemTable::cancel() {
     } else {
         return;
     }
-    if (AfterCancel) AfterCancel(*this);
+    if (afterCancel) afterCancel(*this);
 }
 
 void MemTable::remove() {
@@ -421,7 +421,7 @@ void MemTable::remove() {
     }
     if (m_state == State::Edit) cancel();
     if (m_current < 0) return;
-    if (BeforeDelete) BeforeDelete(*this);
+    if (beforeDelete) beforeDelete(*this);
     if (!m_updateTable.isEmpty()) {
         const QVariant key = m_rows[m_current][checkedField(m_keyField)];
         execSql(
@@ -430,7 +430,7 @@ void MemTable::remove() {
             {key});
     }
     dropCurrentRow();
-    if (AfterDelete) AfterDelete(*this);
+    if (afterDelete) afterDelete(*this);
 }
 
 void MemTable::dropCurrentRow() {
@@ -466,16 +466,16 @@ QVariant MemTable::data(const QModelIndex &index, int role) const {
 bool MemTable::setData(const QModelIndex &index, const QVariant &value, int role) {
     if (!index.isValid() || role != Qt::EditRole || m_fields[index.column()].readOnly) return false;
     QVariant typed = value;
-    if (SetText && !SetText(m_fields[index.column()], typed)) return false;
+    if (acceptTyped && !acceptTyped(m_fields[index.column()], typed)) return false;
     bool stored = true;
     auto store = [&] {
         if (index.row() != m_current) moveTo(index.row());
         edit();
         setValue(m_fields[index.column()].name, typed);
     };
-    if (StoreGuard) {
+    if (storeGuard) {
         stored = false;
-        StoreGuard([&] {
+        storeGuard([&] {
             store();
             stored = true;
         });

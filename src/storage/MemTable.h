@@ -2,7 +2,7 @@
 // An in-memory table filled from a provider query, with a current row and the states
 // browse / edit / insert of a classic dataset. A post writes its row to the database at once
 // (when an update table is set), so grids bound to it edit the database directly.
-// Record rules attach as handlers (BeforePost, AfterScroll, ...); a handler that throws stops
+// Record rules attach as handlers (beforePost, afterScroll, ...); a handler that throws stops
 // the operation and leaves the table in the state it was in.
 #include "Db.h"
 
@@ -101,16 +101,16 @@ public:
     void remove();
 
     // A post that finds its row changed by another workstation reads the row again (or drops it
-    // when it was deleted), runs AfterRefresh and throws ConflictError; the edit is not stored.
+    // when it was deleted), runs afterRefresh and throws ConflictError; the edit is not stored.
     // A row being changed elsewhere at that moment throws ConflictError and keeps the edit.
-    Handler BeforeInsert, AfterInsert, BeforePost, AfterPost, AfterCancel, AfterScroll, AfterOpen,
-        BeforeDelete, AfterDelete, AfterRefresh;
+    Handler beforeInsert, afterInsert, beforePost, afterPost, afterCancel, afterScroll, afterOpen,
+        beforeDelete, afterDelete, afterRefresh;
     // Text typed into a field through the model (setData): may convert the value; false drops it
     // and the field keeps its value.
-    std::function<bool(const FieldDef &field, QVariant &value)> SetText;
+    std::function<bool(const FieldDef &field, QVariant &value)> acceptTyped;
     // Runs the store that an edit through the model (setData) may cause when it moves to another
     // row; a window puts its error boundary here, because nothing may be thrown into the view.
-    std::function<void(const std::function<void()> &store)> StoreGuard;
+    std::function<void(const std::function<void()> &store)> storeGuard;
 
     // QAbstractTableModel
     int rowCount(const QModelIndex &parent = {}) const override;

@@ -26,33 +26,33 @@ MemTable &QuarterTable::table() const {
 
 void QuarterTable::attach() {
     MemTable &t = table();
-    t.BeforePost = [this](MemTable &table) {
+    t.beforePost = [this](MemTable &table) {
         m_databases.log.Write(QStringLiteral(">MemTableEh2TPQBeforePost"));
         beforePost(table);
         m_databases.log.Write(QStringLiteral("<MemTableEh2TPQBeforePost"));
     };
-    t.AfterPost = [this](MemTable &) {
+    t.afterPost = [this](MemTable &) {
         m_databases.log.Write(QStringLiteral(">MemTableEh2TPQAfterPost"));
         m_databases.log.Write(QStringLiteral(">loading"));
         m_ctx.afterPost();
         m_databases.log.Write(QStringLiteral("<loading"));
         m_databases.log.Write(QStringLiteral("<MemTableEh2TPQAfterPost"));
     };
-    t.BeforeInsert = [this](MemTable &table) {
+    t.beforeInsert = [this](MemTable &table) {
         m_databases.log.Write(QStringLiteral(">MemTableEh2TPQBeforeInsert"));
         const QVariant current = table.recNo() >= 0 ? table.value(kObjectNV) : QVariant();
         m_lastObjectNV = current.isNull() ? 0 : current.toInt();
         m_databases.log.Write(QStringLiteral("<MemTableEh2TPQBeforeInsert"));
     };
-    t.AfterInsert = [this](MemTable &) {
+    t.afterInsert = [this](MemTable &) {
         m_databases.log.Write(QStringLiteral(">MemTableEh2TPQAfterInsert"));
         m_databases.setInsertPendingQ(true);
         m_databases.log.Write(QStringLiteral("<MemTableEh2TPQAfterInsert"));
     };
-    t.AfterCancel = [this](MemTable &) { m_databases.setInsertPendingQ(false); };
+    t.afterCancel = [this](MemTable &) { m_databases.setInsertPendingQ(false); };
     // Typed quantities follow the yearly rule: a number (comma or point), empty for 0, anything
     // else dropped; they are stored as typed, without rounding.
-    t.SetText = wastetables::quantityFromText;
+    t.acceptTyped = wastetables::quantityFromText;
 }
 
 void QuarterTable::recalc() {

@@ -43,18 +43,18 @@ MemTable &YearTable::table() const {
 
 void YearTable::attach() {
     MemTable &t = table();
-    t.BeforePost = [this](MemTable &table) { beforePost(table); };
-    t.AfterPost = [this](MemTable &) {
+    t.beforePost = [this](MemTable &table) { beforePost(table); };
+    t.afterPost = [this](MemTable &) {
         if (!m_opening) m_ctx.afterPost();
     };
-    t.AfterInsert = [this](MemTable &) { m_databases.setInsertPending(true); };
-    t.AfterCancel = [this](MemTable &) { m_databases.setInsertPending(false); };
-    t.BeforeInsert = [this](MemTable &) {
+    t.afterInsert = [this](MemTable &) { m_databases.setInsertPending(true); };
+    t.afterCancel = [this](MemTable &) { m_databases.setInsertPending(false); };
+    t.beforeInsert = [this](MemTable &) {
         m_databases.log.Write(QStringLiteral(">MemTableEh2TPQBeforeInsert"));
         m_databases.log.Write(QStringLiteral("<MemTableEh2TPQBeforeInsert"));
     };
     // Quantities are typed as text: a number (comma or point), empty for 0, anything else dropped.
-    t.SetText = wastetables::quantityFromText;
+    t.acceptTyped = wastetables::quantityFromText;
 }
 
 void YearTable::RecalcRow() {

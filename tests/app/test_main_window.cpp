@@ -290,7 +290,7 @@ TEST_F(MainWindowTest, AboutShowsTheProgramsVersionOnceTheDatabasesAreOpen) {
 
 TEST_F(MainWindowTest, FirstShowWritesItsTraceWhenTheLogIsOn) {
     mf().eventLog().enabled = true;
-    manager().FirstShowPending = false; // nothing to show: the trace alone
+    manager().firstShowPending = false; // nothing to show: the trace alone
     mf().doFirstShow();
     QFile log(t.file(QStringLiteral("Log.txt")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));

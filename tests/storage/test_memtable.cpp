@@ -15,10 +15,10 @@ protected:
         execSql(db(), QStringLiteral("insert into FILES (FILENAME, VERSION) values ('b.dll', '2')"));
         files = databases.fileList();
         files->setSelectSql(QStringLiteral("select * from FILES order by \"_ID_FILE\""));
-        files->AfterScroll = [this](MemTable &) { events << QStringLiteral("scroll"); };
-        files->AfterOpen = [this](MemTable &) { events << QStringLiteral("open"); };
-        files->AfterPost = [this](MemTable &) { events << QStringLiteral("post"); };
-        files->AfterCancel = [this](MemTable &) { events << QStringLiteral("cancel"); };
+        files->afterScroll = [this](MemTable &) { events << QStringLiteral("scroll"); };
+        files->afterOpen = [this](MemTable &) { events << QStringLiteral("open"); };
+        files->afterPost = [this](MemTable &) { events << QStringLiteral("post"); };
+        files->afterCancel = [this](MemTable &) { events << QStringLiteral("cancel"); };
         files->open();
     }
     QSqlDatabase db() { return databases.dataConnection(); }
@@ -88,7 +88,7 @@ TEST_F(MemTableTest, CancelRestoresTheRowAndDropsAnInsertedOne) {
 }
 
 TEST_F(MemTableTest, FailingRuleOrStatementLeavesTheRowInEdit) {
-    files->BeforePost = [](MemTable &) { throw DbError(QStringLiteral("refused")); };
+    files->beforePost = [](MemTable &) { throw DbError(QStringLiteral("refused")); };
     files->edit();
     files->setValue(QStringLiteral("VERSION"), QStringLiteral("x"));
     EXPECT_THROW(files->post(), DbError);
@@ -97,7 +97,7 @@ TEST_F(MemTableTest, FailingRuleOrStatementLeavesTheRowInEdit) {
               QStringLiteral("1"));
     files->cancel();
 
-    files->BeforePost = nullptr;
+    files->beforePost = nullptr;
     files->edit();
     files->setValue(QStringLiteral("FILENAME"), QString(300, QLatin1Char('x'))); // longer than the column
     EXPECT_THROW(files->post(), DbError);

@@ -312,15 +312,15 @@ TEST_F(ServerApp, TheRequisitesDialogNamesAFieldAnotherWorkstationChangedAndKeep
             QStringLiteral("update Organizations set SName = 'Диалог B', PhoneNumber = '20-20' where "
                            "\"_ID_ORG\" = ?"),
             {key});
-    d.OrgSNameEdit->setText(QStringLiteral("Диалог A"));
-    d.OrgDirEdit->setText(QStringLiteral("Иванов И. И."));
+    d.shortNameEdit->setText(QStringLiteral("Диалог A"));
+    d.directorEdit->setText(QStringLiteral("Иванов И. И."));
     t.boxes.answers = {QMessageBox::Yes, QMessageBox::Ok}; // the requisites' gaps, then the conflict
     d.acceptButton->click();
     ASSERT_EQ(t.boxes.shown.size(), 2);
     EXPECT_TRUE(t.boxes.shown[1].text.contains(QStringLiteral("Краткое наименование: «Диалог B»")))
         << t.boxes.shown[1].text.toStdString();
     EXPECT_NE(d.result(), QDialog::Accepted);
-    EXPECT_EQ(d.OrgSNameEdit->text(), QStringLiteral("Диалог A"));
+    EXPECT_EQ(d.shortNameEdit->text(), QStringLiteral("Диалог A"));
     const auto stored = [&](const char *column) {
         return selectValue(b,
                            QStringLiteral("select %1 from Organizations where \"_ID_ORG\" = ?")

@@ -25,7 +25,7 @@ protected:
 
     Databases &databases() { return *w.DM; }
     MainWindow &mf() { return *w.MF; }
-    Selection &sel() { return *w.CurrentSelection; }
+    Selection &sel() { return *w.currentSelection; }
     // The main window's widgets by their object names; a missing one fails the test.
     template <class T> T *child(const char *name) {
         T *found = w.MF->findChild<T *>(QLatin1String(name));
@@ -42,7 +42,7 @@ protected:
     }
     // Runs a command as its ribbon button does.
     void press(const char *id) { w.MF->commands().run(QLatin1String(id)); }
-    OrganizationsDialog &manager() { return *w.FormChooseOrg; }
+    OrganizationsDialog &manager() { return *w.organizationsDialog; }
     QSqlDatabase data() { return w.DM->dataConnection(); }
     int count(const QString &sql) { return selectValue(data(), sql).toInt(); }
 
@@ -54,7 +54,7 @@ protected:
             for (const QString &statement : seed)
                 execSql(raw.dataConnection(), statement);
         }
-        manager().FirstShowPending = false;
+        manager().firstShowPending = false;
         manager().connectToBase();
     }
     int orgId(const QString &name) {

@@ -34,22 +34,22 @@ OrgRequisitesDialog::OrgRequisitesDialog(Env &env, Databases &databases, Selecti
 
     auto *info = new QGroupBox(QStringLiteral("Информация по организации"));
     QFormLayout *f = newForm(info);
-    OrgNameEdit = addText(f, "OrgNameEdit", QStringLiteral("Наименование организации:"), 150);
-    OrgSNameEdit = addText(f, "OrgSNameEdit", QStringLiteral("Краткое наименование:"), 150);
-    OrgInnEdit = addText(f, "OrgInnEdit", QStringLiteral("ИНН организации:"), 12, Input::Digits);
-    OrgKppEdit = addText(f, "OrgKppEdit", QStringLiteral("КПП организации:"), 9, Input::Digits);
-    OrgIndexEdit = addText(f, "OrgIndexEdit", QStringLiteral("Индекс:"), 6, Input::Digits);
-    OrgAdrEdit = addText(f, "OrgAdrEdit", QStringLiteral("Адрес (район/насел. пункт):"), 255);
-    OrgStreetEdit = addText(f, "OrgStreetEdit", QStringLiteral("Улица, № дома, корпус:"), 128);
-    OrgTelEdit = addText(f, "OrgTelEdit", QStringLiteral("Телефон:"), 50);
-    OrgDirEdit = addText(f, "OrgDirEdit", QStringLiteral("Руководитель организации:"), 150, Input::Free,
-                         QStringLiteral("(Фамилия, Имя, Отчество)"));
-    OrgSizeEdit = new QComboBox;
-    OrgSizeEdit->setObjectName(QStringLiteral("OrgSizeEdit"));
-    OrgSizeEdit->addItems(orgScaleItems());
-    OrgSizeEdit->setFocusPolicy(Qt::StrongFocus);
-    OrgSizeEdit->installEventFilter(this); // the mouse wheel must never change the size
-    addRow(f, QStringLiteral("Размер и численность"), OrgSizeEdit);
+    nameEdit = addText(f, "OrgNameEdit", QStringLiteral("Наименование организации:"), 150);
+    shortNameEdit = addText(f, "OrgSNameEdit", QStringLiteral("Краткое наименование:"), 150);
+    innEdit = addText(f, "OrgInnEdit", QStringLiteral("ИНН организации:"), 12, Input::Digits);
+    kppEdit = addText(f, "OrgKppEdit", QStringLiteral("КПП организации:"), 9, Input::Digits);
+    postcodeEdit = addText(f, "OrgIndexEdit", QStringLiteral("Индекс:"), 6, Input::Digits);
+    localityEdit = addText(f, "OrgAdrEdit", QStringLiteral("Адрес (район/насел. пункт):"), 255);
+    streetEdit = addText(f, "OrgStreetEdit", QStringLiteral("Улица, № дома, корпус:"), 128);
+    phoneEdit = addText(f, "OrgTelEdit", QStringLiteral("Телефон:"), 50);
+    directorEdit = addText(f, "OrgDirEdit", QStringLiteral("Руководитель организации:"), 150, Input::Free,
+                           QStringLiteral("(Фамилия, Имя, Отчество)"));
+    scaleCombo = new QComboBox;
+    scaleCombo->setObjectName(QStringLiteral("OrgSizeEdit"));
+    scaleCombo->addItems(orgScaleItems());
+    scaleCombo->setFocusPolicy(Qt::StrongFocus);
+    scaleCombo->installEventFilter(this); // the mouse wheel must never change the size
+    addRow(f, QStringLiteral("Размер и численность"), scaleCombo);
     regDateField = requisites::addDate(f, "sRegDate", QStringLiteral("Дата регистрации:"));
     individualCheck = new QCheckBox(QStringLiteral("Иностранное физ. лицо"));
     individualCheck->setObjectName(QStringLiteral("sCBIndivid"));
@@ -80,9 +80,9 @@ OrgRequisitesDialog::OrgRequisitesDialog(Env &env, Databases &databases, Selecti
 }
 
 QHash<QString, QWidget *> OrgRequisitesDialog::problemFields() const {
-    return {{QStringLiteral("SNAME"), OrgSNameEdit}, {QStringLiteral("INN"), OrgInnEdit},
-            {QStringLiteral("KPP"), OrgKppEdit},     {QStringLiteral("ADDJ_INDEX"), OrgIndexEdit},
-            {QStringLiteral("ADDRESS"), OrgAdrEdit}, {QStringLiteral("ADDJ_STREET"), OrgStreetEdit}};
+    return {{QStringLiteral("SNAME"), shortNameEdit},  {QStringLiteral("INN"), innEdit},
+            {QStringLiteral("KPP"), kppEdit},          {QStringLiteral("ADDJ_INDEX"), postcodeEdit},
+            {QStringLiteral("ADDRESS"), localityEdit}, {QStringLiteral("ADDJ_STREET"), streetEdit}};
 }
 
 void OrgRequisitesDialog::load() {
@@ -91,15 +91,15 @@ void OrgRequisitesDialog::load() {
     m_row.readOrThrow(m_databases.dataConnection(), m_sel.orgId());
     auto value = [this](const char *field) { return m_row.value(QLatin1String(field)); };
     auto text = [&value](const char *field) { return fieldText(value(field)); };
-    const std::pair<QLineEdit *, const char *> fields[] = {{OrgNameEdit, "NAME"},
-                                                           {OrgSNameEdit, "SNAME"},
-                                                           {OrgInnEdit, "INN"},
-                                                           {OrgKppEdit, "KPP"},
-                                                           {OrgIndexEdit, "ADDJ_INDEX"},
-                                                           {OrgAdrEdit, "ADDRESS"},
-                                                           {OrgStreetEdit, "ADDJ_STREET"},
-                                                           {OrgTelEdit, "PHONENUMBER"},
-                                                           {OrgDirEdit, "DIRECTOR"},
+    const std::pair<QLineEdit *, const char *> fields[] = {{nameEdit, "NAME"},
+                                                           {shortNameEdit, "SNAME"},
+                                                           {innEdit, "INN"},
+                                                           {kppEdit, "KPP"},
+                                                           {postcodeEdit, "ADDJ_INDEX"},
+                                                           {localityEdit, "ADDRESS"},
+                                                           {streetEdit, "ADDJ_STREET"},
+                                                           {phoneEdit, "PHONENUMBER"},
+                                                           {directorEdit, "DIRECTOR"},
                                                            {okpoEdit, "OKPO"},
                                                            {okvedEdit, "OKVED"},
                                                            {okatoEdit, "OKATO"},
@@ -110,7 +110,7 @@ void OrgRequisitesDialog::load() {
                                                            {okopfEdit, "OKOPF"}};
     for (const auto &[edit, field] : fields)
         put(edit, text(field));
-    OrgSizeEdit->setCurrentIndex(std::clamp(value("ORG_SCALE").toInt(), 0, 4));
+    scaleCombo->setCurrentIndex(std::clamp(value("ORG_SCALE").toInt(), 0, 4));
     regDateField->setDate(value("REG_DATE").toDate());
     individualCheck->setChecked(value("FINDIVID").toInt() != 0);
     separateDivisionCheck->setChecked(value("SEP_DIV").toInt() != 0);
@@ -119,16 +119,16 @@ void OrgRequisitesDialog::load() {
 
 OrgRequisites OrgRequisitesDialog::requisites() const {
     OrgRequisites r;
-    r.name = OrgNameEdit->text();
-    r.shortName = OrgSNameEdit->text();
-    r.inn = OrgInnEdit->text();
-    r.kpp = OrgKppEdit->text();
-    r.index = OrgIndexEdit->text();
-    r.address = OrgAdrEdit->text();
-    r.street = OrgStreetEdit->text();
-    r.director = OrgDirEdit->text();
-    r.phone = OrgTelEdit->text();
-    r.scale = OrgSizeEdit->currentIndex();
+    r.name = nameEdit->text();
+    r.shortName = shortNameEdit->text();
+    r.inn = innEdit->text();
+    r.kpp = kppEdit->text();
+    r.index = postcodeEdit->text();
+    r.address = localityEdit->text();
+    r.street = streetEdit->text();
+    r.director = directorEdit->text();
+    r.phone = phoneEdit->text();
+    r.scale = scaleCombo->currentIndex();
     r.regDate = regDateField->date();
     r.individual = individualCheck->isChecked();
     r.separateDivision = separateDivisionCheck->isChecked();
@@ -167,6 +167,6 @@ void OrgRequisitesDialog::pickOkogu() {
 }
 
 bool OrgRequisitesDialog::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == OrgSizeEdit && event->type() == QEvent::Wheel) return true;
+    if (watched == scaleCombo && event->type() == QEvent::Wheel) return true;
     return QDialog::eventFilter(watched, event);
 }

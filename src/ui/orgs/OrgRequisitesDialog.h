@@ -22,9 +22,9 @@ public:
 
     OrgRequisites requisites() const;
 
-    QLineEdit *OrgNameEdit, *OrgSNameEdit, *OrgInnEdit, *OrgKppEdit, *OrgIndexEdit, *OrgAdrEdit,
-        *OrgStreetEdit, *OrgTelEdit, *OrgDirEdit;
-    QComboBox *OrgSizeEdit;
+    QLineEdit *nameEdit, *shortNameEdit, *innEdit, *kppEdit, *postcodeEdit, *localityEdit, *streetEdit,
+        *phoneEdit, *directorEdit;
+    QComboBox *scaleCombo;
     DateField *regDateField;
     QCheckBox *individualCheck, *separateDivisionCheck;
     QLineEdit *okpoEdit, *okvedEdit, *okatoEdit, *oktmoEdit, *okonhEdit, *okoguEdit, *okfsEdit, *okopfEdit;

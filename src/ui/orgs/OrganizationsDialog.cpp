@@ -69,16 +69,16 @@ OrganizationsDialog::OrganizationsDialog(Env &env, Databases &databases, Selecti
         const MemTable *org = m_databases.organizations();
         return org->isOpen() && org->isEmpty() && addOrgButton->isEnabled();
     };
-    DBLookupListBoxOrg = list;
-    DBLookupListBoxOrg->setObjectName(QStringLiteral("DBLookupListBoxOrg"));
-    DBLookupListBoxOrg->setAccessibleName(QStringLiteral("Организации"));
+    orgList = list;
+    orgList->setObjectName(QStringLiteral("DBLookupListBoxOrg"));
+    orgList->setAccessibleName(QStringLiteral("Организации"));
     auto *names = new ColumnProxy(QStringLiteral("NAME"), this);
     names->setSourceModel(m_databases.organizations());
-    DBLookupListBoxOrg->setModel(names);
-    DBLookupListBoxOrg->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBLookupListBoxOrg->setUniformItemSizes(true);
-    DBLookupListBoxOrg->setStyleSheet(QStringLiteral("QListView::item { padding: 3px 4px; }"));
-    layout->addWidget(DBLookupListBoxOrg, 1);
+    orgList->setModel(names);
+    orgList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    orgList->setUniformItemSizes(true);
+    orgList->setStyleSheet(QStringLiteral("QListView::item { padding: 3px 4px; }"));
+    layout->addWidget(orgList, 1);
 
     auto makeButton = [](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption);
@@ -105,21 +105,20 @@ OrganizationsDialog::OrganizationsDialog(Env &env, Databases &databases, Selecti
     connect(deleteOrgButton, &QPushButton::clicked, this,
             guardedSlot(m_env, this, [this] { deleteOrganization(); }));
     connect(closeButton, &QPushButton::clicked, this, &OrganizationsDialog::closeManager);
-    connect(DBLookupListBoxOrg, &QListView::doubleClicked, this,
-            guardedSlot(m_env, this, [this] { chooseOrg(); }));
+    connect(orgList, &QListView::doubleClicked, this, guardedSlot(m_env, this, [this] { chooseOrg(); }));
 
     // The highlighted entry and the current row of organizations are one and the same.
     MemTable *org = m_databases.organizations();
     connect(org, &MemTable::currentChanged, this, [this, names](int row) {
         const QModelIndex index = names->indexOfRow(row);
-        if (DBLookupListBoxOrg->currentIndex() != index) DBLookupListBoxOrg->setCurrentIndex(index);
+        if (orgList->currentIndex() != index) orgList->setCurrentIndex(index);
     });
-    connect(DBLookupListBoxOrg->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    connect(orgList->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [org, names](const QModelIndex &current) {
                 const int row = names->sourceRow(current);
                 if (row >= 0 && row != org->recNo()) org->moveTo(row);
             });
-    org->AfterScroll = [this](MemTable &) { updateLabel(); };
+    org->afterScroll = [this](MemTable &) { updateLabel(); };
     // Screen readers hear the hint too, and the list repaints when it comes or goes.
     auto hint = [this, list] {
         const QString description = list->showsHint() ? kNoOrganizations : QString();
@@ -149,13 +148,13 @@ void OrganizationsDialog::setCommandsEnabled(bool enabled) {
 }
 
 QString OrganizationsDialog::emptyListHint() const {
-    return DBLookupListBoxOrg->accessibleDescription();
+    return orgList->accessibleDescription();
 }
 
 void OrganizationsDialog::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    if (FirstShowPending) {
-        FirstShowPending = false;
+    if (firstShowPending) {
+        firstShowPending = false;
         connectToBase();
     }
     raise();

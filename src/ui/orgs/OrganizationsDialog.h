@@ -20,7 +20,7 @@ public:
 
     void setAddDialog(AddOrganizationDialog *dialog) { m_addDialog = dialog; }
 
-    bool FirstShowPending = true;
+    bool firstShowPending = true;
     // Set when the manager closed before any organization was chosen, or with none left: the
     // program ends.
     bool terminateRequested() const { return m_terminateRequested; }
@@ -36,7 +36,7 @@ public:
     QString emptyListHint() const;
 
     QLabel *fullNameLabel = nullptr;
-    QListView *DBLookupListBoxOrg = nullptr;
+    QListView *orgList = nullptr;
     QPushButton *chooseButton = nullptr, *addOrgButton = nullptr, *deleteOrgButton = nullptr,
                 *closeButton = nullptr;
 

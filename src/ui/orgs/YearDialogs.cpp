@@ -135,8 +135,7 @@ void YearList::highlightKey(const QVariant &key) {
 // ---- Delete ------------------------------------------------------------------------------------------
 
 DeleteYearDialog::DeleteYearDialog(Env &env, Databases &databases, Selection &selection, QWidget *parent)
-    : QDialog(parent), DBLookupListYears(databases, this), m_env(env), m_databases(databases),
-      m_sel(selection) {
+    : QDialog(parent), yearList(databases, this), m_env(env), m_databases(databases), m_sel(selection) {
     setObjectName(QStringLiteral("FormDeleteYear"));
     setWindowTitle(QStringLiteral("Удаление года отчетности"));
     auto *layout = new QVBoxLayout(this);
@@ -146,7 +145,7 @@ DeleteYearDialog::DeleteYearDialog(Env &env, Databases &databases, Selection &se
     picture->setPixmap(style()->standardIcon(QStyle::SP_TrashIcon).pixmap(48, 48));
     picture->setAlignment(Qt::AlignTop);
     top->addWidget(picture);
-    top->addWidget(DBLookupListYears.view, 1);
+    top->addWidget(yearList.view, 1);
     layout->addLayout(top);
     deleteButton = button("sB_delete", QStringLiteral("Удалить"));
     deleteButton->setDefault(true);
@@ -154,23 +153,23 @@ DeleteYearDialog::DeleteYearDialog(Env &env, Databases &databases, Selection &se
     layout->addLayout(buttonRow(deleteButton, cancelButton));
     connect(deleteButton, &QPushButton::clicked, this, guardedSlot(m_env, this, [this] { deleteYear(); }));
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(DBLookupListYears.view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    connect(yearList.view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &DeleteYearDialog::updateDeleteButton);
     connect(databases.years(), &MemTable::currentChanged, this, &DeleteYearDialog::updateDeleteButton);
     setMinimumSize(320, 300);
 }
 
 void DeleteYearDialog::prepare() {
-    DBLookupListYears.highlightKey(QVariant(m_sel.yearId()));
+    yearList.highlightKey(QVariant(m_sel.yearId()));
     updateDeleteButton();
 }
 
 void DeleteYearDialog::updateDeleteButton() {
-    deleteButton->setEnabled(DBLookupListYears.highlightedKey().isValid());
+    deleteButton->setEnabled(yearList.highlightedKey().isValid());
 }
 
 void DeleteYearDialog::deleteYear() {
-    const QVariant key = DBLookupListYears.highlightedKey();
+    const QVariant key = yearList.highlightedKey();
     if (!key.isValid()) return;
     if (m_env.question(this, QStringLiteral("Удалить данные выбранного года?"), QStringLiteral("Сообщение"),
                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
@@ -185,37 +184,36 @@ void DeleteYearDialog::deleteYear() {
 // ---- Choose -------------------------------------------------------------------------------------------
 
 ChooseYearDialog::ChooseYearDialog(Env &env, Databases &databases, Selection &selection, QWidget *parent)
-    : QDialog(parent), DBLookupListYears(databases, this), m_env(env), m_databases(databases),
-      m_sel(selection) {
+    : QDialog(parent), yearList(databases, this), m_env(env), m_databases(databases), m_sel(selection) {
     setObjectName(QStringLiteral("FormChooseYear"));
     setWindowTitle(QStringLiteral("Выберите год"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 16, 18, 14);
-    layout->addWidget(DBLookupListYears.view, 1);
+    layout->addWidget(yearList.view, 1);
     chooseButton = button("sB_choose", QStringLiteral("Выбрать"));
     chooseButton->setDefault(true);
     cancelButton = button("sB_cancel", QStringLiteral("Закрыть"));
     layout->addLayout(buttonRow(chooseButton, cancelButton));
     connect(chooseButton, &QPushButton::clicked, this, guardedSlot(m_env, this, [this] { chooseYear(); }));
     connect(cancelButton, &QPushButton::clicked, this, &ChooseYearDialog::cancelChoice);
-    connect(DBLookupListYears.view, &QListView::doubleClicked, this,
+    connect(yearList.view, &QListView::doubleClicked, this,
             guardedSlot(m_env, this, [this] { chooseYear(); }));
     setMinimumSize(260, 300);
 }
 
 void ChooseYearDialog::prepare() {
-    DBLookupListYears.highlightKey(m_sel.highlightedYear());
+    yearList.highlightKey(m_sel.highlightedYear());
     chooseButton->setEnabled(m_databases.years()->isOpen() &&
                              !m_databases.years()->value(QStringLiteral("_ID_YEAR")).isNull());
 }
 
 void ChooseYearDialog::chooseYear() {
-    const QVariant key = DBLookupListYears.highlightedKey();
+    const QVariant key = yearList.highlightedKey();
     if (key.isValid()) m_sel.loadYear(key);
     accept();
 }
 
 void ChooseYearDialog::cancelChoice() {
-    DBLookupListYears.highlightKey(m_sel.highlightedYear());
+    yearList.highlightKey(m_sel.highlightedYear());
     reject();
 }

@@ -53,7 +53,7 @@ class DeleteYearDialog : public QDialog {
     Q_OBJECT
 public:
     DeleteYearDialog(Env &env, Databases &databases, Selection &selection, QWidget *parent = nullptr);
-    YearList DBLookupListYears;
+    YearList yearList;
     QPushButton *deleteButton, *cancelButton;
     // Highlights the current year and sets "Удалить" for it.
     void prepare();
@@ -71,7 +71,7 @@ class ChooseYearDialog : public QDialog {
     Q_OBJECT
 public:
     ChooseYearDialog(Env &env, Databases &databases, Selection &selection, QWidget *parent = nullptr);
-    YearList DBLookupListYears;
+    YearList yearList;
     QPushButton *chooseButton, *cancelButton;
     void prepare();
 public slots:

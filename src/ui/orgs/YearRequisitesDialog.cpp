@@ -36,20 +36,20 @@ YearRequisitesDialog::YearRequisitesDialog(Env &env, Databases &databases, Selec
 
     auto *info = new QGroupBox(QStringLiteral("Информация по организации"));
     QFormLayout *f = newForm(info);
-    OrgYearNameEdit = addText(f, "OrgYearNameEdit", QStringLiteral("Наименование организации:"));
-    OrgYearSNameEdit = addText(f, "OrgYearSNameEdit", QStringLiteral("Краткое наименование:"));
-    OrgYearInnEdit = addText(f, "OrgYearInnEdit", QStringLiteral("ИНН организации:"));
-    OrgYearKppEdit = addText(f, "OrgYearKppEdit", QStringLiteral("КПП организации:"));
-    for (QLineEdit *e : {OrgYearNameEdit, OrgYearSNameEdit, OrgYearInnEdit, OrgYearKppEdit})
+    nameEdit = addText(f, "OrgYearNameEdit", QStringLiteral("Наименование организации:"));
+    shortNameEdit = addText(f, "OrgYearSNameEdit", QStringLiteral("Краткое наименование:"));
+    innEdit = addText(f, "OrgYearInnEdit", QStringLiteral("ИНН организации:"));
+    kppEdit = addText(f, "OrgYearKppEdit", QStringLiteral("КПП организации:"));
+    for (QLineEdit *e : {nameEdit, shortNameEdit, innEdit, kppEdit})
         e->setEnabled(false); // the organization's own values: edited in its dialog, not here
-    OrgYearIndexEdit = addText(f, "OrgYearIndexEdit", QStringLiteral("Индекс:"), 6, Input::Digits);
-    OrgYearAdrEdit = addText(f, "OrgYearAdrEdit", QStringLiteral("Адрес:"), 255);
-    OrgYearStreetEdit = addText(f, "OrgYearStreetEdit", QStringLiteral("Улица, № дома, корпус:"), 128);
-    OrgYearTelEdit = addText(f, "OrgYearTelEdit", QStringLiteral("Телефон:"), 50);
-    OrgYearDirEdit = addText(f, "OrgYearDirEdit", QStringLiteral("Руководитель организации:"), 150,
-                             Input::Free, QStringLiteral("(Фамилия, Имя, Отчество)"));
-    OrgYearDocIdEdit = addText(f, "OrgYearDocIdEdit", QStringLiteral("Электронный ид. отчета:"), 8);
-    OrgYearRpnEdit =
+    postcodeEdit = addText(f, "OrgYearIndexEdit", QStringLiteral("Индекс:"), 6, Input::Digits);
+    localityEdit = addText(f, "OrgYearAdrEdit", QStringLiteral("Адрес:"), 255);
+    streetEdit = addText(f, "OrgYearStreetEdit", QStringLiteral("Улица, № дома, корпус:"), 128);
+    phoneEdit = addText(f, "OrgYearTelEdit", QStringLiteral("Телефон:"), 50);
+    directorEdit = addText(f, "OrgYearDirEdit", QStringLiteral("Руководитель организации:"), 150, Input::Free,
+                           QStringLiteral("(Фамилия, Имя, Отчество)"));
+    documentIdEdit = addText(f, "OrgYearDocIdEdit", QStringLiteral("Электронный ид. отчета:"), 8);
+    authorityEdit =
         addPicked(f, "OrgYearRpnEdit", QStringLiteral("Орган РПН:"), this, [this] { pickAuthority(); });
     columns->addWidget(info, 1);
 
@@ -90,11 +90,11 @@ YearRequisitesDialog::YearRequisitesDialog(Env &env, Databases &databases, Selec
 }
 
 QHash<QString, QWidget *> YearRequisitesDialog::problemFields() const {
-    return {{QStringLiteral("ADDJ_INDEX"), OrgYearIndexEdit},
-            {QStringLiteral("ADDRESS"), OrgYearAdrEdit},
-            {QStringLiteral("ADDJ_STREET"), OrgYearStreetEdit},
-            {QStringLiteral("PHONENUMBER"), OrgYearTelEdit},
-            {QStringLiteral("DIRECTOR"), OrgYearDirEdit},
+    return {{QStringLiteral("ADDJ_INDEX"), postcodeEdit},
+            {QStringLiteral("ADDRESS"), localityEdit},
+            {QStringLiteral("ADDJ_STREET"), streetEdit},
+            {QStringLiteral("PHONENUMBER"), phoneEdit},
+            {QStringLiteral("DIRECTOR"), directorEdit},
             {QStringLiteral("OKPO"), okpoEdit},
             {QStringLiteral("OKVED"), okvedEdit},
             {QStringLiteral("OKATO"), okatoEdit},
@@ -103,25 +103,23 @@ QHash<QString, QWidget *> YearRequisitesDialog::problemFields() const {
             {QStringLiteral("COMPILEDFORMNAME"), preparerNameEdit},
             {QStringLiteral("COMPILERPHONE"), preparerPhoneEdit},
             {QStringLiteral("DOCUMENTDATE"), documentDateField},
-            {QStringLiteral("ROSPRIR"), OrgYearRpnEdit}};
+            {QStringLiteral("ROSPRIR"), authorityEdit}};
 }
 
 void YearRequisitesDialog::load() {
     // As stored now: another workstation may have changed them since they were chosen.
     m_org.readOrThrow(m_databases.dataConnection(), m_sel.orgId());
     m_year.readOrThrow(m_databases.dataConnection(), m_sel.yearId());
-    for (const auto &[edit, field] : {std::pair{OrgYearNameEdit, "NAME"},
-                                      {OrgYearSNameEdit, "SNAME"},
-                                      {OrgYearInnEdit, "INN"},
-                                      {OrgYearKppEdit, "KPP"}})
+    for (const auto &[edit, field] :
+         {std::pair{nameEdit, "NAME"}, {shortNameEdit, "SNAME"}, {innEdit, "INN"}, {kppEdit, "KPP"}})
         put(edit, fieldText(m_org.value(QLatin1String(field))));
-    const std::pair<QLineEdit *, const char *> fields[] = {{OrgYearIndexEdit, "ADDJ_INDEX"},
-                                                           {OrgYearAdrEdit, "ADDRESS"},
-                                                           {OrgYearStreetEdit, "ADDJ_STREET"},
-                                                           {OrgYearTelEdit, "PHONENUMBER"},
-                                                           {OrgYearDirEdit, "DIRECTOR"},
-                                                           {OrgYearDocIdEdit, "EDOC_ID"},
-                                                           {OrgYearRpnEdit, "ROSPRIR"},
+    const std::pair<QLineEdit *, const char *> fields[] = {{postcodeEdit, "ADDJ_INDEX"},
+                                                           {localityEdit, "ADDRESS"},
+                                                           {streetEdit, "ADDJ_STREET"},
+                                                           {phoneEdit, "PHONENUMBER"},
+                                                           {directorEdit, "DIRECTOR"},
+                                                           {documentIdEdit, "EDOC_ID"},
+                                                           {authorityEdit, "ROSPRIR"},
                                                            {okpoEdit, "OKPO"},
                                                            {okvedEdit, "OKVED"},
                                                            {okatoEdit, "OKATO"},
@@ -141,13 +139,13 @@ void YearRequisitesDialog::load() {
 
 YearRequisites YearRequisitesDialog::requisites() const {
     YearRequisites r;
-    r.index = OrgYearIndexEdit->text();
-    r.address = OrgYearAdrEdit->text();
-    r.street = OrgYearStreetEdit->text();
-    r.phone = OrgYearTelEdit->text();
-    r.director = OrgYearDirEdit->text();
-    r.edocId = OrgYearDocIdEdit->text();
-    r.authority = OrgYearRpnEdit->text();
+    r.index = postcodeEdit->text();
+    r.address = localityEdit->text();
+    r.street = streetEdit->text();
+    r.phone = phoneEdit->text();
+    r.director = directorEdit->text();
+    r.edocId = documentIdEdit->text();
+    r.authority = authorityEdit->text();
     r.okpo = okpoEdit->text();
     r.okved = okvedEdit->text();
     r.okonh = okonhEdit->text();
@@ -182,19 +180,12 @@ void YearRequisitesDialog::fillFromOrg() {
             QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     // The current organization's requisites, as the organization page shows them.
-    const std::pair<QLineEdit *, const char *> copies[] = {{OrgYearIndexEdit, "ADDJ_INDEX"},
-                                                           {OrgYearAdrEdit, "ADDRESS"},
-                                                           {OrgYearStreetEdit, "ADDJ_STREET"},
-                                                           {OrgYearTelEdit, "PHONENUMBER"},
-                                                           {OrgYearDirEdit, "DIRECTOR"},
-                                                           {okpoEdit, "OKPO"},
-                                                           {okvedEdit, "OKVED"},
-                                                           {okonhEdit, "OKONH"},
-                                                           {okatoEdit, "OKATO"},
-                                                           {oktmoEdit, "OKTMO"},
-                                                           {okoguEdit, "OKOGU"},
-                                                           {okfsEdit, "OKFS"},
-                                                           {okopfEdit, "OKOPF"}};
+    const std::pair<QLineEdit *, const char *> copies[] = {
+        {postcodeEdit, "ADDJ_INDEX"}, {localityEdit, "ADDRESS"},  {streetEdit, "ADDJ_STREET"},
+        {phoneEdit, "PHONENUMBER"},   {directorEdit, "DIRECTOR"}, {okpoEdit, "OKPO"},
+        {okvedEdit, "OKVED"},         {okonhEdit, "OKONH"},       {okatoEdit, "OKATO"},
+        {oktmoEdit, "OKTMO"},         {okoguEdit, "OKOGU"},       {okfsEdit, "OKFS"},
+        {okopfEdit, "OKOPF"}};
     for (const auto &[to, field] : copies)
         put(to, fieldText(m_org.value(QLatin1String(field))));
 }
@@ -208,6 +199,6 @@ void YearRequisitesDialog::pickOkogu() {
 }
 
 void YearRequisitesDialog::pickAuthority() {
-    AuthorityPicker picker(m_env, m_authorities, OrgYearRpnEdit->text(), this);
-    if (picker.exec() == QDialog::Accepted) put(OrgYearRpnEdit, picker.chosen());
+    AuthorityPicker picker(m_env, m_authorities, authorityEdit->text(), this);
+    if (picker.exec() == QDialog::Accepted) put(authorityEdit, picker.chosen());
 }

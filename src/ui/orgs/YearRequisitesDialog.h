@@ -23,9 +23,8 @@ public:
 
     YearRequisites requisites() const;
 
-    QLineEdit *OrgYearNameEdit, *OrgYearSNameEdit, *OrgYearInnEdit, *OrgYearKppEdit, *OrgYearIndexEdit,
-        *OrgYearAdrEdit, *OrgYearStreetEdit, *OrgYearTelEdit, *OrgYearDirEdit, *OrgYearDocIdEdit,
-        *OrgYearRpnEdit;
+    QLineEdit *nameEdit, *shortNameEdit, *innEdit, *kppEdit, *postcodeEdit, *localityEdit, *streetEdit,
+        *phoneEdit, *directorEdit, *documentIdEdit, *authorityEdit;
     QLineEdit *okpoEdit, *okvedEdit, *okatoEdit, *oktmoEdit, *okonhEdit, *okoguEdit, *okfsEdit, *okopfEdit;
     QLineEdit *preparerPostEdit, *preparerNameEdit, *preparerPhoneEdit;
     DateField *documentDateField;

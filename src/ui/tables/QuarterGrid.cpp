@@ -31,7 +31,7 @@ QuarterGrid::QuarterGrid(Env &env, Databases &databases, Selection &selection, D
                              [this] { return m_sel.quarter(); }, [this] { updateFootersQuarters(); }}) {
     runPicker = [](QuarterCatalogueDialog &picker) { picker.exec(); };
     m_table.attach();
-    m_databases.quarterRows()->AfterScroll = [this](MemTable &t) {
+    m_databases.quarterRows()->afterScroll = [this](MemTable &t) {
         // Groups stay only while they were on and there are rows to group.
         if (t.isEmpty()) m_grid->setGroupingActive(false);
     };

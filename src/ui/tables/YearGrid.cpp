@@ -48,7 +48,7 @@ YearGrid::YearGrid(Env &env, Databases &databases, Selection &selection, DataGri
               YearTable::Context{[this] { return m_sel.orgId(); }, [this] { return m_sel.yearId(); },
                                  [this] { return selectedField(); }, [this] { updateFooters(); }}) {
     m_table.attach();
-    m_databases.yearRows()->AfterScroll = [this](MemTable &) { UpdateClassEditing(); };
+    m_databases.yearRows()->afterScroll = [this](MemTable &) { UpdateClassEditing(); };
     // Object names by key, rebuilt when the year's objects are reloaded.
     auto names = std::make_shared<QHash<int, QVariant>>();
     auto rebuild = [this, names] {

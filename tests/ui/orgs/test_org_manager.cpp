@@ -46,7 +46,7 @@ TEST_F(OrgManager, ConnectingListsOrganizationsAndRecordsTheWorkingVersionOnce) 
     EXPECT_TRUE(t.boxes.shown.isEmpty());
     EXPECT_EQ(databases().organizations()->recordCount(), 2);
     EXPECT_EQ(manager().fullNameLabel->text(), QStringLiteral("A"));
-    EXPECT_EQ(manager().DBLookupListBoxOrg->currentIndex().row(), 0);
+    EXPECT_EQ(manager().orgList->currentIndex().row(), 0);
     EXPECT_FALSE(startup::referenceVersion(databases().serviceConnection()).isEmpty());
     EXPECT_EQ(count("select count(*) from FILES where FILENAME = '2TP_DATA.FDB'"), 1);
     manager().connectToBase();
@@ -75,15 +75,15 @@ TEST_F(OrgManager, MissingTablesAreReportedAndNothingCanBeChosen) {
         AppWindows app;
         createWindows(env.env, app);
         env.boxes.answers = {QMessageBox::Ok};
-        app.FormChooseOrg->connectToBase();
+        app.organizationsDialog->connectToBase();
         ASSERT_EQ(env.boxes.shown.size(), 1);
         EXPECT_EQ(env.boxes.shown[0].text, c.message);
         EXPECT_EQ(env.boxes.shown[0].caption, QStringLiteral("Ошибка"));
         EXPECT_EQ(env.boxes.shown[0].icon, QMessageBox::Critical);
         EXPECT_FALSE(app.DM->dataConnected());
-        app.FormChooseOrg->chooseOrg(); // does nothing without connections
-        EXPECT_EQ(app.CurrentSelection->orgId(), -1);
-        EXPECT_EQ(app.FormChooseOrg->emptyListHint(), QString()); // nothing could be added either
+        app.organizationsDialog->chooseOrg(); // does nothing without connections
+        EXPECT_EQ(app.currentSelection->orgId(), -1);
+        EXPECT_EQ(app.organizationsDialog->emptyListHint(), QString()); // nothing could be added either
     }
 }
 
@@ -92,9 +92,9 @@ TEST_F(OrgManager, AnEmptyListSaysHowToBeginUntilAnOrganizationIsAdded) {
     EXPECT_EQ(manager().emptyListHint(), QString()); // not connected yet
     connectDatabases();
     EXPECT_EQ(manager().emptyListHint(), hint);
-    EXPECT_EQ(manager().DBLookupListBoxOrg->accessibleDescription(), hint);
-    w.FormAddOrg->nameEdit->setText(QStringLiteral("Первая"));
-    w.FormAddOrg->acceptName();
+    EXPECT_EQ(manager().orgList->accessibleDescription(), hint);
+    w.addOrganizationDialog->nameEdit->setText(QStringLiteral("Первая"));
+    w.addOrganizationDialog->acceptName();
     EXPECT_EQ(manager().emptyListHint(), QString());
     highlight(QStringLiteral("Первая"));
     t.boxes.answers = {QMessageBox::Ok};
@@ -119,7 +119,7 @@ TEST_F(OrgManager, UnopenableWorkingDatabaseGivesTheConnectionMessageAndIsLeftAl
         AppWindows app;
         createWindows(env.env, app);
         env.boxes.answers = {QMessageBox::Ok};
-        app.FormChooseOrg->connectToBase();
+        app.organizationsDialog->connectToBase();
         EXPECT_EQ(env.boxes.texts(), QStringList{kConnect}) << c.what;
         // The details name the file and the engine's reason; nobody else holds it.
         const QString details = env.boxes.shown.value(0).details;
@@ -163,20 +163,20 @@ TEST_F(OrgManager, AddingStoresTheNameExactlyAndHighlightsIt) {
     const QString names[] = {QStringLiteral("ООО \"Ромашка\" д'Артаньян"),
                              QStringLiteral("x'); DELETE FROM Years; --")};
     for (const QString &name : names) {
-        w.FormAddOrg->nameEdit->setText(name);
-        w.FormAddOrg->acceptName();
+        w.addOrganizationDialog->nameEdit->setText(name);
+        w.addOrganizationDialog->acceptName();
         EXPECT_EQ(
             count(QStringLiteral("select count(*) from Organizations where Name = ") + QuoteSqlText(name)),
             1);
         EXPECT_EQ(manager().fullNameLabel->text(), name);
         EXPECT_EQ(databases().organizations()->recNo(), databases().organizations()->recordCount() - 1);
-        EXPECT_TRUE(w.FormAddOrg->nameEdit->text().isEmpty());
+        EXPECT_TRUE(w.addOrganizationDialog->nameEdit->text().isEmpty());
     }
     EXPECT_EQ(count("select count(*) from Years"), 4);
     EXPECT_EQ(mf().statusText(), QStringLiteral("Организация добавлена"));
     EXPECT_EQ(sel().orgId(), 2);
 
-    w.FormAddOrg->acceptName(); // empty name: nothing happens
+    w.addOrganizationDialog->acceptName(); // empty name: nothing happens
     EXPECT_EQ(count("select count(*) from Organizations"), 4);
 }
 
@@ -257,7 +257,7 @@ TEST_F(OrgManager, ChoosingLoadsTheOrganizationAndItsLatestYear) {
     highlight(QStringLiteral("A"));
     // Opening the yearly table recomputes every row: a choice must do it once, not per listener.
     int yearTableOpenings = 0;
-    databases().yearRows()->AfterOpen = [&](MemTable &) { ++yearTableOpenings; };
+    databases().yearRows()->afterOpen = [&](MemTable &) { ++yearTableOpenings; };
     manager().chooseOrg();
     EXPECT_EQ(yearTableOpenings, 1);
     EXPECT_EQ(sel().orgId(), 1);
@@ -325,9 +325,9 @@ TEST_F(OrgManager, RequisitesEditTheCurrentOrganizationWhateverTheListHighlights
     manager().chooseOrg();          // A
     highlight(QStringLiteral("B")); // then the manager was closed without choosing
     OrgRequisitesDialog dialog(t.env, databases(), sel());
-    EXPECT_EQ(dialog.OrgNameEdit->text(), QStringLiteral("A"));
-    EXPECT_EQ(dialog.OrgInnEdit->text(), QStringLiteral("7707083893"));
-    dialog.OrgNameEdit->setText(QStringLiteral("A2"));
+    EXPECT_EQ(dialog.nameEdit->text(), QStringLiteral("A"));
+    EXPECT_EQ(dialog.innEdit->text(), QStringLiteral("7707083893"));
+    dialog.nameEdit->setText(QStringLiteral("A2"));
     t.boxes.answers = {QMessageBox::Yes}; // the requisites are incomplete: store them anyway
     dialog.acceptRequisites();
     EXPECT_EQ(count("select count(*) from Organizations where \"_ID_ORG\" = 1 and Name = 'A2'"), 1);

@@ -71,9 +71,9 @@ protected:
 
 TEST_F(Requisites, OrganizationDialogLoadsTheRow) {
     OrgRequisitesDialog d(t.env, databases(), sel());
-    EXPECT_EQ(d.OrgNameEdit->text(), QStringLiteral("ООО Север"));
-    EXPECT_EQ(d.OrgIndexEdit->text(), QStringLiteral("162600"));
-    EXPECT_EQ(d.OrgSizeEdit->currentIndex(), 2);
+    EXPECT_EQ(d.nameEdit->text(), QStringLiteral("ООО Север"));
+    EXPECT_EQ(d.postcodeEdit->text(), QStringLiteral("162600"));
+    EXPECT_EQ(d.scaleCombo->currentIndex(), 2);
     EXPECT_EQ(d.regDateField->text(), QStringLiteral("14.05.2003"));
     EXPECT_FALSE(d.individualCheck->isChecked());
     EXPECT_TRUE(d.separateDivisionCheck->isChecked());
@@ -83,8 +83,8 @@ TEST_F(Requisites, OrganizationDialogLoadsTheRow) {
 
 TEST_F(Requisites, BlankNameIsRefusedAloneAndOtherProblemsAreAskedAbout) {
     OrgRequisitesDialog d(t.env, databases(), sel());
-    d.OrgNameEdit->setText(QStringLiteral("   "));
-    d.OrgSNameEdit->clear();
+    d.nameEdit->setText(QStringLiteral("   "));
+    d.shortNameEdit->clear();
     t.boxes.answers = {QMessageBox::Ok};
     d.acceptRequisites();
     EXPECT_EQ(t.boxes.texts(),
@@ -93,8 +93,8 @@ TEST_F(Requisites, BlankNameIsRefusedAloneAndOtherProblemsAreAskedAbout) {
     EXPECT_EQ(org("NAME").toString(), QStringLiteral("ООО Север"));
 
     t.boxes.shown.clear();
-    d.OrgNameEdit->setText(QStringLiteral("Новое д'имя"));
-    d.OrgInnEdit->setText(QStringLiteral("500100732259")); // 12 digits: the KPP must be empty
+    d.nameEdit->setText(QStringLiteral("Новое д'имя"));
+    d.innEdit->setText(QStringLiteral("500100732259")); // 12 digits: the KPP must be empty
     t.boxes.answers = {QMessageBox::No, QMessageBox::Yes};
     d.acceptRequisites();
     EXPECT_EQ(d.result(), QDialog::Rejected);
@@ -116,9 +116,9 @@ TEST_F(Requisites, BlankNameIsRefusedAloneAndOtherProblemsAreAskedAbout) {
 
 TEST_F(Requisites, OrganizationStatementStoresIndexDateAndFlags) {
     OrgRequisitesDialog d(t.env, databases(), sel());
-    d.OrgIndexEdit->setText(QStringLiteral("012345"));
+    d.postcodeEdit->setText(QStringLiteral("012345"));
     d.individualCheck->setChecked(true);
-    d.OrgSizeEdit->setCurrentIndex(4);
+    d.scaleCombo->setCurrentIndex(4);
     d.acceptRequisites();
     EXPECT_EQ(org("ADDJ_INDEX").toLongLong(), 12345);
     EXPECT_EQ(org("FINDIVID").toInt(), 1);
@@ -127,8 +127,8 @@ TEST_F(Requisites, OrganizationStatementStoresIndexDateAndFlags) {
 
     sel().reloadOrg(); // as the command does after the dialog was accepted
     OrgRequisitesDialog reloaded(t.env, databases(), sel());
-    EXPECT_EQ(reloaded.OrgIndexEdit->text(), QStringLiteral("12345"));
-    reloaded.OrgIndexEdit->clear();
+    EXPECT_EQ(reloaded.postcodeEdit->text(), QStringLiteral("12345"));
+    reloaded.postcodeEdit->clear();
     clearWithItsButton(reloaded.regDateField);
     t.boxes.answers = {QMessageBox::Yes};
     reloaded.acceptRequisites();
@@ -142,8 +142,8 @@ TEST_F(Requisites, SavedOrganizationRefreshesThePageAndCaption) {
     QTimer::singleShot(0, [] {
         auto *d = qobject_cast<OrgRequisitesDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
-        d->OrgNameEdit->setText(QStringLiteral("АО \"Юг\""));
-        d->OrgSNameEdit->setText(QStringLiteral("Юг"));
+        d->nameEdit->setText(QStringLiteral("АО \"Юг\""));
+        d->shortNameEdit->setText(QStringLiteral("Юг"));
         d->acceptRequisites();
     });
     press("sBB_Edit");
@@ -157,11 +157,11 @@ TEST_F(Requisites, SavedOrganizationRefreshesThePageAndCaption) {
 TEST_F(Requisites, OrganizationDialogOpensWithWhatIsStoredAndNeverOverwritesSilently) {
     execSql(data(), QStringLiteral("update Organizations set PHONENUMBER = '99-99' where \"_ID_ORG\" = 1"));
     OrgRequisitesDialog d(t.env, databases(), sel());
-    EXPECT_EQ(d.OrgTelEdit->text(), QStringLiteral("99-99")); // not the copy taken when chosen
+    EXPECT_EQ(d.phoneEdit->text(), QStringLiteral("99-99")); // not the copy taken when chosen
     execSql(data(), QStringLiteral("update Organizations set NAME = 'ООО Юг', DIRECTOR = 'Петров П. П.' "
                                    "where \"_ID_ORG\" = 1"));
-    d.OrgNameEdit->setText(QStringLiteral("ООО Север-2"));
-    d.OrgTelEdit->setText(QStringLiteral("11-11"));
+    d.nameEdit->setText(QStringLiteral("ООО Север-2"));
+    d.phoneEdit->setText(QStringLiteral("11-11"));
     t.boxes.answers = {QMessageBox::Ok};
     d.acceptButton->click();
     ASSERT_EQ(t.boxes.shown.size(), 1);
@@ -171,7 +171,7 @@ TEST_F(Requisites, OrganizationDialogOpensWithWhatIsStoredAndNeverOverwritesSile
     EXPECT_EQ(t.boxes.shown[0].icon, QMessageBox::Warning);
     // Nothing written, the dialog open with what the user typed.
     EXPECT_NE(d.result(), QDialog::Accepted);
-    EXPECT_EQ(d.OrgNameEdit->text(), QStringLiteral("ООО Север-2"));
+    EXPECT_EQ(d.nameEdit->text(), QStringLiteral("ООО Север-2"));
     EXPECT_EQ(org("NAME").toString(), QStringLiteral("ООО Юг"));
     EXPECT_EQ(org("PHONENUMBER").toString(), QStringLiteral("99-99"));
     // Saved again, the user's changes go in; the director the user never touched stays the other's.
@@ -187,8 +187,8 @@ TEST_F(Requisites, SavingRequisitesOfARowDeletedElsewhereSaysSo) {
     YearRequisitesDialog year(t.env, databases(), sel(), authorities);
     execSql(data(), QStringLiteral("delete from Years"));
     execSql(data(), QStringLiteral("delete from Organizations"));
-    org.OrgTelEdit->setText(QStringLiteral("11-11"));
-    year.OrgYearTelEdit->setText(QStringLiteral("11-11"));
+    org.phoneEdit->setText(QStringLiteral("11-11"));
+    year.phoneEdit->setText(QStringLiteral("11-11"));
     t.boxes.answers = {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::Ok};
     org.acceptButton->click();
     year.acceptButton->click(); // the year's gaps are asked about first
@@ -202,32 +202,32 @@ TEST_F(Requisites, YearDialogKeepsAFieldChangedElsewhere) {
     YearRequisitesDialog d(t.env, databases(), sel(), authorities);
     execSql(data(), QStringLiteral("update Years set ROSPRIR = 'УРПН по Тульской области', DIRECTOR = "
                                    "'Петров П. П.' where \"_ID_YEAR\" = 5"));
-    d.OrgYearRpnEdit->setText(QStringLiteral("УРПН по Тверской области"));
+    d.authorityEdit->setText(QStringLiteral("УРПН по Тверской области"));
     t.boxes.answers = {QMessageBox::Yes, QMessageBox::Ok};
     d.acceptButton->click();
     ASSERT_EQ(t.boxes.shown.size(), 2);
     EXPECT_TRUE(t.boxes.shown[1].text.contains(QStringLiteral("Орган РПН: «УРПН по Тульской области»")))
         << t.boxes.shown[1].text.toStdString();
     EXPECT_EQ(year("ROSPRIR").toString(), QStringLiteral("УРПН по Тульской области"));
-    EXPECT_EQ(d.OrgYearRpnEdit->text(), QStringLiteral("УРПН по Тверской области"));
+    EXPECT_EQ(d.authorityEdit->text(), QStringLiteral("УРПН по Тверской области"));
     EXPECT_EQ(year("DIRECTOR").toString(), QStringLiteral("Петров П. П."));
 }
 
 TEST_F(Requisites, WheelNeverChangesTheSize) {
     OrgRequisitesDialog d(t.env, databases(), sel());
-    d.OrgSizeEdit->setFocus();
+    d.scaleCombo->setFocus();
     QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
-    QApplication::sendEvent(d.OrgSizeEdit, &wheel);
-    EXPECT_EQ(d.OrgSizeEdit->currentIndex(), 2);
+    QApplication::sendEvent(d.scaleCombo, &wheel);
+    EXPECT_EQ(d.scaleCombo->currentIndex(), 2);
 }
 
 TEST_F(Requisites, YearDialogListsEveryGapAndStoresWhatTheUserAccepts) {
     YearRequisitesDialog d(t.env, databases(), sel(), authorities);
-    EXPECT_EQ(d.OrgYearRpnEdit->text(), QStringLiteral("УРПН по Вологодской области"));
-    EXPECT_EQ(d.OrgYearInnEdit->text(), QStringLiteral("7707083893"));
+    EXPECT_EQ(d.authorityEdit->text(), QStringLiteral("УРПН по Вологодской области"));
+    EXPECT_EQ(d.innEdit->text(), QStringLiteral("7707083893"));
     clearWithItsButton(d.documentDateField);
-    d.OrgYearIndexEdit->setText(QStringLiteral("012345"));
+    d.postcodeEdit->setText(QStringLiteral("012345"));
     d.preparerNameEdit->setText(QStringLiteral("О'Нил"));
     t.boxes.answers = {QMessageBox::Yes};
     d.acceptRequisites();
@@ -249,24 +249,24 @@ TEST_F(Requisites, ProblemsTheUserStaysToMendAreFramedAndTheFirstHasTheFocus) {
     OrgRequisitesDialog org(t.env, databases(), sel());
     org.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&org));
-    org.OrgSNameEdit->clear();
-    org.OrgStreetEdit->clear();
+    org.shortNameEdit->clear();
+    org.streetEdit->clear();
     t.boxes.answers = {QMessageBox::No};
     org.acceptRequisites();
     EXPECT_EQ(t.boxes.shown.last().text,
               QStringLiteral("Обнаружены следующие ошибки:\nПоле {Краткое наименование}: не заполнено\r\n"
                              "Поле {Улица}: не заполнено\r\n\nСохранить изменения?"));
-    EXPECT_TRUE(requisites::isMarked(org.OrgSNameEdit));
-    EXPECT_TRUE(requisites::isMarked(org.OrgStreetEdit));
-    EXPECT_FALSE(requisites::isMarked(org.OrgInnEdit));
-    EXPECT_EQ(QApplication::focusWidget(), org.OrgSNameEdit);
-    org.OrgSNameEdit->insert(QStringLiteral("Север"));    // as typed
-    EXPECT_FALSE(requisites::isMarked(org.OrgSNameEdit)); // mended
-    EXPECT_TRUE(requisites::isMarked(org.OrgStreetEdit));
+    EXPECT_TRUE(requisites::isMarked(org.shortNameEdit));
+    EXPECT_TRUE(requisites::isMarked(org.streetEdit));
+    EXPECT_FALSE(requisites::isMarked(org.innEdit));
+    EXPECT_EQ(QApplication::focusWidget(), org.shortNameEdit);
+    org.shortNameEdit->insert(QStringLiteral("Север"));    // as typed
+    EXPECT_FALSE(requisites::isMarked(org.shortNameEdit)); // mended
+    EXPECT_TRUE(requisites::isMarked(org.streetEdit));
     t.boxes.answers = {QMessageBox::No};
     org.acceptRequisites();
-    EXPECT_EQ(QApplication::focusWidget(), org.OrgStreetEdit);
-    EXPECT_FALSE(requisites::isMarked(org.OrgSNameEdit)); // the frames of this try only
+    EXPECT_EQ(QApplication::focusWidget(), org.streetEdit);
+    EXPECT_FALSE(requisites::isMarked(org.shortNameEdit)); // the frames of this try only
     org.hide();
 
     YearRequisitesDialog year(t.env, databases(), sel(), authorities);
@@ -275,12 +275,12 @@ TEST_F(Requisites, ProblemsTheUserStaysToMendAreFramedAndTheFirstHasTheFocus) {
     clearWithItsButton(year.documentDateField);
     t.boxes.answers = {QMessageBox::No};
     year.acceptRequisites();
-    EXPECT_TRUE(requisites::isMarked(year.OrgYearIndexEdit));
-    EXPECT_TRUE(requisites::isMarked(year.OrgYearAdrEdit));
+    EXPECT_TRUE(requisites::isMarked(year.postcodeEdit));
+    EXPECT_TRUE(requisites::isMarked(year.localityEdit));
     EXPECT_TRUE(requisites::isMarked(year.documentDateField));
     EXPECT_TRUE(requisites::isMarked(year.preparerPhoneEdit));
-    EXPECT_FALSE(requisites::isMarked(year.OrgYearRpnEdit));
-    EXPECT_EQ(QApplication::focusWidget(), year.OrgYearIndexEdit); // the first in the list
+    EXPECT_FALSE(requisites::isMarked(year.authorityEdit));
+    EXPECT_EQ(QApplication::focusWidget(), year.postcodeEdit); // the first in the list
     year.documentDateField->setDate(QDate(2026, 1, 21));
     EXPECT_FALSE(requisites::isMarked(year.documentDateField));
     // Storing despite the problems closes the dialog as before.
@@ -292,7 +292,7 @@ TEST_F(Requisites, ProblemsTheUserStaysToMendAreFramedAndTheFirstHasTheFocus) {
 TEST_F(Requisites, FillingFromTheOrganizationAsksFirst) {
     YearRequisitesDialog d(t.env, databases(), sel(), authorities);
     d.okpoEdit->setText(QStringLiteral("111"));
-    d.OrgYearDocIdEdit->setText(QStringLiteral("ID1"));
+    d.documentIdEdit->setText(QStringLiteral("ID1"));
     t.boxes.answers = {QMessageBox::Cancel, QMessageBox::Ok};
     d.fillFromOrg();
     EXPECT_EQ(d.okpoEdit->text(), QStringLiteral("111"));
@@ -301,10 +301,10 @@ TEST_F(Requisites, FillingFromTheOrganizationAsksFirst) {
                              "произойдет замена уже заполненных полей. Продолжить?"));
     d.fillFromOrg();
     EXPECT_EQ(d.okpoEdit->text(), QStringLiteral("00186217"));
-    EXPECT_EQ(d.OrgYearIndexEdit->text(), QStringLiteral("162600"));
+    EXPECT_EQ(d.postcodeEdit->text(), QStringLiteral("162600"));
     EXPECT_EQ(d.oktmoEdit->text(), QStringLiteral("19730000001"));
     EXPECT_EQ(d.okoguEdit->text(), QStringLiteral("4210014"));
-    EXPECT_EQ(d.OrgYearDocIdEdit->text(), QStringLiteral("ID1")); // not the organization's to give
+    EXPECT_EQ(d.documentIdEdit->text(), QStringLiteral("ID1")); // not the organization's to give
 }
 
 // Both dialogs take the territory picker's two codes into their OKATO and OKTMO fields, whether
@@ -373,14 +373,14 @@ TEST_F(Requisites, AuthorityIsPickedByShortName) {
         p->acceptChoice();
     });
     d.pickAuthority();
-    EXPECT_EQ(d.OrgYearRpnEdit->text(), QStringLiteral("УРПН по Тульской области"));
+    EXPECT_EQ(d.authorityEdit->text(), QStringLiteral("УРПН по Тульской области"));
 }
 
 TEST_F(Requisites, SavedYearRefreshesTheYearPage) {
     QTimer::singleShot(0, [this] {
         auto *d = qobject_cast<YearRequisitesDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
-        d->OrgYearAdrEdit->setText(QStringLiteral("г Вологда"));
+        d->localityEdit->setText(QStringLiteral("г Вологда"));
         t.boxes.answers = {QMessageBox::Yes};
         d->acceptRequisites();
     });
@@ -400,18 +400,18 @@ TEST_F(Requisites, FieldsTakeOnlyWhatTheirColumnsHold) {
         QString typed;
         QString kept;
     } cases[] = {
-        {org.OrgInnEdit, QStringLiteral("77 07-08a3893 123"), QStringLiteral("770708389312")},
-        {org.OrgKppEdit, QStringLiteral("7736 01001 99"), QStringLiteral("773601001")},
-        {org.OrgIndexEdit, QStringLiteral("162-600 1"), QStringLiteral("162600")},
+        {org.innEdit, QStringLiteral("77 07-08a3893 123"), QStringLiteral("770708389312")},
+        {org.kppEdit, QStringLiteral("7736 01001 99"), QStringLiteral("773601001")},
+        {org.postcodeEdit, QStringLiteral("162-600 1"), QStringLiteral("162600")},
         {org.okpoEdit, QStringLiteral("0018б6217"), QStringLiteral("00186217")},
-        {org.OrgNameEdit, longText, longText.left(150)},
-        {org.OrgAdrEdit, longText, longText.left(255)},
-        {org.OrgStreetEdit, longText, longText.left(128)},
+        {org.nameEdit, longText, longText.left(150)},
+        {org.localityEdit, longText, longText.left(255)},
+        {org.streetEdit, longText, longText.left(128)},
         {org.okatoEdit, QStringLiteral("19430000000"), QString()}, // picked, never typed
         {org.oktmoEdit, QStringLiteral("19730000"), QString()},
-        {year.OrgYearIndexEdit, QStringLiteral("16 26 00 7"), QStringLiteral("162600")},
+        {year.postcodeEdit, QStringLiteral("16 26 00 7"), QStringLiteral("162600")},
         {year.okpoEdit, QStringLiteral("x0018-6217"), QStringLiteral("00186217")},
-        {year.OrgYearDocIdEdit, QStringLiteral("ABCDEFGHIJ"), QStringLiteral("ABCDEFGH")},
+        {year.documentIdEdit, QStringLiteral("ABCDEFGHIJ"), QStringLiteral("ABCDEFGH")},
         {year.preparerNameEdit, longText, longText.left(150)},
     };
     for (const auto &c : cases) {

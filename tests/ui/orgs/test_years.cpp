@@ -30,18 +30,18 @@ protected:
         manager().chooseOrg();
     }
     void addYear(const QString &text, bool copy) {
-        w.FormAddYear->yearEdit->setText(text);
-        w.FormAddYear->copyFromOrgCheck->setChecked(copy);
-        w.FormAddYear->acceptYear();
+        w.addYearDialog->yearEdit->setText(text);
+        w.addYearDialog->copyFromOrgCheck->setChecked(copy);
+        w.addYearDialog->acceptYear();
     }
     QVariant value(const QString &sql) { return selectValue(data(), sql); }
 };
 } // namespace
 
 TEST_F(Years, RangeAndDuplicatesAreRefused) {
-    EXPECT_FALSE(w.FormAddYear->acceptButton->isEnabled());
-    w.FormAddYear->yearEdit->setText(QStringLiteral("2004"));
-    EXPECT_TRUE(w.FormAddYear->acceptButton->isEnabled());
+    EXPECT_FALSE(w.addYearDialog->acceptButton->isEnabled());
+    w.addYearDialog->yearEdit->setText(QStringLiteral("2004"));
+    EXPECT_TRUE(w.addYearDialog->acceptButton->isEnabled());
     const QString range =
         QStringLiteral("Указанный год выходит за границы допустимого диапазона [2005-2050]");
     const QString duplicate = QStringLiteral("Указанный год уже есть в списках для данной организации");
@@ -61,7 +61,7 @@ TEST_F(Years, NewYearBecomesCurrentWithItsFirstObject) {
     EXPECT_EQ(sel().yearId(), id);
     EXPECT_EQ(child<QLabel>("sL_currentYear")->text(), QStringLiteral("2024"));
     EXPECT_EQ(field("OrgYearAdrEdit")->text(), QStringLiteral("г Череповец"));
-    EXPECT_TRUE(w.FormAddYear->yearEdit->text().isEmpty());
+    EXPECT_TRUE(w.addYearDialog->yearEdit->text().isEmpty());
     EXPECT_TRUE(
         value(QStringLiteral("select ADDJ_INDEX from Years where \"_ID_YEAR\" = %1").arg(id)).isNull());
     EXPECT_EQ(value(QStringLiteral("select DIRECTOR from Years where \"_ID_YEAR\" = %1").arg(id)).toString(),
@@ -103,18 +103,18 @@ TEST_F(Years, DeletingRemovesOneYearWithEverythingUnderIt) {
     }
     bool shown = false;
     QTimer::singleShot(0, [&] {
-        shown = QApplication::activeModalWidget() == w.FormDeleteYear.get();
-        w.FormDeleteYear->reject();
+        shown = QApplication::activeModalWidget() == w.deleteYearDialog.get();
+        w.deleteYearDialog->reject();
     });
     press("b_delYear");
     EXPECT_TRUE(shown);
-    EXPECT_EQ(w.FormDeleteYear->DBLookupListYears.highlightedKey().toInt(), y24);
-    EXPECT_TRUE(w.FormDeleteYear->deleteButton->isEnabled());
+    EXPECT_EQ(w.deleteYearDialog->yearList.highlightedKey().toInt(), y24);
+    EXPECT_TRUE(w.deleteYearDialog->deleteButton->isEnabled());
     t.boxes.answers = {QMessageBox::Cancel, QMessageBox::Ok};
-    w.FormDeleteYear->deleteYear();
+    w.deleteYearDialog->deleteYear();
     EXPECT_EQ(value(QStringLiteral("select count(*) from Years where \"_ID_YEAR\" = %1").arg(y24)).toInt(),
               1);
-    w.FormDeleteYear->deleteYear();
+    w.deleteYearDialog->deleteYear();
     EXPECT_EQ(t.boxes.shown.last().text, QStringLiteral("Удалить данные выбранного года?"));
     for (const char *table :
          {"Years where \"_ID_YEAR\"", "\"2TP\" where ID_YEAR", "\"2TP_QUARTERS\" where ID_YEAR",
@@ -130,7 +130,7 @@ TEST_F(Years, DeletingRemovesOneYearWithEverythingUnderIt) {
     }
     EXPECT_EQ(value("select count(*) from \"2TP\" where ID_YEAR = 21").toInt(), 1);
     EXPECT_EQ(sel().yearId(), y23); // the remaining (earliest) year becomes current
-    EXPECT_FALSE(w.FormDeleteYear->deleteButton->isEnabled());
+    EXPECT_FALSE(w.deleteYearDialog->deleteButton->isEnabled());
 }
 
 TEST_F(Years, ChooserMakesTheHighlightedYearCurrentOrChangesNothing) {
@@ -138,14 +138,14 @@ TEST_F(Years, ChooserMakesTheHighlightedYearCurrentOrChangesNothing) {
     addYear(QStringLiteral("2024"), false);
     const int y23 = value("select \"_ID_YEAR\" from Years where ID_ORG = 1 and \"YEAR\" = 2023").toInt();
     const int y24 = sel().yearId();
-    ChooseYearDialog &chooser = *w.FormChooseYear;
+    ChooseYearDialog &chooser = *w.chooseYearDialog;
     chooser.prepare();
-    EXPECT_EQ(chooser.DBLookupListYears.highlightedKey().toInt(), y24);
-    chooser.DBLookupListYears.highlightKey(y23);
+    EXPECT_EQ(chooser.yearList.highlightedKey().toInt(), y24);
+    chooser.yearList.highlightKey(y23);
     chooser.cancelChoice();
     EXPECT_EQ(sel().yearId(), y24);
-    EXPECT_EQ(chooser.DBLookupListYears.highlightedKey().toInt(), y24);
-    chooser.DBLookupListYears.highlightKey(y23);
+    EXPECT_EQ(chooser.yearList.highlightedKey().toInt(), y24);
+    chooser.yearList.highlightKey(y23);
     chooser.chooseYear();
     EXPECT_EQ(sel().yearId(), y23);
     EXPECT_EQ(child<QLabel>("sL_currentYear")->text(), QStringLiteral("2023"));

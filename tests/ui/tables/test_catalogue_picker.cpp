@@ -216,11 +216,11 @@ TEST_F(CatalogueSearchTest, BothBoxesNarrowTogetherWhateverTheLetterCaseAndClear
         }
         // The search runs in memory: the table is filtered (reset) once and not read again.
         int opens = 0, resets = 0;
-        ui.table->AfterOpen = [&opens](MemTable &) { ++opens; };
+        ui.table->afterOpen = [&opens](MemTable &) { ++opens; };
         const QMetaObject::Connection counting =
             QObject::connect(ui.table, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
         ui.clear->click();
-        ui.table->AfterOpen = nullptr;
+        ui.table->afterOpen = nullptr;
         QObject::disconnect(counting);
         EXPECT_EQ(ui.code->text(), QString());
         EXPECT_EQ(ui.name->text(), QString());
@@ -495,7 +495,7 @@ TEST_F(ReplacingTest, ANewRowOrAnEmptyTableGetsTheSelectionAndZeros) {
 TEST_F(ReplacingTest, WithTheYearlyRulesARowAddedEarlierKeepsItsQuantitiesWhenReplaced) {
     MemTable &m = *databases().yearRows();
     const auto handlers =
-        std::make_tuple(m.BeforeInsert, m.AfterInsert, m.BeforePost, m.AfterPost, m.AfterCancel);
+        std::make_tuple(m.beforeInsert, m.afterInsert, m.beforePost, m.afterPost, m.afterCancel);
     {
         YearTable rules(databases(), {[this] { return org; }, [this] { return year; }});
         rules.attach();
@@ -516,7 +516,7 @@ TEST_F(ReplacingTest, WithTheYearlyRulesARowAddedEarlierKeepsItsQuantitiesWhenRe
         EXPECT_EQ(rows[0][graphColumns()[0]].toDouble(), 4.5);
         EXPECT_EQ(rows[0][graphColumns()[14]].toDouble(), 4.5) << "graph 15 computed by the rules";
     }
-    std::tie(m.BeforeInsert, m.AfterInsert, m.BeforePost, m.AfterPost, m.AfterCancel) = handlers;
+    std::tie(m.beforeInsert, m.afterInsert, m.beforePost, m.afterPost, m.afterCancel) = handlers;
 }
 
 // ---- The own list
