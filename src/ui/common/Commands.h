@@ -17,21 +17,21 @@ class QWidget;
 enum class Needs { Nothing, Org, Year, OrgAndYear };
 
 struct Command {
-    Command(QString id, QString tab, QString group, QString caption, QString hint, QString icon,
-            Needs needs = Needs::Nothing, std::function<void()> run = {}, int menuPosition = -1)
-        : id(std::move(id)), tab(std::move(tab)), group(std::move(group)), caption(std::move(caption)),
-          hint(std::move(hint)), icon(std::move(icon)), needs(needs), run(std::move(run)),
-          menuPosition(menuPosition) {}
+    Command(QString id_, QString tab_, QString group_, QString caption_, QString hint_, QString icon_,
+            Needs needs_ = Needs::Nothing, std::function<void()> run_ = {}, int menuPosition_ = -1)
+        : id(std::move(id_)), tab(std::move(tab_)), group(std::move(group_)), caption(std::move(caption_)),
+          hint(std::move(hint_)), icon(std::move(icon_)), needs(needs_), run(std::move(run_)),
+          menuPosition(menuPosition_) {}
 
     QString id; // the objectName of its ribbon button
     QString tab, group;
     QString caption, hint;
     QString icon; // the name of one of the program's own icons (commandIcon)
-    Needs needs;
+    Needs needs = Needs::Nothing;
     // Empty while the command's subsystem is not built: pressing it only checks the selection.
     std::function<void()> run;
     // Also offered in the main menu, at this position (0 first), under the same caption.
-    int menuPosition;
+    int menuPosition = -1;
     bool menuEnabled = true;
     // Whether the command is offered now; asked again whenever the selection changes. Empty:
     // always offered.

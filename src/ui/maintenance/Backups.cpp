@@ -105,15 +105,15 @@ void DailyBackup::wait() {
 void DailyBackup::start() {
     if (m_databases.served() || !m_databases.dataConnected() || running()) return;
     wait();
-    const QString data = dataPath(m_env, m_databases);
+    const QString workingFile = dataPath(m_env, m_databases);
     const QString folder = backup::folder(m_env.programDir);
     const QDateTime now = m_env.clock();
     m_cancel = false;
-    m_thread = QThread::create([this, data, folder, now] {
+    m_thread = QThread::create([this, workingFile, folder, now] {
         QString path, error, details;
         try {
-            backup::removeLeftovers(folder, data);
-            if (!backup::madeOn(folder, now.date())) path = backup::make(data, folder, now, &m_cancel);
+            backup::removeLeftovers(folder, workingFile);
+            if (!backup::madeOn(folder, now.date())) path = backup::make(workingFile, folder, now, &m_cancel);
             backup::prune(folder, now.date());
         } catch (const DbError &e) {
             error = e.message();
@@ -261,7 +261,7 @@ bool BackupsDialog::restoreSelected() {
 
 void registerBackupCommands(CommandTable &table, std::function<void()> reopen) {
     const CommandContext &ctx = table.context();
-    table.add({"sB_Backups", QStringLiteral("Сервис"), QStringLiteral("Сервис"), kCaption,
+    table.add({QStringLiteral("sB_Backups"), QStringLiteral("Сервис"), QStringLiteral("Сервис"), kCaption,
                QStringLiteral("Резервные копии рабочей базы данных: создать, восстановить"),
                QStringLiteral("document-save"), Needs::Nothing, [ctx, reopen] {
                    if (ctx.databases.served()) {

@@ -41,7 +41,7 @@ void openManual(const CommandContext &ctx) {
 
 void registerMaintenanceCommands(CommandTable &table, SettingsDialog &settings, Updater &updater) {
     const CommandContext &ctx = table.context();
-    Command about{"sB_About",
+    Command about{QStringLiteral("sB_About"),
                   kService,
                   kService,
                   QStringLiteral("О программе"),
@@ -51,10 +51,10 @@ void registerMaintenanceCommands(CommandTable &table, SettingsDialog &settings, 
                   [ctx] { showAbout(ctx); },
                   2};
     table.add(about);
-    table.add({"sB_Settings", kService, kService, QStringLiteral("Настройки"),
+    table.add({QStringLiteral("sB_Settings"), kService, kService, QStringLiteral("Настройки"),
                QStringLiteral("Настройки программы"), QStringLiteral("configure"), Needs::Nothing,
                [&settings] { settings.exec(); }, 0});
-    Command update{"sB_UpdateProgram",
+    Command update{QStringLiteral("sB_UpdateProgram"),
                    kService,
                    kService,
                    QStringLiteral("Обновление"),
@@ -65,10 +65,10 @@ void registerMaintenanceCommands(CommandTable &table, SettingsDialog &settings, 
                    1};
     update.menuEnabled = false;
     table.add(update);
-    table.add({"sB_Help", kService, kService, QStringLiteral("Справка"),
+    table.add({QStringLiteral("sB_Help"), kService, kService, QStringLiteral("Справка"),
                QStringLiteral("Открыть руководство пользователя"), QStringLiteral("help-whatsthis"),
                Needs::Nothing, [ctx] { openManual(ctx); }, 3});
-    table.add({"sSB_openValdor", kService, kService, QStringLiteral("Сайт Valdor"),
+    table.add({QStringLiteral("sSB_openValdor"), kService, kService, QStringLiteral("Сайт Valdor"),
                QStringLiteral("Открыть сайт программы Valdor"), QStringLiteral("home"), Needs::Nothing,
                [ctx] { ctx.env.shell->open(QLatin1String(web::kProductUrl)); }});
 }

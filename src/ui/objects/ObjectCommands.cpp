@@ -20,12 +20,12 @@ void manageObjects(const CommandContext &ctx) {
 
 void registerObjectCommands(CommandTable &table) {
     const CommandContext &ctx = table.context();
-    table.add({"sB_editObjects", kForm, kGroup, QStringLiteral("Менеджер объектов"),
+    table.add({QStringLiteral("sB_editObjects"), kForm, kGroup, QStringLiteral("Менеджер объектов"),
                QStringLiteral("Редактировать объекты"), QStringLiteral("view-list-tree"), Needs::Year, [ctx] {
                    ObjectsDialog manager(ctx.env, ctx.databases, ctx.selection, ctx.window);
                    manager.exec();
                }});
-    table.add({"sB_pickObjects", kForm, kGroup, QStringLiteral("Выбрать объект"),
+    table.add({QStringLiteral("sB_pickObjects"), kForm, kGroup, QStringLiteral("Выбрать объект"),
                QStringLiteral("Выбрать объекты"), QStringLiteral("edit-select"), Needs::Year,
                [ctx] { manageObjects(ctx); }});
 }

@@ -27,21 +27,21 @@ void editYearRequisites(const CommandContext &ctx, const RpnTable &authorities) 
 
 void registerOrgCommands(CommandTable &table, const OrgWindows &w, const RpnTable &authorities) {
     const CommandContext &ctx = table.context();
-    table.add({"sRB_orgControl", kOrg, kOrg, QStringLiteral("Менеджер организаций"),
+    table.add({QStringLiteral("sRB_orgControl"), kOrg, kOrg, QStringLiteral("Менеджер организаций"),
                QStringLiteral("Выбрать, добавить или удалить организацию"), QStringLiteral("institution"),
                Needs::Nothing, [w] {
                    if (w.manager) w.manager->exec();
                }});
-    table.add({"sBB_Edit", kOrg, kEdit, QStringLiteral("Изменить"),
+    table.add({QStringLiteral("sBB_Edit"), kOrg, kEdit, QStringLiteral("Изменить"),
                QStringLiteral("Изменить реквизиты организации"), QStringLiteral("document-edit"), Needs::Org,
                [ctx] { editOrgRequisites(ctx); }});
 
-    table.add({"b_addYear", kYear, kYears, QStringLiteral("Добавить\r\nгод"),
+    table.add({QStringLiteral("b_addYear"), kYear, kYears, QStringLiteral("Добавить\r\nгод"),
                QStringLiteral("Добавить отчетный год"), QStringLiteral("appointment-new"), Needs::Org, [w] {
                    if (w.addYear) w.addYear->exec();
                }});
     const MemTable *years = ctx.databases.years();
-    Command remove{"b_delYear",
+    Command remove{QStringLiteral("b_delYear"),
                    kYear,
                    kYears,
                    QStringLiteral("Удалить\r\nгод"),
@@ -55,7 +55,7 @@ void registerOrgCommands(CommandTable &table, const OrgWindows &w, const RpnTabl
                    }};
     remove.enabledWhen = [years] { return years->isOpen() && years->recordCount() >= 1; };
     table.add(remove);
-    Command choose{"sB_changeYear",
+    Command choose{QStringLiteral("sB_changeYear"),
                    kYear,
                    kYears,
                    QStringLiteral("Установить год"),
@@ -70,7 +70,7 @@ void registerOrgCommands(CommandTable &table, const OrgWindows &w, const RpnTabl
     // Offered when there is another year to choose.
     choose.enabledWhen = [years] { return years->isOpen() && years->recordCount() > 1; };
     table.add(choose);
-    table.add({"sBB_YearEdit", kYear, kEdit, QStringLiteral("Изменить"),
+    table.add({QStringLiteral("sBB_YearEdit"), kYear, kEdit, QStringLiteral("Изменить"),
                QStringLiteral("Изменить реквизиты отчетного года"), QStringLiteral("document-properties"),
                Needs::OrgAndYear, [ctx, &authorities] { editYearRequisites(ctx, authorities); }});
 }

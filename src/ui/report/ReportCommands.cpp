@@ -21,7 +21,7 @@ void requireObject(const CommandContext &ctx) {
 
 void registerReportCommands(CommandTable &table, const RpnTable &authorities) {
     const CommandContext &ctx = table.context();
-    Command excel{"sRB_exportToExcel",
+    Command excel{QStringLiteral("sRB_exportToExcel"),
                   kForm,
                   kExport,
                   QStringLiteral("Сформировать отчет в Excel"),
@@ -31,10 +31,11 @@ void registerReportCommands(CommandTable &table, const RpnTable &authorities) {
                   [ctx] { requireObject(ctx); }};
     excel.enabledWhen = [] { return false; };
     table.add(excel);
-    table.add({"sB_OpenExcelDir", kForm, kExport, QStringLiteral("Открыть папку\r\nс отчетом"),
+    table.add({QStringLiteral("sB_OpenExcelDir"), kForm, kExport,
+               QStringLiteral("Открыть папку\r\nс отчетом"),
                QStringLiteral("Открыть папку, содержащую отчеты"), QStringLiteral("document-open-folder"),
                Needs::Year, [ctx] { openReportFolder(ctx); }});
-    Command xml{"sRB_exportToXML",
+    Command xml{QStringLiteral("sRB_exportToXML"),
                 kForm,
                 kExport,
                 QStringLiteral("Сформировать отчет в XML"),
@@ -45,7 +46,7 @@ void registerReportCommands(CommandTable &table, const RpnTable &authorities) {
     // Offered while one object is shown.
     xml.enabledWhen = [&sel = ctx.selection] { return sel.objectId() != 0; };
     table.add(xml);
-    table.add({"sSB_openRPN", kForm, QStringLiteral("Веб ресурсы"),
+    table.add({QStringLiteral("sSB_openRPN"), kForm, QStringLiteral("Веб ресурсы"),
                QStringLiteral("Веб портал РПН\r\nприема отчетности "),
                QStringLiteral("Открыть портал Росприроднадзора для приема отчетности"),
                QStringLiteral("document-open-remote"), Needs::Nothing,

@@ -21,13 +21,13 @@ void registerTableCommands(CommandTable &table, YearGrid &yearGrid, QuarterGrid 
         c.enabledWhen = tableruns::idle;
         return c;
     };
-    table.add(oneRunAtATime({"sSB_MakeTable2TP", kQuarters, QStringLiteral("Таблица 2-ТП"),
+    table.add(oneRunAtATime({QStringLiteral("sSB_MakeTable2TP"), kQuarters, QStringLiteral("Таблица 2-ТП"),
                              QStringLiteral("Сформировать таблицу"),
                              QStringLiteral("Рассчитать годовые выбросы на основе квартальных значений"),
                              QStringLiteral("document-new-from-template"), Needs::Year,
                              [&ctx] { tableruns::buildYearTable(ctx); }}));
     // Commands whose work is still to come check the year and do nothing else.
-    Command import{"sRB_ImportFromXML",
+    Command import{QStringLiteral("sRB_ImportFromXML"),
                    kQuarters,
                    QStringLiteral("Импорт"),
                    QStringLiteral("Импортировать из XML"),
@@ -39,19 +39,19 @@ void registerTableCommands(CommandTable &table, YearGrid &yearGrid, QuarterGrid 
 table.add(import);
 table.addPanel(kQuarters, QStringLiteral("Импорт"), new QuarterSwitch(ctx.env, ctx.selection));
 // The quarterly grid checks the year itself.
-table.add({"sSB_addGarbageQ", kQuarters, kWasteGroup, QStringLiteral("Добавить отход"),
+table.add({QStringLiteral("sSB_addGarbageQ"), kQuarters, kWasteGroup, QStringLiteral("Добавить отход"),
            QStringLiteral("Добавить вещество в таблицу отходов"), QStringLiteral("document-new"),
            Needs::Nothing, [&quarterGrid] { quarterGrid.addWaste(); }});
-table.add({"sSB_delGarbageQ", kQuarters, kWasteGroup, QStringLiteral("Удалить отход"),
+table.add({QStringLiteral("sSB_delGarbageQ"), kQuarters, kWasteGroup, QStringLiteral("Удалить отход"),
            QStringLiteral("Удалить выбранное вещество из таблицы отходов"), QStringLiteral("edit-delete"),
            Needs::Nothing, [&quarterGrid] { quarterGrid.deleteWaste(); }});
-table.add({"sSB_clearTableQ", kQuarters, kWasteGroup, QStringLiteral("Очистить таблицу"),
+table.add({QStringLiteral("sSB_clearTableQ"), kQuarters, kWasteGroup, QStringLiteral("Очистить таблицу"),
            QStringLiteral("Удалить все отходы квартала"), QStringLiteral("edit-reset"), Needs::Nothing,
            [&quarterGrid] { quarterGrid.clearTable(); }});
-table.add({"sSB_refreshQ", kQuarters, kWasteGroup, QStringLiteral("Обновить"),
+table.add({QStringLiteral("sSB_refreshQ"), kQuarters, kWasteGroup, QStringLiteral("Обновить"),
            QStringLiteral("Прочитать таблицу квартала заново: показать изменения других пользователей (F5)"),
            QStringLiteral("view-refresh"), Needs::Nothing, [&quarterGrid] { quarterGrid.refresh(); }});
-table.add({"sSB_objectsNV", kQuarters, kWasteGroup, QStringLiteral("Объекты НВ"),
+table.add({QStringLiteral("sSB_objectsNV"), kQuarters, kWasteGroup, QStringLiteral("Объекты НВ"),
            QStringLiteral("Объекты негативного воздействия текущего квартала"), QStringLiteral("view-group"),
            Needs::Year, [ctx] {
                ImpactObjectsDialog form(ctx.env, ctx.databases, ctx.selection, ctx.window);
@@ -61,19 +61,19 @@ table.add({"sSB_objectsNV", kQuarters, kWasteGroup, QStringLiteral("Объект
 table.addPanel(kForm, QStringLiteral("Объекты захоронения"),
                new BurialPanel(ctx.env, ctx.databases, ctx.selection));
 // The yearly grid checks the year and the view itself.
-table.add({"b_addGarbage", kForm, kWasteGroup, QStringLiteral("Добавить отход"),
+table.add({QStringLiteral("b_addGarbage"), kForm, kWasteGroup, QStringLiteral("Добавить отход"),
            QStringLiteral("Добавить вещество в таблицу отходов"), QStringLiteral("document-new"),
            Needs::Nothing, [&yearGrid] { yearGrid.addWaste(); }});
-table.add({"b_delGarbage", kForm, kWasteGroup, QStringLiteral("Удалить отход"),
+table.add({QStringLiteral("b_delGarbage"), kForm, kWasteGroup, QStringLiteral("Удалить отход"),
            QStringLiteral("Удалить выбранное вещество из таблицы отходов"), QStringLiteral("edit-delete"),
            Needs::Nothing, [&yearGrid] { yearGrid.deleteWaste(); }});
-table.add({"sSB_clearTable", kForm, kWasteGroup, QStringLiteral("Очистить таблицу"),
+table.add({QStringLiteral("sSB_clearTable"), kForm, kWasteGroup, QStringLiteral("Очистить таблицу"),
            QStringLiteral("Удалить все отходы отчетного года"), QStringLiteral("edit-reset"), Needs::Nothing,
            [&yearGrid] { yearGrid.clearTable(); }});
-table.add({"sSB_refresh", kForm, kWasteGroup, QStringLiteral("Обновить"),
+table.add({QStringLiteral("sSB_refresh"), kForm, kWasteGroup, QStringLiteral("Обновить"),
            QStringLiteral("Прочитать таблицу заново: показать изменения других пользователей (F5)"),
            QStringLiteral("view-refresh"), Needs::Nothing, [&yearGrid] { yearGrid.refresh(); }});
-table.add(oneRunAtATime({"sSB_fillFromPrevYear", kForm, kWasteGroup,
+table.add(oneRunAtATime({QStringLiteral("sSB_fillFromPrevYear"), kForm, kWasteGroup,
                          QStringLiteral("Остаток с прошлого года"),
                          QStringLiteral("Перенести данные по отходам с прошлого года."),
                          QStringLiteral("document-revert"), Needs::Year,

@@ -76,7 +76,8 @@ QList<GridColumn> catalogueColumns() {
         "Принадлежность к группе опасных свойств отходов из паспорта опасного отхода (№ группы)|Г");
     cls.width = 100;
     cls.background = kClass;
-    cls.pickList = cls.keyList = {"0", "1", "2", "3", "4", "5"};
+    cls.pickList = cls.keyList = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                                  QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")};
     cls.alignment = Qt::AlignCenter;
     return {name, fkko, cls};
 }
