@@ -174,6 +174,7 @@ void RowHeader::mouseDoubleClickEvent(QMouseEvent *event) {
 
 void DataGridPrivate::init() {
     installFooterAccessibility();
+    installGridAccessibility();
     grouping = new GroupingProxy(q);
     model = new GridModel(q);
     model->setSourceModel(grouping);

@@ -156,6 +156,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void updateGeometries() override;
+    // Announce the cell to assistive tools under the grid's own numbering (DataGridAccessible.cpp).
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
 
 private:
     DataGridPrivate *d;
@@ -216,3 +219,5 @@ private:
 
 // Screen readers get the footer texts; once for the program, with the first grid.
 void installFooterAccessibility();
+// Assistive tools see the grid's shown columns only; once for the program, with the first grid.
+void installGridAccessibility();
