@@ -159,6 +159,14 @@ def walk(app, focused):
     wait_for("the main window", lambda: find_all(app, lambda n: n.get_role_name() == "frame" and showing(n)
                                                  and "ООО" in (n.get_name() or "")), 15)
 
+    # The tab of the yearly table, as a screen reader selects a tab.
+    tabs = find_all(app, lambda n: n.get_role_name() == "page tab" and n.get_name() == "Форма 2-ТП (отходы)"
+                    and n.get_child_count() == 0)
+    if not tabs:
+        raise Failed("no ribbon tab «Форма 2-ТП (отходы)»")
+    tabs[0].do_action(0)
+    pump(0.5)
+
     # The object: the picker's tree, Down from the organization to its object, Enter.
     press(app, "Форма 2-ТП (отходы)", "Выбрать объект")
     wait_for("the object picker", lambda: window_with_text(app, "Выбор объекта"))
