@@ -173,7 +173,6 @@ void RowHeader::mouseDoubleClickEvent(QMouseEvent *event) {
 // ---- DataGridPrivate ----
 
 void DataGridPrivate::init() {
-    installFooterAccessibility();
     installGridAccessibility();
     grouping = new GroupingProxy(q);
     model = new GridModel(q);

@@ -26,11 +26,10 @@ QRect globalRect(const QWidget *widget, QRect local) {
     return QRect(widget->mapToGlobal(local.topLeft()), local.size());
 }
 
-// One column title.
-class HeaderCellAccessible : public QAccessibleInterface {
+// A title or a cell: no children of its own, the grid's table as parent.
+class LeafAccessible : public QAccessibleInterface {
 public:
-    HeaderCellAccessible(QTableView *view, int column) : m_view(view), m_column(column) {}
-    bool isValid() const override { return m_view && !m_view->isColumnHidden(m_column); }
+    explicit LeafAccessible(QTableView *view) : m_view(view) {}
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
     QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_view); }
@@ -39,6 +38,16 @@ public:
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     QAccessibleInterface *focusChild() const override { return nullptr; }
+
+protected:
+    QPointer<QTableView> m_view;
+};
+
+// One column title.
+class HeaderCellAccessible : public LeafAccessible {
+public:
+    HeaderCellAccessible(QTableView *view, int column) : LeafAccessible(view), m_column(column) {}
+    bool isValid() const override { return m_view && !m_view->isColumnHidden(m_column); }
     QString text(QAccessible::Text t) const override {
         if (!isValid() || t != QAccessible::Name) return {};
         const QAbstractItemModel *m = m_view->model();
@@ -61,29 +70,20 @@ public:
     int column() const { return m_column; }
 
 private:
-    QPointer<QTableView> m_view;
     int m_column;
 };
 
 class GridTableAccessible;
 
 // One cell; its column is the model's column, its place in the table the shown column's.
-class CellAccessible : public QAccessibleInterface,
+class CellAccessible : public LeafAccessible,
                        public QAccessibleTableCellInterface,
                        public QAccessibleActionInterface {
 public:
-    CellAccessible(QTableView *view, const QModelIndex &index) : m_view(view), m_index(index) {}
+    CellAccessible(QTableView *view, const QModelIndex &index) : LeafAccessible(view), m_index(index) {}
     bool isValid() const override {
         return m_view && m_index.isValid() && !m_view->isColumnHidden(m_index.column());
     }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_view); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *focusChild() const override { return nullptr; }
     QString text(QAccessible::Text t) const override {
         if (!isValid()) return {};
         if (t == QAccessible::Name) {
@@ -139,7 +139,7 @@ public:
     int rowIndex() const override { return isValid() ? m_index.row() : -1; }
     int columnExtent() const override { return 1; }
     int rowExtent() const override { return 1; }
-    QAccessibleInterface *table() const override { return parent(); }
+    QAccessibleInterface *table() const override { return LeafAccessible::parent(); }
 
     QStringList actionNames() const override { return {setFocusAction()}; }
     void doAction(const QString &name) override {
@@ -153,7 +153,6 @@ public:
     QModelIndex index() const { return m_index; }
 
 private:
-    QPointer<QTableView> m_view;
     QPersistentModelIndex m_index;
 };
 
@@ -294,9 +293,10 @@ QList<QAccessibleInterface *> CellAccessible::columnHeaderCells() const {
     return title ? QList<QAccessibleInterface *>{title} : QList<QAccessibleInterface *>{};
 }
 
-QAccessibleInterface *gridAccessibleFactory(const QString &, QObject *object) {
+// The grid's parts that Qt's own interfaces would describe wrongly: the views and the footers.
+QAccessibleInterface *gridAccessibleFactory(const QString &className, QObject *object) {
     if (auto *view = dynamic_cast<GridView *>(object)) return new GridTableAccessible(view);
-    return nullptr;
+    return footerAccessible(className, object);
 }
 
 } // namespace

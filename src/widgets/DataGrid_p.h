@@ -11,6 +11,7 @@
 #include <QTableView>
 
 class MultiLevelHeader;
+class QAccessibleInterface;
 class QScrollBar;
 
 // How the grid's parts are drawn.
@@ -217,7 +218,8 @@ private:
     DataGridPrivate *d;
 };
 
-// Screen readers get the footer texts; once for the program, with the first grid.
-void installFooterAccessibility();
-// Assistive tools see the grid's shown columns only; once for the program, with the first grid.
+// Screen readers get the footer texts: the interface of a footer strip, or null for anything else.
+QAccessibleInterface *footerAccessible(const QString &className, QObject *object);
+// Assistive tools see the grid's shown columns only, and its footers; once for the program, with
+// the first grid.
 void installGridAccessibility();
