@@ -240,7 +240,12 @@ def main():
 
     started = subprocess.Popen([program], cwd=os.path.dirname(program))
     try:
-        app = wait_for("the program on the AT-SPI bus", application, 30)
+        def shown():
+            if started.poll() is not None:
+                raise Failed(f"the program ended with status {started.returncode} before it showed")
+            return application()
+
+        app = wait_for("the program on the AT-SPI bus", shown, 30)
         walk(app, focused)
         print("walk: done", flush=True)
         return 0
