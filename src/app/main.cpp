@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "ProgramFolder.h"
 #include "Startup.h"
 
 #include <QCoreApplication>
@@ -8,13 +9,21 @@ int main(int argc, char **argv) {
     if (cli::wanted(argc, argv)) {
         QCoreApplication app(argc, argv);
         QTextStream out(stdout), err(stderr);
+        const ProgramFolder folder = programFolderOf(QCoreApplication::applicationFilePath(),
+                                                     QProcessEnvironment::systemEnvironment());
         return cli::run(
-            app.arguments().mid(1), QCoreApplication::applicationDirPath(),
-            [] { return QDateTime::currentDateTime(); }, out, err);
+            app.arguments().mid(1), folder.path, [] { return QDateTime::currentDateTime(); }, out, err);
     }
     ValdorApplication app(argc, argv);
     prepareApplication(app);
+    // The menu entry of the package: desktops match the windows to its name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("valdor2tp"));
     Env env = Env::system();
+    const ProgramFolder folder =
+        programFolderOf(QCoreApplication::applicationFilePath(), QProcessEnvironment::systemEnvironment());
+    env.programDir = folder.path;
+    env.packaged = folder.packaged;
     app.setEnv(&env);
+    if (!prepareProgramFolder(env, folder)) return 1;
     return runApplication(app, env);
 }

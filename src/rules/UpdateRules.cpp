@@ -187,3 +187,15 @@ QString refusalMessage(const ManifestEntry &e, Refusal why, const QString &progr
     }
     return {};
 }
+
+bool isDataFileOfPackage(const ManifestEntry &e) {
+    const std::optional<QString> target = relativeTarget(e.filePath, e.fileName);
+    if (!target || e.command == 1) return false;
+    if (isReferenceDatabase(*target)) return true;
+    static const QStringList documents = {
+        QStringLiteral("pdf"), QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("odt"),
+        QStringLiteral("rtf"), QStringLiteral("txt"), QStringLiteral("htm"),  QStringLiteral("html")};
+    const qsizetype dot = target->lastIndexOf(QLatin1Char('.'));
+    return dot > target->lastIndexOf(QLatin1Char('/')) &&
+           documents.contains(target->mid(dot + 1), Qt::CaseInsensitive);
+}

@@ -65,3 +65,8 @@ int placementCommand(const ManifestEntry &e);
 // A database file ("2TP_SERVICE.FDB", any letter case). A program working with a Firebird server
 // never replaces databases: the server's administrator keeps them.
 bool isDatabaseFile(const QString &fileName);
+
+// What a program installed from a package takes from the update server: the reference database
+// and documents such as the manual. The program itself, and anything else that belongs to it,
+// comes with the package through the package manager.
+bool isDataFileOfPackage(const ManifestEntry &e);

@@ -173,7 +173,7 @@ void RowHeader::mouseDoubleClickEvent(QMouseEvent *event) {
 // ---- DataGridPrivate ----
 
 void DataGridPrivate::init() {
-    installFooterAccessibility();
+    installGridAccessibility();
     grouping = new GroupingProxy(q);
     model = new GridModel(q);
     model->setSourceModel(grouping);

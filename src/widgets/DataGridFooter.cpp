@@ -147,19 +147,10 @@ private:
     mutable QHash<QPair<int, int>, QAccessible::Id> m_ids;
 };
 
-namespace {
-QAccessibleInterface *footerAccessibleFactory(const QString &className, QObject *object) {
+QAccessibleInterface *footerAccessible(const QString &className, QObject *object) {
     if (className == QLatin1String("FooterStrip"))
         if (auto *strip = qobject_cast<FooterStrip *>(object)) return new FooterAccessible(strip);
     return nullptr;
-}
-} // namespace
-
-void installFooterAccessibility() {
-    static bool installed = false;
-    if (installed) return;
-    QAccessible::installFactory(footerAccessibleFactory);
-    installed = true;
 }
 
 // ---- DataGridPrivate: footers ----

@@ -11,6 +11,7 @@
 #include <QTableView>
 
 class MultiLevelHeader;
+class QAccessibleInterface;
 class QScrollBar;
 
 // How the grid's parts are drawn.
@@ -156,6 +157,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void updateGeometries() override;
+    // Announce the cell to assistive tools under the grid's own numbering (DataGridAccessible.cpp).
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
 
 private:
     DataGridPrivate *d;
@@ -214,5 +218,8 @@ private:
     DataGridPrivate *d;
 };
 
-// Screen readers get the footer texts; once for the program, with the first grid.
-void installFooterAccessibility();
+// Screen readers get the footer texts: the interface of a footer strip, or null for anything else.
+QAccessibleInterface *footerAccessible(const QString &className, QObject *object);
+// Assistive tools see the grid's shown columns only, and its footers; once for the program, with
+// the first grid.
+void installGridAccessibility();

@@ -148,3 +148,33 @@ TEST(UpdateRules, TheReferenceDatabaseIsAlwaysLeftForTheStart) {
         EXPECT_EQ(placementCommand(e), command) << command;
     }
 }
+
+// An installed package takes data from the server, never a part of the program.
+TEST(UpdateRules, AnInstalledPackageFetchesOnlyData) {
+    struct Case {
+        const char *path, *name;
+        int command;
+        bool data;
+    } cases[] = {
+        {"", "2TP_SERVICE.FDB", 2, true},
+        {"", "2tp_service.fdb", 3, true},
+        {"", "Руководство по Valdor-2ТП (отходы).pdf", 3, true},
+        {"Docs\\", "Guide.PDF", 2, true},
+        {"", "readme.txt", 0, true},
+        {"", "valdor2tp", 1, false},
+        {"", "Руководство.pdf", 1, false}, // command 1 replaces the running program
+        {"", "Valdor2TP.exe", 3, false},
+        {"", "libfbclient.so.2", 3, false},
+        {"", "fbembed.dll", 3, false},
+        {"Архив\\", "2TP_SERVICE.FDB", 3, false}, // not the reference database the program opens
+        {"pdf\\", "tool", 3, false},
+        {"..\\", "Guide.pdf", 3, false},
+    };
+    for (const Case &c : cases) {
+        ManifestEntry e;
+        e.filePath = QString::fromUtf8(c.path);
+        e.fileName = QString::fromUtf8(c.name);
+        e.command = c.command;
+        EXPECT_EQ(isDataFileOfPackage(e), c.data) << c.path << c.name << " " << c.command;
+    }
+}

@@ -45,7 +45,8 @@ TEST(DataGrid, GroupRowsComeFirstNumbersSkipThemAndTheCurrentCellSurvivesRegroup
     EXPECT_EQ(numbers, QStringList({"", "1", "2", "3", "4", ""}));
     QAccessibleInterface *table = QAccessible::queryAccessibleInterface(rig.grid.tableView());
     ASSERT_TRUE(table && table->tableInterface());
-    EXPECT_EQ(table->tableInterface()->cellAt(0, QTY)->text(QAccessible::Name), QStringLiteral("a"));
+    // The table's columns are the shown ones: the two hidden key columns are not among them.
+    EXPECT_EQ(table->tableInterface()->cellAt(0, QTY - 2)->text(QAccessible::Name), QStringLiteral("a"));
 
     // Wherever the view put the cell when it was shown, the signals start from there.
     rig.grid.setCurrentCell(0, NAME);
@@ -675,4 +676,53 @@ TEST(DataGrid, FooterTextsReachScreenReadersAndLabelsUseTheRoomBesideThem) {
     EXPECT_GT(labelRect.width(), rig.grid.tableView()->columnWidth(NAME));
     const QRect qty = strip->child(1)->rect();
     EXPECT_LE(labelRect.right(), qty.left());
+}
+
+// A screen reader reads a row cell by cell through the table: hidden key columns are not there,
+// and the cell it is told has the focus is the current one.
+TEST(DataGrid, AssistiveToolsSeeOnlyTheShownColumns) {
+    Rig rig(3);
+    rig.grid.setFrozenColumnCount(4);
+    QApplication::processEvents();
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(rig.grid.tableView());
+    ASSERT_TRUE(table && table->tableInterface());
+    QAccessibleTableInterface *t = table->tableInterface();
+    ASSERT_EQ(t->columnCount(), ColCount - 2);
+    ASSERT_EQ(t->rowCount(), 3);
+    EXPECT_EQ(table->childCount(), (ColCount - 2) * 4); // the titles, then three rows
+
+    QStringList row, titles;
+    for (int c = 0; c < t->columnCount(); ++c) {
+        QAccessibleInterface *cell = t->cellAt(1, c);
+        ASSERT_TRUE(cell);
+        row << cell->text(QAccessible::Name);
+        QAccessibleTableCellInterface *ci = cell->tableCellInterface();
+        ASSERT_TRUE(ci);
+        EXPECT_EQ(ci->columnIndex(), c);
+        EXPECT_EQ(ci->rowIndex(), 1);
+        EXPECT_EQ(table->child(table->indexOfChild(cell)), cell);
+        EXPECT_EQ(cell->parent(), table);
+        ASSERT_EQ(ci->columnHeaderCells().size(), 1);
+        titles << ci->columnHeaderCells()[0]->text(QAccessible::Name);
+    }
+    EXPECT_EQ(row.mid(0, 4), QStringList({"2", "Name 1", "II", QStringLiteral("1\u00a0001,500")}));
+    EXPECT_EQ(row.mid(6), QStringList({"10", "11", "12", "13", "14", "15"}));
+    EXPECT_EQ(titles.first(), QStringLiteral("Графа / 2"));
+    EXPECT_FALSE(titles.contains(QStringLiteral("Графа / 0")));
+    EXPECT_FALSE(titles.contains(QStringLiteral("Графа / 1")));
+
+    // A cell the user points at, and one that is hidden, which is no child.
+    QAccessibleInterface *name = t->cellAt(2, 1);
+    EXPECT_EQ(table->childAt(name->rect().center().x(), name->rect().center().y()), name);
+    EXPECT_EQ(t->cellAt(0, ColCount - 2), nullptr);
+
+    // The current cell is the table's focused child (the announcement of its move needs a platform
+    // with assistive tools, which the AT-SPI walk has).
+    rig.grid.setCurrentCell(2, NAME);
+    EXPECT_EQ(table->focusChild(), name);
+
+    // A column hidden later leaves the table too.
+    rig.grid.tableView()->setColumnHidden(CLASS, true);
+    EXPECT_EQ(t->columnCount(), ColCount - 3);
+    EXPECT_EQ(t->cellAt(1, 2)->text(QAccessible::Name), QStringLiteral("1\u00a0001,500"));
 }

@@ -125,7 +125,9 @@ TEST(MultiLevelHeader, GridHeaderSkipsHiddenColumnsNamesColumnsOnOneLineAndNever
               QStringLiteral("Передача отходов другим организациям / из них: / для использования / 8"));
     QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid.tableView());
     ASSERT_TRUE(table && table->tableInterface());
-    EXPECT_EQ(table->tableInterface()->columnDescription(2), m->headerData(2, Qt::Horizontal).toString());
+    // The hidden column is none of the table's: the third model column is its second.
+    EXPECT_EQ(table->tableInterface()->columnCount(), 3);
+    EXPECT_EQ(table->tableInterface()->columnDescription(1), m->headerData(2, Qt::Horizontal).toString());
 
     // Narrow columns wrap their titles onto more lines: the header grows, nothing is cut.
     const int before = header->height();

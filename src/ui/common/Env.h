@@ -37,6 +37,8 @@ struct Env {
     MessageBoxes *boxes = nullptr;
     Shell *shell = nullptr;
     QString programDir;
+    // Installed from the package: the package manager brings the program, the update only data.
+    bool packaged = false;
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
     int splashMinMs = 3000;
     // Asks for the login to the Firebird server `server` ("host" or "host/port"); `user` comes in

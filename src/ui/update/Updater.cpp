@@ -119,8 +119,15 @@ void Updater::removeLeftovers(const QString &folder) {
 }
 
 QString Updater::withServerNote(const QString &text) const {
-    if (m_skippedDatabases.isEmpty()) return text;
-    return text +
+    const QString withPackageNote =
+        m_env.packaged
+            ? text + QStringLiteral("\n\nПрограмма установлена из пакета: новые версии самой программы "
+                                    "приходят с пакетом через менеджер пакетов (например, «sudo apt "
+                                    "upgrade»). Обновление загружает только файлы данных: справочники "
+                                    "и руководство.")
+            : text;
+    if (m_skippedDatabases.isEmpty()) return withPackageNote;
+    return withPackageNote +
            QStringLiteral("\n\nПрограмма работает с базами данных на сервере Firebird, поэтому файлы баз "
                           "данных (%1) не обновлялись: базы данных на сервере обновляет его администратор.")
                .arg(m_skippedDatabases.join(QStringLiteral(", ")));
@@ -233,6 +240,8 @@ Updater::Result Updater::findUpdates(const QString &manifestUrl, bool *listed) {
             m_skippedDatabases << e.fileName;
             continue;
         }
+        // The package manager brings the program; the server only data.
+        if (m_env.packaged && !isDataFileOfPackage(e)) continue;
         if (const Refusal why = refusal(e, programName, secure); why != Refusal::None) {
             report(refusalMessage(e, why, programName));
             continue;

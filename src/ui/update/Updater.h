@@ -71,7 +71,7 @@ private:
     bool fetchEntry(const ManifestEntry &e, const QString &target, bool *stop);
     bool putInPlace(const ManifestEntry &e, const QString &target);
     void report(const QString &text);
-    // The final message with the note on skipped database files, when there are any.
+    // The final message with the notes on skipped database files and on the package, when they apply.
     QString withServerNote(const QString &text) const;
 
     Env &m_env;

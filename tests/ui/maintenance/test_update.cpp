@@ -771,3 +771,43 @@ TEST_F(UpdateTest, AServedWorkstationKeepsItsOwnRecord) {
         texts({kCheck, "На сегодняшний день у Вас последняя версия Valdor. 2-TП(отходы) (ФККО-2016)."}));
     EXPECT_EQ(version(QStringLiteral("a.txt")), QStringLiteral("0"));
 }
+
+// Installed from the package, the program comes with the package: the update takes only data.
+TEST_F(UpdateTest, AnInstalledPackageFetchesOnlyDataFiles) {
+    t.env.packaged = true;
+    mf().updater().executablePath = t.file(QStringLiteral("valdor2tp"));
+    writeFile(t.file(QStringLiteral("valdor2tp")), "running");
+    record(QStringLiteral("valdor2tp"), {}, QStringLiteral("1.0"));
+    manifest(
+        {QStringLiteral("Program;FileName=valdor2tp;Version=2.0;WebPath=%URL%/f/exe;Command=1"),
+         QStringLiteral("Library;FileName=fbembed.dll;Version=2.0;WebPath=%URL%/f/dll;Command=3"),
+         QStringLiteral("Manual;FileName=Руководство.pdf;Version=2.0;WebPath=%URL%/f/pdf;Command=3"),
+         QStringLiteral("Reference;FileName=2TP_SERVICE.FDB;Version=2.0;WebPath=%URL%/f/fdb;Command=3")});
+    for (const char *f : {"exe", "dll", "pdf", "fdb"})
+        server.routes.insert(QStringLiteral("/f/") + QLatin1String(f), {200, QByteArray("new ") + f});
+    const QString note = QStringLiteral("\n\nПрограмма установлена из пакета: новые версии самой программы "
+                                        "приходят с пакетом через менеджер пакетов (например, «sudo apt "
+                                        "upgrade»). Обновление загружает только файлы данных: справочники "
+                                        "и руководство.");
+    run({QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Cancel});
+    EXPECT_EQ(t.boxes.texts(), (QStringList{QString::fromUtf8(kCheck), QString::fromUtf8(kOffer),
+                                            QString::fromUtf8(kRestart) + note}));
+    EXPECT_EQ(server.requested, (QStringList{"/", "/Test/updates.ini", "/f/pdf", "/f/fdb"}));
+    EXPECT_EQ(readFile(t.file(QStringLiteral("Руководство.pdf"))), "new pdf");
+    EXPECT_EQ(readFile(t.file(QStringLiteral("2TP_SERVICE.FDB.new"))), "new fdb");
+    EXPECT_EQ(readFile(t.file(QStringLiteral("valdor2tp"))), "running");
+    EXPECT_FALSE(QFile::exists(t.file(QStringLiteral("fbembed.dll.new"))));
+    EXPECT_EQ(version(QStringLiteral("valdor2tp")), QStringLiteral("1.0"));
+
+    // A newer program alone is nothing this command fetches.
+    manifest({QStringLiteral("Program;FileName=valdor2tp;Version=3.0;WebPath=%URL%/f/exe;Command=1")});
+    t.boxes.shown.clear();
+    server.requested.clear();
+    run({QMessageBox::Ok, QMessageBox::Ok});
+    EXPECT_EQ(t.boxes.texts(),
+              (QStringList{QString::fromUtf8(kCheck),
+                           QStringLiteral("На сегодняшний день у Вас последняя версия Valdor. 2-TП(отходы) "
+                                          "(ФККО-2016).") +
+                               note}));
+    EXPECT_EQ(server.requested, (QStringList{"/", "/Test/updates.ini"}));
+}
