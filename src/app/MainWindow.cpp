@@ -36,7 +36,6 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -103,7 +102,7 @@ MainWindow::MainWindow(Env &env, Databases &databases, Selection &selection, QWi
         m_noticeKeys = selectionKeys();
     });
     for (auto signal : {&Selection::orgChanged, &Selection::yearChanged, &Selection::objectChanged})
-        connect(&m_sel, signal, this, &MainWindow::updateCommandStates);
+        connect(&m_sel, signal, m_commands.get(), &CommandTable::updateStates);
     for (auto signal : {&Selection::orgChanged, &Selection::yearChanged, &Selection::objectChanged,
                         &Selection::quarterChanged})
         connect(&m_sel, signal, this, &MainWindow::selectionShown);
@@ -128,8 +127,7 @@ void MainWindow::buildPages() {
     auto *yearPage = new YearPage(m_databases, m_sel);
     m_pages->addWidget(yearPage);
     connect(yearPage, &YearPage::changeYearRequested, this, [this](bool panel) {
-        const QToolButton *change = m_buttons.value(QStringLiteral("sB_changeYear"));
-        if (panel || (change && change->isEnabled())) m_commands->run(QStringLiteral("sB_changeYear"));
+        if (panel || m_commands->action(ids::changeYear)->isEnabled()) m_commands->run(ids::changeYear);
     });
 
     // Pages 2 and 3: the quarterly and yearly tables.
@@ -211,7 +209,7 @@ void MainWindow::installCommands(const OrgWindows &windows) {
         m_manager->exec();
     });
     buildRibbon();
-    updateCommandStates();
+    m_commands->updateStates();
     m_ribbon->setCurrentIndex(1);
 }
 
@@ -233,22 +231,23 @@ void MainWindow::buildRibbon() {
             continue;
         }
         const Command &c = commands[item.command];
-        QToolButton *b = group->addButton(c.id, c.caption, c.hint, commandIcon(c.icon));
-        const QString id = c.id;
-        connect(b, &QToolButton::clicked, this, [this, id] { m_commands->run(id); });
-        m_buttons.insert(id, b);
+        group->addButton(m_commands->action(c.id));
+        m_tabOfCommand.insert(c.id, tabs.value(item.tab));
     }
+    connect(m_commands.get(), &CommandTable::tabWanted, m_ribbon,
+            [this](const QString &id) { m_ribbon->setCurrentIndex(m_tabOfCommand.value(id, -1)); });
 
+    // The menu's entries are the ribbon's actions: a command not offered is greyed out in both.
     QList<const Command *> menu;
     for (const Command &c : commands)
         if (c.menuPosition >= 0) menu.append(&c);
     std::sort(menu.begin(), menu.end(),
               [](const Command *a, const Command *b) { return a->menuPosition < b->menuPosition; });
     for (const Command *c : menu) {
-        const QString id = c->id;
-        QAction *a = m_menu->addAction(c->caption, this, [this, id] { m_commands->run(id); });
-        a->setEnabled(c->menuEnabled);
-        m_actions.insert(id, a);
+        if (c->menuEntryDisabled) // a greyed-out entry of its own, never the command
+            m_menu->addAction(c->caption)->setEnabled(false);
+        else
+            m_menu->addAction(m_commands->action(c->id));
     }
     m_menu->addSeparator();
     m_menu->addAction(QStringLiteral("Выход"), this, &QWidget::close);
@@ -257,12 +256,6 @@ void MainWindow::buildRibbon() {
 
 void MainWindow::applySettings(const UserSettings &settings) {
     m_enableChangeNotZero = settings.enableChangeNotZero;
-}
-
-void MainWindow::updateCommandStates() {
-    for (const Command &c : m_commands->commands())
-        if (c.enabledWhen)
-            if (QToolButton *b = m_buttons.value(c.id)) b->setEnabled(c.enabledWhen());
 }
 
 void MainWindow::setOrgCaption(const QString &name) {

@@ -22,11 +22,9 @@ class OrganizationsDialog;
 class SettingsDialog;
 class Updater;
 class DailyBackup;
-class QAction;
 class QLabel;
 class QMenu;
 class QStackedWidget;
-class QToolButton;
 
 class MainWindow : public QMainWindow, public SettingsTarget {
     Q_OBJECT
@@ -72,7 +70,6 @@ private:
     void buildPages();
     void buildStatusBar();
     void buildRibbon();
-    void updateCommandStates();
     void setOrgCaption(const QString &name);
 
     Env &m_env;
@@ -95,9 +92,8 @@ private:
     QLabel *m_currentYear = nullptr;
     QLabel *m_notice = nullptr;
     QLabel *m_shown = nullptr;
-    QList<int> m_noticeKeys; // the selection when the notice came
-    QHash<QString, QToolButton *> m_buttons;
-    QHash<QString, QAction *> m_actions;
+    QList<int> m_noticeKeys;            // the selection when the notice came
+    QHash<QString, int> m_tabOfCommand; // the ribbon tab of each command's button
     bool m_invisible = true;
     bool m_closeAsked = false;
 };

@@ -2,6 +2,8 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAction>
+#include <QActionEvent>
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -291,7 +293,30 @@ class RibbonButton : public QToolButton {
 public:
     using QToolButton::QToolButton;
 
+    // Shows the default action in the ribbon's own way, again after each change of the action
+    // (QToolButton copies the action's text and tips back every time).
+    void showAction() {
+        const QAction *action = defaultAction();
+        if (!action) return;
+        const QString caption = action->text();
+        QString shown = caption;
+        shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        shown = wrapCaption(shown);
+        shown.replace(QLatin1Char('&'), QLatin1String("&&")); // a literal ampersand, not a mnemonic
+        setText(shown);
+        setAccessibleName(oneLine(caption));
+        setAccessibleDescription(action->toolTip());
+        // The hint goes to the status bar from the button only: the menu has always shown its
+        // entries without one.
+        setStatusTip(action->toolTip());
+    }
+
 protected:
+    void actionEvent(QActionEvent *event) override {
+        QToolButton::actionEvent(event);
+        if (event->type() == QEvent::ActionChanged && event->action() == defaultAction()) showAction();
+    }
+
     void paintEvent(QPaintEvent *) override {
         QStylePainter p(this);
         QStyleOptionToolButton opt;
@@ -396,22 +421,11 @@ RibbonGroup::RibbonGroup(const QString &title, QWidget *parent) : QFrame(parent)
     column->addWidget(m_titleLabel);
 }
 
-QToolButton *RibbonGroup::addButton(const QString &objectName, const QString &caption, const QString &hint,
-                                    const QIcon &icon) {
+QToolButton *RibbonGroup::addButton(QAction *action) {
     auto *button = new RibbonButton(this);
-    button->setObjectName(objectName);
-
-    QString shown = caption;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    shown = wrapCaption(shown);
-    shown.replace(QLatin1Char('&'), QLatin1String("&&")); // a literal ampersand, not a mnemonic
-    button->setText(shown);
-    button->setAccessibleName(oneLine(caption));
-    button->setAccessibleDescription(hint);
-    button->setToolTip(hint);
-    button->setStatusTip(hint);
-
-    button->setIcon(icon);
+    button->setObjectName(action->objectName());
+    button->setDefaultAction(action);
+    button->showAction();
     button->setIconSize(QSize(ButtonIconSize, ButtonIconSize));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+class QAction;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
@@ -20,9 +21,10 @@ class RibbonGroup : public QFrame {
 public:
     explicit RibbonGroup(const QString &title, QWidget *parent = nullptr);
 
-    // The caption may hold "\r\n" to break it into two lines under the icon.
-    QToolButton *addButton(const QString &objectName, const QString &caption, const QString &hint,
-                           const QIcon &icon = {});
+    // A large button for the action: the button takes the action's objectName, shows its text as
+    // the caption (which may hold "\r\n" to break it into two lines under the icon) and its
+    // tooltip as the hint, and is enabled while the action is.
+    QToolButton *addButton(QAction *action);
     void addWidget(QWidget *w);
     QString title() const;
 

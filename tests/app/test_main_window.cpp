@@ -75,31 +75,86 @@ TEST_F(MainWindowTest, RibbonCommandsHaveTheirOwnIconsDrawnAtEveryDensity) {
         EXPECT_EQ(it.value().size(), 1) << it.key().toStdString() << " serves several commands";
 }
 
+// One action per command: its ribbon button and its menu entry are the same action, so what is
+// not offered is greyed out in both. The update's menu entry alone is greyed out for good.
+TEST_F(MainWindowTest, RibbonAndMenuShareEachCommandsAction) {
+    const QList<QAction *> menu = child<QMenu>("PopupMainMenu")->actions();
+    for (const Command &c : mf().commands().commands()) {
+        SCOPED_TRACE(c.id.toStdString());
+        QAction *action = mf().commands().action(c.id);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(button(c.id.toLatin1().constData())->defaultAction(), action);
+        EXPECT_EQ(action->text(), c.caption);
+        if (c.menuPosition < 0 || c.menuEntryDisabled) {
+            EXPECT_FALSE(menu.contains(action));
+            continue;
+        }
+        EXPECT_TRUE(menu.contains(action));
+        EXPECT_FALSE(action->isIconVisibleInMenu());
+    }
+    QStringList entries;
+    for (const QAction *a : menu)
+        entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(entries, (QStringList{"Настройки", "Обновление", "О программе", "Справка", "-", "Выход"}));
+
+    // A command offered by the selection is offered in both places at once.
+    connectDatabases({"insert into Organizations (\"_ID_ORG\", Name) values (1, 'A')",
+                      "insert into Years (\"_ID_YEAR\", ID_ORG, \"YEAR\") values (2, 1, 2020)",
+                      "insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME) values (3, 2, 'Цех')"});
+    manager().chooseOrg();
+    QAction *xml = mf().commands().action(ids::exportXml);
+    for (const int object : {3, 0}) {
+        sel().setObject(object);
+        EXPECT_EQ(xml->isEnabled(), object != 0) << "object " << object;
+        EXPECT_EQ(button("sRB_exportToXML")->isEnabled(), object != 0) << "object " << object;
+    }
+}
+
+// Every id the program names is registered once, and every command has a named id. An unknown id
+// finds nothing, runs nothing and says so in the log.
+TEST_F(MainWindowTest, CommandIdsAreRegisteredAndAnUnknownOneIsReported) {
+    const CommandTable &table = mf().commands();
+    QStringList registered;
+    for (const Command &c : table.commands())
+        registered << c.id;
+    QStringList named;
+    for (const QLatin1String id : ids::all)
+        named << id;
+    EXPECT_EQ(QSet<QString>(registered.begin(), registered.end()).size(), registered.size()) << "an id twice";
+    registered.sort();
+    named.sort();
+    EXPECT_EQ(registered, named);
+
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+            if (type == QtWarningMsg) warnings << message;
+        });
+    EXPECT_EQ(table.find(QStringLiteral("nope")), nullptr);
+    EXPECT_EQ(table.action(QStringLiteral("nope")), nullptr);
+    EXPECT_FALSE(table.run(QStringLiteral("nope")));
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(warnings, QStringList(3, QStringLiteral("CommandTable: no command \"nope\"")));
+}
+
 TEST_F(MainWindowTest, CommandsReportAMissingSelectionAndDoNothingElse) {
     connectDatabases({"insert into Organizations (Name) values ('Без лет')"});
     const struct {
-        QToolButton *button;
+        QLatin1String id;
         QStringList withoutOrg;    // messages with nothing selected
         QStringList withoutYear;   // messages with an organization that has no year
         bool needsOnlyOrg = false; // with an organization it opens its dialog
     } commands[] = {
-        {button("sBB_Edit"), {kNoOrg}, {}, true},
-        {button("b_addYear"), {kNoOrg}, {}, true},
-        {button("b_delYear"), {kNoOrg}, {kNoYear}},
-        {button("sB_changeYear"), {kNoOrg}, {kNoYear}},
-        {button("sBB_YearEdit"), {kNoOrg}, {kNoYear}},
-        {button("sSB_MakeTable2TP"), {kNoYear}, {kNoYear}},
-        {button("sSB_addGarbageQ"), {kNoYear}, {kNoYear}},
-        {button("sSB_delGarbageQ"), {kNoYear}, {kNoYear}},
-        {button("sSB_clearTableQ"), {kNoYear}, {kNoYear}},
-        {button("b_addGarbage"), {kNoYear}, {kNoYear}},
-        {button("b_delGarbage"), {kNoYear}, {kNoYear}},
-        {button("sSB_clearTable"), {kNoYear}, {kNoYear}},
-        {button("sSB_fillFromPrevYear"), {kNoYear}, {kNoYear}},
-        {button("sB_OpenExcelDir"), {kNoYear}, {kNoYear}},
-        {button("sRB_exportToXML"), {kNoYear}, {kNoYear}},
-        {button("sB_editObjects"), {kNoYear}, {kNoYear}},
-        {button("sB_pickObjects"), {kNoYear}, {kNoYear}},
+        {ids::editOrganization, {kNoOrg}, {}, true},  {ids::addYear, {kNoOrg}, {}, true},
+        {ids::deleteYear, {kNoOrg}, {kNoYear}},       {ids::changeYear, {kNoOrg}, {kNoYear}},
+        {ids::editYear, {kNoOrg}, {kNoYear}},         {ids::buildYearTable, {kNoYear}, {kNoYear}},
+        {ids::addQuarterWaste, {kNoYear}, {kNoYear}}, {ids::deleteQuarterWaste, {kNoYear}, {kNoYear}},
+        {ids::clearQuarter, {kNoYear}, {kNoYear}},    {ids::addWaste, {kNoYear}, {kNoYear}},
+        {ids::deleteWaste, {kNoYear}, {kNoYear}},     {ids::clearYearTable, {kNoYear}, {kNoYear}},
+        {ids::carryOver, {kNoYear}, {kNoYear}},       {ids::openReportFolder, {kNoYear}, {kNoYear}},
+        {ids::exportXml, {kNoYear}, {kNoYear}},       {ids::manageObjects, {kNoYear}, {kNoYear}},
+        {ids::pickObject, {kNoYear}, {kNoYear}},
     };
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 1) manager().chooseOrg();
@@ -108,9 +163,9 @@ TEST_F(MainWindowTest, CommandsReportAMissingSelectionAndDoNothingElse) {
             const QStringList &expected = pass == 0 ? c.withoutOrg : c.withoutYear;
             t.boxes.shown.clear();
             t.boxes.answers = QList<QMessageBox::StandardButton>(expected.size(), QMessageBox::Ok);
-            c.button->setEnabled(true);
-            c.button->click();
-            EXPECT_EQ(t.boxes.texts(), expected) << c.button->objectName().toStdString();
+            // Run as the ribbon would, also where the command is not offered now.
+            EXPECT_TRUE(mf().commands().run(c.id));
+            EXPECT_EQ(t.boxes.texts(), expected) << c.id.data();
             for (const ShownBox &b : t.boxes.shown) {
                 EXPECT_EQ(b.caption, QStringLiteral("Ошибка"));
                 EXPECT_EQ(b.icon, QMessageBox::Warning);

@@ -40,8 +40,10 @@ protected:
         ADD_FAILURE() << "no menu entry " << caption;
         return nullptr;
     }
-    // Runs a command as its ribbon button does.
-    void press(const char *id) { w.MF->commands().run(QLatin1String(id)); }
+    // Runs a command as its ribbon button does; an id no command has fails the test.
+    void press(const char *id) {
+        EXPECT_TRUE(w.MF->commands().run(QLatin1String(id))) << "no command " << id;
+    }
     OrganizationsDialog &manager() { return *w.organizationsDialog; }
     QSqlDatabase data() { return w.DM->dataConnection(); }
     int count(const QString &sql) { return selectValue(data(), sql).toInt(); }

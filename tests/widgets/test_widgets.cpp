@@ -278,6 +278,17 @@ TEST_F(RibbonTest, TabsPagesAndGroupsAreNamedForAssistiveTools) {
     }
 }
 
+namespace {
+// A command's action as the command table makes it.
+QAction *commandAction(QObject *owner, const char *objectName, const QString &caption, const QString &hint,
+                       const QIcon &icon = {}) {
+    auto *action = new QAction(icon, caption, owner);
+    action->setObjectName(QString::fromLatin1(objectName));
+    action->setToolTip(hint);
+    return action;
+}
+} // namespace
+
 TEST(RibbonGroup, ButtonsBreakCaptionsIntoLinesAndReadAsOneLine) {
     RibbonGroup group(QStringLiteral("Год"));
     const QIcon icon = group.style()->standardIcon(QStyle::SP_FileIcon);
@@ -310,19 +321,26 @@ TEST(RibbonGroup, ButtonsBreakCaptionsIntoLinesAndReadAsOneLine) {
     QList<QToolButton *> buttons;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.objectName);
-        QToolButton *b = group.addButton(QString::fromLatin1(c.objectName), c.caption, c.hint, icon);
+        QAction *action = commandAction(&group, c.objectName, c.caption, c.hint, icon);
+        QToolButton *b = group.addButton(action);
         buttons.append(b);
         EXPECT_EQ(group.findChild<QToolButton *>(QString::fromLatin1(c.objectName)), b);
-
-        EXPECT_EQ(painted(b->text()).split(QLatin1Char('\n')), c.shownLines);
-        EXPECT_FALSE(b->text().contains(QLatin1Char('\r')));
         EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
         EXPECT_EQ(b->iconSize(), QSize(32, 32));
 
-        EXPECT_EQ(b->toolTip(), c.hint);
-        EXPECT_EQ(b->statusTip(), c.hint);
-        EXPECT_EQ(accessibleText(b, QAccessible::Name), c.accessibleName);
-        EXPECT_EQ(accessibleText(b, QAccessible::Description), c.hint);
+        // The button follows its action, and a change of the action (QToolButton copies the
+        // action's text and tips back then) keeps the ribbon's way of showing it.
+        for (const bool enabled : {true, false, true}) {
+            SCOPED_TRACE(enabled ? "enabled" : "disabled");
+            action->setEnabled(enabled);
+            EXPECT_EQ(b->isEnabled(), enabled);
+            EXPECT_EQ(painted(b->text()).split(QLatin1Char('\n')), c.shownLines);
+            EXPECT_FALSE(b->text().contains(QLatin1Char('\r')));
+            EXPECT_EQ(b->toolTip(), c.hint);
+            EXPECT_EQ(b->statusTip(), c.hint);
+            EXPECT_EQ(accessibleText(b, QAccessible::Name), c.accessibleName);
+            EXPECT_EQ(accessibleText(b, QAccessible::Description), c.hint);
+        }
     }
 
     // Two lines of text need more room than one.
@@ -333,10 +351,11 @@ TEST(RibbonGroup, ButtonsBreakCaptionsIntoLinesAndReadAsOneLine) {
 // the call to return: the command (often a modal dialog) must run after it, from the event loop.
 TEST(RibbonGroup, AssistiveToolsPressButtonsWithoutWaitingForTheCommand) {
     RibbonGroup group(QStringLiteral("Сервис"));
-    QToolButton *b = group.addButton(QStringLiteral("sB_About"), QStringLiteral("О программе"),
-                                     QStringLiteral("Сведения о программе"));
+    QAction *action = commandAction(&group, "sB_About", QStringLiteral("О программе"),
+                                    QStringLiteral("Сведения о программе"));
+    QToolButton *b = group.addButton(action);
     int clicks = 0;
-    QObject::connect(b, &QToolButton::clicked, [&] { ++clicks; });
+    QObject::connect(action, &QAction::triggered, [&] { ++clicks; });
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(b);
     ASSERT_NE(iface, nullptr);
     EXPECT_EQ(iface->role(), QAccessible::Button);
@@ -349,7 +368,7 @@ TEST(RibbonGroup, AssistiveToolsPressButtonsWithoutWaitingForTheCommand) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == 1; }, 2000));
     EXPECT_EQ(clicks, 1);
 
-    b->setEnabled(false);
+    action->setEnabled(false);
     EXPECT_FALSE(actions->actionNames().contains(press));
 }
 

@@ -261,9 +261,13 @@ bool BackupsDialog::restoreSelected() {
 
 void registerBackupCommands(CommandTable &table, std::function<void()> reopen) {
     const CommandContext &ctx = table.context();
-    table.add({QStringLiteral("sB_Backups"), QStringLiteral("Сервис"), QStringLiteral("Сервис"), kCaption,
-               QStringLiteral("Резервные копии рабочей базы данных: создать, восстановить"),
-               QStringLiteral("document-save"), Needs::Nothing, [ctx, reopen] {
+    table.add({.id = ids::backups,
+               .tab = QStringLiteral("Сервис"),
+               .group = QStringLiteral("Сервис"),
+               .caption = kCaption,
+               .hint = QStringLiteral("Резервные копии рабочей базы данных: создать, восстановить"),
+               .icon = QStringLiteral("document-save"),
+               .run = [ctx, reopen] {
                    if (ctx.databases.served()) {
                        ctx.env.message(ctx.window, servedBackupMessage(), kCaption, QMessageBox::Information);
                        return;

@@ -41,34 +41,44 @@ void openManual(const CommandContext &ctx) {
 
 void registerMaintenanceCommands(CommandTable &table, SettingsDialog &settings, Updater &updater) {
     const CommandContext &ctx = table.context();
-    Command about{QStringLiteral("sB_About"),
-                  kService,
-                  kService,
-                  QStringLiteral("О программе"),
-                  QStringLiteral("Сведения о программе"),
-                  QStringLiteral("help-about"),
-                  Needs::Nothing,
-                  [ctx] { showAbout(ctx); },
-                  2};
-    table.add(about);
-    table.add({QStringLiteral("sB_Settings"), kService, kService, QStringLiteral("Настройки"),
-               QStringLiteral("Настройки программы"), QStringLiteral("configure"), Needs::Nothing,
-               [&settings] { settings.exec(); }, 0});
-    Command update{QStringLiteral("sB_UpdateProgram"),
-                   kService,
-                   kService,
-                   QStringLiteral("Обновление"),
-                   QStringLiteral("Обновить программу и справочники"),
-                   QStringLiteral("folder-sync"),
-                   Needs::Nothing,
-                   [&updater] { updater.runUpdate(); },
-                   1};
-    update.menuEnabled = false;
-    table.add(update);
-    table.add({QStringLiteral("sB_Help"), kService, kService, QStringLiteral("Справка"),
-               QStringLiteral("Открыть руководство пользователя"), QStringLiteral("help-whatsthis"),
-               Needs::Nothing, [ctx] { openManual(ctx); }, 3});
-    table.add({QStringLiteral("sSB_openValdor"), kService, kService, QStringLiteral("Сайт Valdor"),
-               QStringLiteral("Открыть сайт программы Valdor"), QStringLiteral("home"), Needs::Nothing,
-               [ctx] { ctx.env.shell->open(QLatin1String(web::kProductUrl)); }});
+    table.add({.id = ids::about,
+               .tab = kService,
+               .group = kService,
+               .caption = QStringLiteral("О программе"),
+               .hint = QStringLiteral("Сведения о программе"),
+               .icon = QStringLiteral("help-about"),
+               .run = [ctx] { showAbout(ctx); },
+               .menuPosition = 2});
+    table.add({.id = ids::settings,
+               .tab = kService,
+               .group = kService,
+               .caption = QStringLiteral("Настройки"),
+               .hint = QStringLiteral("Настройки программы"),
+               .icon = QStringLiteral("configure"),
+               .run = [&settings] { settings.exec(); },
+               .menuPosition = 0});
+    table.add({.id = ids::update,
+               .tab = kService,
+               .group = kService,
+               .caption = QStringLiteral("Обновление"),
+               .hint = QStringLiteral("Обновить программу и справочники"),
+               .icon = QStringLiteral("folder-sync"),
+               .run = [&updater] { updater.runUpdate(); },
+               .menuPosition = 1,
+               .menuEntryDisabled = true});
+    table.add({.id = ids::help,
+               .tab = kService,
+               .group = kService,
+               .caption = QStringLiteral("Справка"),
+               .hint = QStringLiteral("Открыть руководство пользователя"),
+               .icon = QStringLiteral("help-whatsthis"),
+               .run = [ctx] { openManual(ctx); },
+               .menuPosition = 3});
+    table.add({.id = ids::openProductSite,
+               .tab = kService,
+               .group = kService,
+               .caption = QStringLiteral("Сайт Valdor"),
+               .hint = QStringLiteral("Открыть сайт программы Valdor"),
+               .icon = QStringLiteral("home"),
+               .run = [ctx] { ctx.env.shell->open(QLatin1String(web::kProductUrl)); }});
 }

@@ -20,12 +20,23 @@ void manageObjects(const CommandContext &ctx) {
 
 void registerObjectCommands(CommandTable &table) {
     const CommandContext &ctx = table.context();
-    table.add({QStringLiteral("sB_editObjects"), kForm, kGroup, QStringLiteral("Менеджер объектов"),
-               QStringLiteral("Редактировать объекты"), QStringLiteral("view-list-tree"), Needs::Year, [ctx] {
+    table.add({.id = ids::manageObjects,
+               .tab = kForm,
+               .group = kGroup,
+               .caption = QStringLiteral("Менеджер объектов"),
+               .hint = QStringLiteral("Редактировать объекты"),
+               .icon = QStringLiteral("view-list-tree"),
+               .needs = Needs::Year,
+               .run = [ctx] {
                    ObjectsDialog manager(ctx.env, ctx.databases, ctx.selection, ctx.window);
                    manager.exec();
                }});
-    table.add({QStringLiteral("sB_pickObjects"), kForm, kGroup, QStringLiteral("Выбрать объект"),
-               QStringLiteral("Выбрать объекты"), QStringLiteral("edit-select"), Needs::Year,
-               [ctx] { manageObjects(ctx); }});
+    table.add({.id = ids::pickObject,
+               .tab = kForm,
+               .group = kGroup,
+               .caption = QStringLiteral("Выбрать объект"),
+               .hint = QStringLiteral("Выбрать объекты"),
+               .icon = QStringLiteral("edit-select"),
+               .needs = Needs::Year,
+               .run = [ctx] { manageObjects(ctx); }});
 }

@@ -27,50 +27,70 @@ void editYearRequisites(const CommandContext &ctx, const RpnTable &authorities) 
 
 void registerOrgCommands(CommandTable &table, const OrgWindows &w, const RpnTable &authorities) {
     const CommandContext &ctx = table.context();
-    table.add({QStringLiteral("sRB_orgControl"), kOrg, kOrg, QStringLiteral("Менеджер организаций"),
-               QStringLiteral("Выбрать, добавить или удалить организацию"), QStringLiteral("institution"),
-               Needs::Nothing, [w] {
+    table.add({.id = ids::manageOrganizations,
+               .tab = kOrg,
+               .group = kOrg,
+               .caption = QStringLiteral("Менеджер организаций"),
+               .hint = QStringLiteral("Выбрать, добавить или удалить организацию"),
+               .icon = QStringLiteral("institution"),
+               .run = [w] {
                    if (w.manager) w.manager->exec();
                }});
-    table.add({QStringLiteral("sBB_Edit"), kOrg, kEdit, QStringLiteral("Изменить"),
-               QStringLiteral("Изменить реквизиты организации"), QStringLiteral("document-edit"), Needs::Org,
-               [ctx] { editOrgRequisites(ctx); }});
+    table.add({.id = ids::editOrganization,
+               .tab = kOrg,
+               .group = kEdit,
+               .caption = QStringLiteral("Изменить"),
+               .hint = QStringLiteral("Изменить реквизиты организации"),
+               .icon = QStringLiteral("document-edit"),
+               .needs = Needs::Org,
+               .run = [ctx] { editOrgRequisites(ctx); }});
 
-    table.add({QStringLiteral("b_addYear"), kYear, kYears, QStringLiteral("Добавить\r\nгод"),
-               QStringLiteral("Добавить отчетный год"), QStringLiteral("appointment-new"), Needs::Org, [w] {
+    table.add({.id = ids::addYear,
+               .tab = kYear,
+               .group = kYears,
+               .caption = QStringLiteral("Добавить\r\nгод"),
+               .hint = QStringLiteral("Добавить отчетный год"),
+               .icon = QStringLiteral("appointment-new"),
+               .needs = Needs::Org,
+               .run = [w] {
                    if (w.addYear) w.addYear->exec();
                }});
     const MemTable *years = ctx.databases.years();
-    Command remove{QStringLiteral("b_delYear"),
-                   kYear,
-                   kYears,
-                   QStringLiteral("Удалить\r\nгод"),
-                   QStringLiteral("Удалить отчетный год со всеми его данными"),
-                   QStringLiteral("edit-delete-shred"),
-                   Needs::OrgAndYear,
+    table.add({.id = ids::deleteYear,
+               .tab = kYear,
+               .group = kYears,
+               .caption = QStringLiteral("Удалить\r\nгод"),
+               .hint = QStringLiteral("Удалить отчетный год со всеми его данными"),
+               .icon = QStringLiteral("edit-delete-shred"),
+               .needs = Needs::OrgAndYear,
+               .run =
                    [w] {
                        if (!w.deleteYear) return;
                        w.deleteYear->prepare();
                        w.deleteYear->exec();
-                   }};
-    remove.enabledWhen = [years] { return years->isOpen() && years->recordCount() >= 1; };
-    table.add(remove);
-    Command choose{QStringLiteral("sB_changeYear"),
-                   kYear,
-                   kYears,
-                   QStringLiteral("Установить год"),
-                   QStringLiteral("Выбрать текущий отчетный год"),
-                   QStringLiteral("go-jump"),
-                   Needs::OrgAndYear,
+                   },
+               .enabledWhen = [years] { return years->isOpen() && years->recordCount() >= 1; }});
+    table.add({.id = ids::changeYear,
+               .tab = kYear,
+               .group = kYears,
+               .caption = QStringLiteral("Установить год"),
+               .hint = QStringLiteral("Выбрать текущий отчетный год"),
+               .icon = QStringLiteral("go-jump"),
+               .needs = Needs::OrgAndYear,
+               .run =
                    [w] {
                        if (!w.chooseYear) return;
                        w.chooseYear->prepare();
                        w.chooseYear->exec();
-                   }};
-    // Offered when there is another year to choose.
-    choose.enabledWhen = [years] { return years->isOpen() && years->recordCount() > 1; };
-    table.add(choose);
-    table.add({QStringLiteral("sBB_YearEdit"), kYear, kEdit, QStringLiteral("Изменить"),
-               QStringLiteral("Изменить реквизиты отчетного года"), QStringLiteral("document-properties"),
-               Needs::OrgAndYear, [ctx, &authorities] { editYearRequisites(ctx, authorities); }});
+                   },
+               // Offered when there is another year to choose.
+               .enabledWhen = [years] { return years->isOpen() && years->recordCount() > 1; }});
+    table.add({.id = ids::editYear,
+               .tab = kYear,
+               .group = kEdit,
+               .caption = QStringLiteral("Изменить"),
+               .hint = QStringLiteral("Изменить реквизиты отчетного года"),
+               .icon = QStringLiteral("document-properties"),
+               .needs = Needs::OrgAndYear,
+               .run = [ctx, &authorities] { editYearRequisites(ctx, authorities); }});
 }

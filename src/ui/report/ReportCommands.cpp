@@ -21,34 +21,38 @@ void requireObject(const CommandContext &ctx) {
 
 void registerReportCommands(CommandTable &table, const RpnTable &authorities) {
     const CommandContext &ctx = table.context();
-    Command excel{QStringLiteral("sRB_exportToExcel"),
-                  kForm,
-                  kExport,
-                  QStringLiteral("Сформировать отчет в Excel"),
-                  QStringLiteral("Сформировать отчет в Excel"),
-                  QStringLiteral("financial-list"),
-                  Needs::Year,
-                  [ctx] { requireObject(ctx); }};
-    excel.enabledWhen = [] { return false; };
-    table.add(excel);
-    table.add({QStringLiteral("sB_OpenExcelDir"), kForm, kExport,
-               QStringLiteral("Открыть папку\r\nс отчетом"),
-               QStringLiteral("Открыть папку, содержащую отчеты"), QStringLiteral("document-open-folder"),
-               Needs::Year, [ctx] { openReportFolder(ctx); }});
-    Command xml{QStringLiteral("sRB_exportToXML"),
-                kForm,
-                kExport,
-                QStringLiteral("Сформировать отчет в XML"),
-                QStringLiteral("Сформировать отчет в XML"),
-                QStringLiteral("document-export"),
-                Needs::Year,
-                [ctx, &authorities] { exportXml(ctx, authorities); }};
-    // Offered while one object is shown.
-    xml.enabledWhen = [&sel = ctx.selection] { return sel.objectId() != 0; };
-    table.add(xml);
-    table.add({QStringLiteral("sSB_openRPN"), kForm, QStringLiteral("Веб ресурсы"),
-               QStringLiteral("Веб портал РПН\r\nприема отчетности "),
-               QStringLiteral("Открыть портал Росприроднадзора для приема отчетности"),
-               QStringLiteral("document-open-remote"), Needs::Nothing,
-               [ctx] { ctx.env.shell->open(QLatin1String(web::kPortalUrl)); }});
+    table.add({.id = ids::exportExcel,
+               .tab = kForm,
+               .group = kExport,
+               .caption = QStringLiteral("Сформировать отчет в Excel"),
+               .hint = QStringLiteral("Сформировать отчет в Excel"),
+               .icon = QStringLiteral("financial-list"),
+               .needs = Needs::Year,
+               .run = [ctx] { requireObject(ctx); },
+               .enabledWhen = [] { return false; }});
+    table.add({.id = ids::openReportFolder,
+               .tab = kForm,
+               .group = kExport,
+               .caption = QStringLiteral("Открыть папку\r\nс отчетом"),
+               .hint = QStringLiteral("Открыть папку, содержащую отчеты"),
+               .icon = QStringLiteral("document-open-folder"),
+               .needs = Needs::Year,
+               .run = [ctx] { openReportFolder(ctx); }});
+    table.add({.id = ids::exportXml,
+               .tab = kForm,
+               .group = kExport,
+               .caption = QStringLiteral("Сформировать отчет в XML"),
+               .hint = QStringLiteral("Сформировать отчет в XML"),
+               .icon = QStringLiteral("document-export"),
+               .needs = Needs::Year,
+               .run = [ctx, &authorities] { exportXml(ctx, authorities); },
+               // Offered while one object is shown.
+               .enabledWhen = [&sel = ctx.selection] { return sel.objectId() != 0; }});
+    table.add({.id = ids::openPortal,
+               .tab = kForm,
+               .group = QStringLiteral("Веб ресурсы"),
+               .caption = QStringLiteral("Веб портал РПН\r\nприема отчетности "),
+               .hint = QStringLiteral("Открыть портал Росприроднадзора для приема отчетности"),
+               .icon = QStringLiteral("document-open-remote"),
+               .run = [ctx] { ctx.env.shell->open(QLatin1String(web::kPortalUrl)); }});
 }

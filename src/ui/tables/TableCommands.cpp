@@ -16,66 +16,104 @@ const QString kWasteGroup = QStringLiteral("Управление отходам�
 
 void registerTableCommands(CommandTable &table, YearGrid &yearGrid, QuarterGrid &quarterGrid) {
     const CommandContext &ctx = table.context();
-    // Building the year and the carry-over are offered while neither runs.
-    auto oneRunAtATime = [](Command c) {
-        c.enabledWhen = tableruns::idle;
-        return c;
-    };
-    table.add(oneRunAtATime({QStringLiteral("sSB_MakeTable2TP"), kQuarters, QStringLiteral("Таблица 2-ТП"),
-                             QStringLiteral("Сформировать таблицу"),
-                             QStringLiteral("Рассчитать годовые выбросы на основе квартальных значений"),
-                             QStringLiteral("document-new-from-template"), Needs::Year,
-                             [&ctx] { tableruns::buildYearTable(ctx); }}));
+    table.add({.id = ids::buildYearTable,
+               .tab = kQuarters,
+               .group = QStringLiteral("Таблица 2-ТП"),
+               .caption = QStringLiteral("Сформировать таблицу"),
+               .hint = QStringLiteral("Рассчитать годовые выбросы на основе квартальных значений"),
+               .icon = QStringLiteral("document-new-from-template"),
+               .needs = Needs::Year,
+               .run = [&table] { tableruns::buildYearTable(table); }});
     // Commands whose work is still to come check the year and do nothing else.
-    Command import{QStringLiteral("sRB_ImportFromXML"),
-                   kQuarters,
-                   QStringLiteral("Импорт"),
-                   QStringLiteral("Импортировать из XML"),
-                   QStringLiteral("Импортировать квартальные данные из XML"),
-                   QStringLiteral("document-import"),
-                   Needs::Year};
-    import.enabledWhen = [] { return false;
-};
-table.add(import);
-table.addPanel(kQuarters, QStringLiteral("Импорт"), new QuarterSwitch(ctx.env, ctx.selection));
-// The quarterly grid checks the year itself.
-table.add({QStringLiteral("sSB_addGarbageQ"), kQuarters, kWasteGroup, QStringLiteral("Добавить отход"),
-           QStringLiteral("Добавить вещество в таблицу отходов"), QStringLiteral("document-new"),
-           Needs::Nothing, [&quarterGrid] { quarterGrid.addWaste(); }});
-table.add({QStringLiteral("sSB_delGarbageQ"), kQuarters, kWasteGroup, QStringLiteral("Удалить отход"),
-           QStringLiteral("Удалить выбранное вещество из таблицы отходов"), QStringLiteral("edit-delete"),
-           Needs::Nothing, [&quarterGrid] { quarterGrid.deleteWaste(); }});
-table.add({QStringLiteral("sSB_clearTableQ"), kQuarters, kWasteGroup, QStringLiteral("Очистить таблицу"),
-           QStringLiteral("Удалить все отходы квартала"), QStringLiteral("edit-reset"), Needs::Nothing,
-           [&quarterGrid] { quarterGrid.clearTable(); }});
-table.add({QStringLiteral("sSB_refreshQ"), kQuarters, kWasteGroup, QStringLiteral("Обновить"),
-           QStringLiteral("Прочитать таблицу квартала заново: показать изменения других пользователей (F5)"),
-           QStringLiteral("view-refresh"), Needs::Nothing, [&quarterGrid] { quarterGrid.refresh(); }});
-table.add({QStringLiteral("sSB_objectsNV"), kQuarters, kWasteGroup, QStringLiteral("Объекты НВ"),
-           QStringLiteral("Объекты негативного воздействия текущего квартала"), QStringLiteral("view-group"),
-           Needs::Year, [ctx] {
-               ImpactObjectsDialog form(ctx.env, ctx.databases, ctx.selection, ctx.window);
-               form.exec();
-           }});
+    table.add({.id = ids::importQuarters,
+               .tab = kQuarters,
+               .group = QStringLiteral("Импорт"),
+               .caption = QStringLiteral("Импортировать из XML"),
+               .hint = QStringLiteral("Импортировать квартальные данные из XML"),
+               .icon = QStringLiteral("document-import"),
+               .needs = Needs::Year,
+               .enabledWhen = [] { return false; }});
+    table.addPanel(kQuarters, QStringLiteral("Импорт"), new QuarterSwitch(ctx.env, ctx.selection));
+    // The quarterly grid checks the year itself.
+    table.add({.id = ids::addQuarterWaste,
+               .tab = kQuarters,
+               .group = kWasteGroup,
+               .caption = QStringLiteral("Добавить отход"),
+               .hint = QStringLiteral("Добавить вещество в таблицу отходов"),
+               .icon = QStringLiteral("document-new"),
+               .run = [&quarterGrid] { quarterGrid.addWaste(); }});
+    table.add({.id = ids::deleteQuarterWaste,
+               .tab = kQuarters,
+               .group = kWasteGroup,
+               .caption = QStringLiteral("Удалить отход"),
+               .hint = QStringLiteral("Удалить выбранное вещество из таблицы отходов"),
+               .icon = QStringLiteral("edit-delete"),
+               .run = [&quarterGrid] { quarterGrid.deleteWaste(); }});
+    table.add({.id = ids::clearQuarter,
+               .tab = kQuarters,
+               .group = kWasteGroup,
+               .caption = QStringLiteral("Очистить таблицу"),
+               .hint = QStringLiteral("Удалить все отходы квартала"),
+               .icon = QStringLiteral("edit-reset"),
+               .run = [&quarterGrid] { quarterGrid.clearTable(); }});
+    table.add({.id = ids::refreshQuarter,
+               .tab = kQuarters,
+               .group = kWasteGroup,
+               .caption = QStringLiteral("Обновить"),
+               .hint = QStringLiteral(
+                   "Прочитать таблицу квартала заново: показать изменения других пользователей (F5)"),
+               .icon = QStringLiteral("view-refresh"),
+               .run = [&quarterGrid] { quarterGrid.refresh(); }});
+    table.add({.id = ids::impactObjects,
+               .tab = kQuarters,
+               .group = kWasteGroup,
+               .caption = QStringLiteral("Объекты НВ"),
+               .hint = QStringLiteral("Объекты негативного воздействия текущего квартала"),
+               .icon = QStringLiteral("view-group"),
+               .needs = Needs::Year,
+               .run = [ctx] {
+                   ImpactObjectsDialog form(ctx.env, ctx.databases, ctx.selection, ctx.window);
+                   form.exec();
+               }});
 
-table.addPanel(kForm, QStringLiteral("Объекты захоронения"),
-               new BurialPanel(ctx.env, ctx.databases, ctx.selection));
-// The yearly grid checks the year and the view itself.
-table.add({QStringLiteral("b_addGarbage"), kForm, kWasteGroup, QStringLiteral("Добавить отход"),
-           QStringLiteral("Добавить вещество в таблицу отходов"), QStringLiteral("document-new"),
-           Needs::Nothing, [&yearGrid] { yearGrid.addWaste(); }});
-table.add({QStringLiteral("b_delGarbage"), kForm, kWasteGroup, QStringLiteral("Удалить отход"),
-           QStringLiteral("Удалить выбранное вещество из таблицы отходов"), QStringLiteral("edit-delete"),
-           Needs::Nothing, [&yearGrid] { yearGrid.deleteWaste(); }});
-table.add({QStringLiteral("sSB_clearTable"), kForm, kWasteGroup, QStringLiteral("Очистить таблицу"),
-           QStringLiteral("Удалить все отходы отчетного года"), QStringLiteral("edit-reset"), Needs::Nothing,
-           [&yearGrid] { yearGrid.clearTable(); }});
-table.add({QStringLiteral("sSB_refresh"), kForm, kWasteGroup, QStringLiteral("Обновить"),
-           QStringLiteral("Прочитать таблицу заново: показать изменения других пользователей (F5)"),
-           QStringLiteral("view-refresh"), Needs::Nothing, [&yearGrid] { yearGrid.refresh(); }});
-table.add(oneRunAtATime({QStringLiteral("sSB_fillFromPrevYear"), kForm, kWasteGroup,
-                         QStringLiteral("Остаток с прошлого года"),
-                         QStringLiteral("Перенести данные по отходам с прошлого года."),
-                         QStringLiteral("document-revert"), Needs::Year,
-                         [&ctx, &yearGrid] { tableruns::fillFromPreviousYear(ctx, yearGrid); }}));
+    table.addPanel(kForm, QStringLiteral("Объекты захоронения"),
+                   new BurialPanel(ctx.env, ctx.databases, ctx.selection));
+    // The yearly grid checks the year and the view itself.
+    table.add({.id = ids::addWaste,
+               .tab = kForm,
+               .group = kWasteGroup,
+               .caption = QStringLiteral("Добавить отход"),
+               .hint = QStringLiteral("Добавить вещество в таблицу отходов"),
+               .icon = QStringLiteral("document-new"),
+               .run = [&yearGrid] { yearGrid.addWaste(); }});
+    table.add({.id = ids::deleteWaste,
+               .tab = kForm,
+               .group = kWasteGroup,
+               .caption = QStringLiteral("Удалить отход"),
+               .hint = QStringLiteral("Удалить выбранное вещество из таблицы отходов"),
+               .icon = QStringLiteral("edit-delete"),
+               .run = [&yearGrid] { yearGrid.deleteWaste(); }});
+    table.add({.id = ids::clearYearTable,
+               .tab = kForm,
+               .group = kWasteGroup,
+               .caption = QStringLiteral("Очистить таблицу"),
+               .hint = QStringLiteral("Удалить все отходы отчетного года"),
+               .icon = QStringLiteral("edit-reset"),
+               .run = [&yearGrid] { yearGrid.clearTable(); }});
+    table.add(
+        {.id = ids::refreshYearTable,
+         .tab = kForm,
+         .group = kWasteGroup,
+         .caption = QStringLiteral("Обновить"),
+         .hint = QStringLiteral("Прочитать таблицу заново: показать изменения других пользователей (F5)"),
+         .icon = QStringLiteral("view-refresh"),
+         .run = [&yearGrid] { yearGrid.refresh(); }});
+    table.add({.id = ids::carryOver,
+               .tab = kForm,
+               .group = kWasteGroup,
+               .caption = QStringLiteral("Остаток с прошлого года"),
+               .hint = QStringLiteral("Перенести данные по отходам с прошлого года."),
+               .icon = QStringLiteral("document-revert"),
+               .needs = Needs::Year,
+               .run = [&table, &yearGrid] { tableruns::fillFromPreviousYear(table, yearGrid); }});
 }

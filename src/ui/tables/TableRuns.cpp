@@ -2,7 +2,6 @@
 
 #include "CarryOver.h"
 #include "Databases.h"
-#include "Ribbon.h"
 #include "Selection.h"
 #include "YearBuild.h"
 #include "common/Commands.h"
@@ -15,31 +14,12 @@
 #include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QScopeGuard>
-#include <QToolButton>
 
 using namespace balance;
 
 namespace tableruns {
 
 namespace {
-// Marks a run: no other command starts and both commands' buttons are disabled until it ends.
-class RunGuard {
-public:
-    explicit RunGuard(QWidget *window) : m_window(window) { setButtons(false); }
-    ~RunGuard() { setButtons(true); }
-    RunGuard(const RunGuard &) = delete;
-    RunGuard &operator=(const RunGuard &) = delete;
-
-private:
-    LongRun m_run;
-    void setButtons(bool enabled) {
-        for (const char *id : {kBuild, kCarryOver})
-            if (auto *b = m_window ? m_window->findChild<QToolButton *>(QLatin1String(id)) : nullptr)
-                b->setEnabled(enabled);
-    }
-    QWidget *m_window;
-};
-
 // Shown, and modal, from the first moment: the window repaints while the run works, and a
 // click on it must not reach a table the run is changing.
 void setupProgress(QProgressDialog &progress, bool cancellable) {
@@ -52,23 +32,13 @@ void setupProgress(QProgressDialog &progress, bool cancellable) {
     progress.show();
 }
 
-void showFormPage(QWidget *window) {
-    auto *ribbon = window ? window->findChild<Ribbon *>() : nullptr;
-    if (!ribbon) return;
-    for (int i = 0; i < ribbon->count(); ++i)
-        if (ribbon->tabText(i) == QStringLiteral("Форма 2-ТП (отходы)")) ribbon->setCurrentIndex(i);
-}
-
 void carryOver(const CommandContext &ctx, int previousYear);
 } // namespace
 
-bool idle() {
-    return !LongRun::active();
-}
-
 // Both run as commands: the command table has stored what was being typed and starts neither
 // while a long run is under way.
-void buildYearTable(const CommandContext &ctx) {
+void buildYearTable(CommandTable &table) {
+    const CommandContext &ctx = table.context();
     Selection &sel = ctx.selection;
     QSqlDatabase db = ctx.databases.dataConnection();
     if (yearbuild::count(db, sel.yearId()).quarterRows == 0) {
@@ -98,7 +68,7 @@ void buildYearTable(const CommandContext &ctx) {
     if (!backupBeforeChange(ctx.env, ctx.databases, ctx.window, QStringLiteral("формирование таблицы")))
         return;
 
-    RunGuard guard(ctx.window);
+    LongRun longRun(table);
     {
         QProgressDialog progress(QStringLiteral("Формирование таблицы…"), QString(), 0, 1, ctx.window);
         setupProgress(progress, false);
@@ -110,11 +80,13 @@ void buildYearTable(const CommandContext &ctx) {
     }
     sel.openYearObjects();
     sel.setObject(0);
-    showFormPage(ctx.window);
+    // The built table is shown where the yearly table's commands are.
+    table.showTabOf(ids::carryOver);
     sel.postNotice(QStringLiteral("Формирование таблицы успешно завершено"));
 }
 
-void fillFromPreviousYear(const CommandContext &ctx, YearGrid &grid) {
+void fillFromPreviousYear(CommandTable &table, YearGrid &grid) {
+    const CommandContext &ctx = table.context();
     Selection &sel = ctx.selection;
     if (sel.yearText().isEmpty()) return;
     QSqlDatabase db = ctx.databases.dataConnection();
@@ -131,7 +103,7 @@ void fillFromPreviousYear(const CommandContext &ctx, YearGrid &grid) {
             QStringLiteral("Сообщение"), QMessageBox::Ok | QMessageBox::Cancel,
             QMessageBox::Cancel) != QMessageBox::Ok)
         return;
-    RunGuard guard(ctx.window);
+    LongRun longRun(table);
     // A failed run reopens the table, so it shows what is stored.
     try {
         carryOver(ctx, *previous);

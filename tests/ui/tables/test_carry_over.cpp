@@ -138,10 +138,12 @@ TEST_F(CarryOverTest, FillsFromOneCounterpartAndAsChosenAmongSeveral) {
     onChoiceWindow({
         [this](PreviousRowDialog &form) {
             EXPECT_EQ(form.windowTitle(), "Выбор записи");
-            // While the run waits, neither long command is offered nor starts again (a box would
-            // fail the test).
+            // While the run waits, no command is offered, on the ribbon or in the menu, and
+            // neither long command starts again (a box would fail the test).
             EXPECT_FALSE(button("sSB_fillFromPrevYear")->isEnabled());
             EXPECT_FALSE(button("sSB_MakeTable2TP")->isEnabled());
+            EXPECT_FALSE(button("sB_Settings")->isEnabled());
+            EXPECT_FALSE(menuAction("Настройки")->isEnabled());
             press("sSB_fillFromPrevYear");
             press("sSB_MakeTable2TP");
             EXPECT_EQ(shown(form, "DBGridEh1"), QStringList{"Отход 92111001503/3|92111001503|3|0|702|white"});
@@ -177,6 +179,8 @@ TEST_F(CarryOverTest, FillsFromOneCounterpartAndAsChosenAmongSeveral) {
     EXPECT_DOUBLE_EQ(databases().yearRows()->valueAt(0, QStringLiteral("GARBAGEONSTARTPERIOD")).toDouble(),
                      5.5);
     EXPECT_TRUE(button("sSB_fillFromPrevYear")->isEnabled());
+    EXPECT_TRUE(menuAction("Настройки")->isEnabled());
+    EXPECT_FALSE(button("sRB_exportToExcel")->isEnabled()); // offered as before the run, not more
 }
 
 TEST_F(CarryOverTest, CancelKeepsTheRowsReachedAndLeavesTheOthers) {

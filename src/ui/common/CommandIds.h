@@ -1,0 +1,85 @@
+#pragma once
+// The ids of the ribbon's and the menu's commands. An id is also the objectName of the command's
+// ribbon button: tests and assistive tools find the buttons by it, so the values keep their old
+// spelling.
+#include <QLatin1String>
+
+namespace ids {
+
+// Organizations and reporting years.
+inline constexpr QLatin1String manageOrganizations{"sRB_orgControl"};
+inline constexpr QLatin1String editOrganization{"sBB_Edit"};
+inline constexpr QLatin1String addYear{"b_addYear"};
+inline constexpr QLatin1String deleteYear{"b_delYear"};
+inline constexpr QLatin1String changeYear{"sB_changeYear"};
+inline constexpr QLatin1String editYear{"sBB_YearEdit"};
+
+// The quarterly tables.
+inline constexpr QLatin1String buildYearTable{"sSB_MakeTable2TP"};
+inline constexpr QLatin1String importQuarters{"sRB_ImportFromXML"};
+inline constexpr QLatin1String addQuarterWaste{"sSB_addGarbageQ"};
+inline constexpr QLatin1String deleteQuarterWaste{"sSB_delGarbageQ"};
+inline constexpr QLatin1String clearQuarter{"sSB_clearTableQ"};
+inline constexpr QLatin1String refreshQuarter{"sSB_refreshQ"};
+inline constexpr QLatin1String impactObjects{"sSB_objectsNV"};
+
+// The yearly table.
+inline constexpr QLatin1String addWaste{"b_addGarbage"};
+inline constexpr QLatin1String deleteWaste{"b_delGarbage"};
+inline constexpr QLatin1String clearYearTable{"sSB_clearTable"};
+inline constexpr QLatin1String refreshYearTable{"sSB_refresh"};
+inline constexpr QLatin1String carryOver{"sSB_fillFromPrevYear"};
+
+// The report.
+inline constexpr QLatin1String exportExcel{"sRB_exportToExcel"};
+inline constexpr QLatin1String openReportFolder{"sB_OpenExcelDir"};
+inline constexpr QLatin1String exportXml{"sRB_exportToXML"};
+inline constexpr QLatin1String openPortal{"sSB_openRPN"};
+
+// The year's objects.
+inline constexpr QLatin1String manageObjects{"sB_editObjects"};
+inline constexpr QLatin1String pickObject{"sB_pickObjects"};
+
+// Service.
+inline constexpr QLatin1String about{"sB_About"};
+inline constexpr QLatin1String settings{"sB_Settings"};
+inline constexpr QLatin1String update{"sB_UpdateProgram"};
+inline constexpr QLatin1String help{"sB_Help"};
+inline constexpr QLatin1String openProductSite{"sSB_openValdor"};
+inline constexpr QLatin1String backups{"sB_Backups"};
+
+// Every id above: the program registers each of them, and no other.
+inline constexpr QLatin1String all[] = {
+    manageOrganizations,
+    editOrganization,
+    addYear,
+    deleteYear,
+    changeYear,
+    editYear,
+    buildYearTable,
+    importQuarters,
+    addQuarterWaste,
+    deleteQuarterWaste,
+    clearQuarter,
+    refreshQuarter,
+    impactObjects,
+    addWaste,
+    deleteWaste,
+    clearYearTable,
+    refreshYearTable,
+    carryOver,
+    exportExcel,
+    openReportFolder,
+    exportXml,
+    openPortal,
+    manageObjects,
+    pickObject,
+    about,
+    settings,
+    update,
+    help,
+    openProductSite,
+    backups,
+};
+
+} // namespace ids
