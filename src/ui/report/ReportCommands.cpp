@@ -4,19 +4,11 @@
 #include "common/Commands.h"
 #include "common/WebAddresses.h"
 #include "report/ExportXml.h"
+#include "report/PaperExport.h"
 
 namespace {
 const QString kForm = QStringLiteral("Форма 2-ТП (отходы)");
 const QString kExport = QStringLiteral("Экспорт");
-
-// A report is made for one object, never for the whole organization.
-void requireObject(const CommandContext &ctx) {
-    if (ctx.selection.objectId() == 0)
-        ctx.env.message(
-            ctx.window,
-            QStringLiteral("Нельзя выгрузить отчет по всей организации. Выберите конкретный объект."),
-            QStringLiteral("Ошибка"), QMessageBox::Critical);
-}
 } // namespace
 
 void registerReportCommands(CommandTable &table, const RpnTable &authorities) {
@@ -28,9 +20,14 @@ void registerReportCommands(CommandTable &table, const RpnTable &authorities) {
                   QStringLiteral("Сформировать отчет в Excel"),
                   QStringLiteral("financial-list"),
                   Needs::Year,
-                  [ctx] { requireObject(ctx); }};
-    excel.enabledWhen = [] { return false; };
+                  [ctx] { exportWorkbook(ctx); }};
     table.add(excel);
+    table.add({QStringLiteral("sRB_exportToPDF"), kForm, kExport, QStringLiteral("Сохранить в PDF"),
+               QStringLiteral("Сохранить форму 2-ТП (отходы) в PDF"), QStringLiteral("document-save-as"),
+               Needs::Year, [ctx] { exportPdf(ctx); }});
+    table.add({QStringLiteral("sRB_print"), kForm, kExport, QStringLiteral("Печать"),
+               QStringLiteral("Просмотреть и напечатать форму 2-ТП (отходы)"),
+               QStringLiteral("document-print"), Needs::Year, [ctx] { printForm(ctx); }});
     table.add({QStringLiteral("sB_OpenExcelDir"), kForm, kExport,
                QStringLiteral("Открыть папку\r\nс отчетом"),
                QStringLiteral("Открыть папку, содержащую отчеты"), QStringLiteral("document-open-folder"),
