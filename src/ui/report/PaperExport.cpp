@@ -136,6 +136,11 @@ ExportResult runPaperExport(PaperKind kind, const ExportSubject &subject, const 
     }
     try {
         const paper::Form form = paperForm(subject, setup.db);
+        // The object vanished after the checks (deleted on another workstation).
+        if (form.sheets.isEmpty()) {
+            answer(objectLostStep());
+            return result;
+        }
         for (const paper::Sheet &sheet : form.sheets)
             for (const paper::Line &line : sheet.lines)
                 for (int g = 0; g < balance::kGraphs; ++g)
