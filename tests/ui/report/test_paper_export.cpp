@@ -98,13 +98,15 @@ protected:
             const int r = sheet.rowOf(labels[c]);
             ASSERT_GT(r, 0) << labels[c].toStdString();
             const QString ofClass = c < 5 ? QStringLiteral(" and DANGERCLASS = %1").arg(c + 1) : QString();
+            QStringList sums;
+            for (const QString &column : columns)
+                sums << QStringLiteral("coalesce(sum(%1), 0)").arg(column);
+            QSqlQuery q =
+                selectSql(data(), QStringLiteral("select ") + sums.join(u',') +
+                                      QStringLiteral(" from \"2TP\" where ID_YEAR = 7") + where + ofClass);
+            ASSERT_TRUE(q.next());
             for (int g = 0; g < balance::kGraphs; ++g) {
-                const double sum =
-                    selectValue(data(),
-                                QStringLiteral("select coalesce(sum(%1), 0) from \"2TP\" where ID_YEAR = 7")
-                                        .arg(columns[g]) +
-                                    where + ofClass)
-                        .toDouble();
+                const double sum = q.value(g).toDouble();
                 const paperread::Cell cell = sheet.at(paperread::column(3 + g), r);
                 EXPECT_TRUE(cell.numeric);
                 EXPECT_DOUBLE_EQ(cell.number, sum) << labels[c].toStdString() << ", graph " << g + 1;
