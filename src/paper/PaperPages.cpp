@@ -12,15 +12,14 @@ namespace paper {
 
 namespace {
 
-// A font with Cyrillic letters that the PDF writer embeds; DejaVu comes with the program's packages.
+// A font with Cyrillic letters that the PDF writer embeds: Debian's DejaVu Sans (fonts-dejavu-core),
+// loaded from its file so that no font configuration can put another in its place.
 QString fontFamily() {
     static const QString family = [] {
-        for (const char *file : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}) {
-            const int id = QFontDatabase::addApplicationFont(QString::fromUtf8(file));
-            if (id >= 0 && !QFontDatabase::applicationFontFamilies(id).isEmpty())
-                return QFontDatabase::applicationFontFamilies(id).first();
-        }
-        return QStringLiteral("DejaVu Sans");
+        const int id = QFontDatabase::addApplicationFont(
+            QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+        const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+        return families.isEmpty() ? QStringLiteral("DejaVu Sans") : families.first();
     }();
     return family;
 }
