@@ -1,11 +1,12 @@
-// The XML export of one object of 5 000 rows, next to the raw database cost of the same rows: a
-// plain SELECT of the object's rows reading every column. The export runs as the terminal command
+// The XML export and the workbook of one object of 5 000 rows, next to the raw database cost of the same
+// rows: a plain SELECT of the object's rows reading every column. The export runs as the terminal command
 // runs it: the checks over the year, the object, the rows, the document and the file.
 #include "BalanceRules.h"
 #include "Db.h"
 #include "RpnTable.h"
 #include "SqlText.h"
 #include "report/ExportXml.h"
+#include "report/PaperExport.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -112,8 +113,21 @@ void ExportObject(benchmark::State &state) {
     }
 }
 
+// The same object's workbook ("Сформировать отчет в Excel"), checks and totals included.
+void ExportWorkbook(benchmark::State &state) {
+    Fixture &f = fixture();
+    const report::ExportSetup setup{f.db, f.dir.path(), {}, [] { return QDateTime::currentDateTime(); }};
+    for (auto _ : state) {
+        const report::ExportResult result = report::runPaperExport(
+            report::PaperKind::Workbook, f.subject, setup, [](const report::ExportStep &) { return true; });
+        if (result.outcome != report::ExportOutcome::Written)
+            state.SkipWithError("the workbook was not written");
+    }
+}
+
 BENCHMARK(RawSelect)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExportObject)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExportWorkbook)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "UserSettings.h"
 #include "common/ErrorBoundary.h"
 #include "report/ExportXml.h"
+#include "report/PaperExport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,6 +31,8 @@ const char *const kUsage =
     "  valdor2tp list            организации, годы и объекты с их ключами\n"
     "  valdor2tp export-xml --org КЛЮЧ --year ГОД --object КЛЮЧ [--out ПАПКА] [--yes]\n"
     "                            сформировать отчет в XML по объекту\n"
+    "  valdor2tp export-xlsx …   с теми же ключами: отчет в Excel (--object 0: вся организация)\n"
+    "  valdor2tp export-pdf …    с теми же ключами: отчет в PDF (--object 0: вся организация)\n"
     "  valdor2tp version         версия программы\n";
 
 // A usage error: the message, then how the commands are called.
@@ -121,7 +124,7 @@ struct ExportArgs {
 };
 
 // Nullopt after telling what is wrong.
-std::optional<ExportArgs> parseExport(const QStringList &args, QTextStream &err) {
+std::optional<ExportArgs> parseExport(const QStringList &args, QTextStream &err, bool wholeAllowed) {
     ExportArgs a;
     for (int i = 0; i < args.size(); ++i) {
         const QString &name = args[i];
@@ -162,7 +165,7 @@ std::optional<ExportArgs> parseExport(const QStringList &args, QTextStream &err)
             return std::nullopt;
         }
     // The window's 0 stands for the whole organization, which has no report of its own.
-    if (*a.object == 0) {
+    if (*a.object == 0 && !wholeAllowed) {
         refuse(err, QStringLiteral("Ключ --object должен указывать объект: отчет формируется по объекту "
                                    "(ключи объектов выводит команда list)."));
         return std::nullopt;
@@ -188,9 +191,10 @@ bool answer(const report::ExportStep &step, bool yes, QTextStream &err) {
     return yes;
 }
 
+// The XML report, or with `paper` the workbook or the PDF of the same form.
 int exportXml(const QStringList &args, const QString &programDir, const std::function<QDateTime()> &clock,
-              QTextStream &out, QTextStream &err) {
-    const std::optional<ExportArgs> a = parseExport(args, err);
+              QTextStream &out, QTextStream &err, std::optional<report::PaperKind> paper = std::nullopt) {
+    const std::optional<ExportArgs> a = parseExport(args, err, paper.has_value());
     if (!a) return Refused;
     Database base;
     if (!base.open(programDir, err)) return Refused;
@@ -210,7 +214,7 @@ int exportXml(const QStringList &args, const QString &programDir, const std::fun
     subject.year = *a->year;
     subject.yearRequisites = year->requisites;
     subject.objectId = *a->object;
-    if (reportdata::objectYear(db, subject.objectId) != subject.yearId)
+    if (subject.objectId != 0 && reportdata::objectYear(db, subject.objectId) != subject.yearId)
         return notFound(err,
                         QStringLiteral("Объект с ключом %1 не относится к отчетному году %2 организации с "
                                        "ключом %3.")
@@ -223,9 +227,11 @@ int exportXml(const QStringList &args, const QString &programDir, const std::fun
     setup.keepEarlierReports = true;
     const RpnTable authorities;
     const bool yes = a->yes;
-    const report::ExportResult result =
-        report::runExport(subject, setup, authorities,
-                          [yes, &err](const report::ExportStep &step) { return answer(step, yes, err); });
+    const report::StepAnswer answering = [yes, &err](const report::ExportStep &step) {
+        return answer(step, yes, err);
+    };
+    const report::ExportResult result = paper ? report::runPaperExport(*paper, subject, setup, answering)
+                                              : report::runExport(subject, setup, authorities, answering);
     if (result.outcome != report::ExportOutcome::Written) return Stopped;
     out << QDir::toNativeSeparators(result.filePath) << '\n';
     return Written;
@@ -237,6 +243,10 @@ bool wanted(int argc, char **argv) {
     return argc > 1 && argv[1][0] != '-';
 }
 
+bool drawsPages(int argc, char **argv) {
+    return argc > 1 && qstrcmp(argv[1], "export-pdf") == 0;
+}
+
 int run(const QStringList &args, const QString &programDir, const std::function<QDateTime()> &clock,
         QTextStream &out, QTextStream &err) {
     const QString command = args.value(0);
@@ -244,6 +254,10 @@ int run(const QStringList &args, const QString &programDir, const std::function<
     try {
         if (command == QLatin1String("list")) return list(rest, programDir, out, err);
         if (command == QLatin1String("export-xml")) return exportXml(rest, programDir, clock, out, err);
+        if (command == QLatin1String("export-xlsx"))
+            return exportXml(rest, programDir, clock, out, err, report::PaperKind::Workbook);
+        if (command == QLatin1String("export-pdf"))
+            return exportXml(rest, programDir, clock, out, err, report::PaperKind::Pdf);
         // The update runs a delivered program with this command before it takes the running one's
         // place: it needs neither a display nor a database.
         if (command == QLatin1String("version")) {

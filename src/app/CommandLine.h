@@ -18,6 +18,9 @@ enum Status {
 // True when the arguments name a terminal command rather than start the window (Qt's own
 // options begin with a hyphen and still start the window).
 bool wanted(int argc, char **argv);
+// True for a command that draws pages (export-pdf): it needs fonts, which only a GUI application
+// has; it runs on the offscreen platform, still without a display.
+bool drawsPages(int argc, char **argv);
 
 // Runs the command in `args` (without the program's name) on the databases in `programDir`.
 int run(const QStringList &args, const QString &programDir, const std::function<QDateTime()> &clock,

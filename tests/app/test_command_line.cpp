@@ -361,3 +361,58 @@ TEST_F(GoldenExport, AnObjectWithoutRowsOfASoleProprietor) {
     }
     expectGolden("object_without_rows.xml", "5");
 }
+
+// The form on paper from a terminal: the same keys, outputs and statuses as export-xml; the whole
+// organization (--object 0) has a workbook and a PDF of its own.
+TEST_F(CommandLine, ExportsTheWorkbookAndThePdfLikeTheXml) {
+    const QString base = reportPath().chopped(int(QStringLiteral("xml").size()));
+    int calls = 0; // a clock that moves on after the second export's first look at it
+    t.env.clock = [&calls] {
+        return QDateTime(QDate(2026, 12, 12), QTime(14, 3, 27).addSecs(std::max(0, calls++ - 1)));
+    };
+    for (const char *kind : {"xlsx", "pdf"}) {
+        SCOPED_TRACE(kind);
+        calls = 0;
+        QStringList args = exportArgs();
+        args[0] = QStringLiteral("export-") + QLatin1String(kind);
+        ASSERT_EQ(run(args), cli::Written) << err.toStdString();
+        EXPECT_EQ(out, base + QLatin1String(kind) + u'\n');
+        EXPECT_TRUE(err.contains(QStringLiteral("Будет сформирован отчет по объекту:")));
+        ASSERT_TRUE(QFile::exists(out.trimmed()));
+        // A script's second export in the same second keeps the first.
+        ASSERT_EQ(run(args), cli::Written) << err.toStdString();
+        EXPECT_NE(out, base + QLatin1String(kind) + u'\n');
+        EXPECT_TRUE(QFile::exists(out.trimmed()));
+
+        args[6] = QStringLiteral("0");
+        ASSERT_EQ(run(args), cli::Written) << err.toStdString();
+        EXPECT_TRUE(QFile::exists(out.trimmed()));
+        args[6] = QStringLiteral("4"); // an object of another year
+        EXPECT_EQ(run(args), cli::Refused);
+        EXPECT_EQ(run({args[0], QStringLiteral("--org"), QStringLiteral("1")}), cli::Refused);
+    }
+}
+
+// The real program draws the PDF without any display.
+TEST_F(CommandLine, ThePdfNeedsNoDisplay) {
+    const QString program = t.file(QStringLiteral("valdor2tp"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VALDOR_EXECUTABLE), program));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(name));
+    process.setProcessEnvironment(environment);
+    QStringList args = exportArgs() << QStringLiteral("--yes");
+    args[0] = QStringLiteral("export-pdf");
+    process.start(program, args);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), cli::Written) << process.readAllStandardError().toStdString();
+    const QString written = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    ASSERT_TRUE(written.endsWith(QStringLiteral(".pdf")));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {written, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString pdf = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(pdf.contains(QStringLiteral("7707083893")));
+    EXPECT_TRUE(pdf.contains(QStringLiteral("4 71 101 01 52 1")));
+}

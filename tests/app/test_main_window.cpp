@@ -32,7 +32,7 @@ TEST_F(MainWindowTest, StartsInvisibleWithItsCreationState) {
     EXPECT_EQ(child<Ribbon>("sMenu")->tabText(0), QStringLiteral("Valdor 2-ТП (отходы)   "));
     EXPECT_EQ(child<Ribbon>("sMenu")->currentIndex(), 1);
     EXPECT_EQ(child<QStackedWidget>("sCentralArea")->currentIndex(), 0);
-    EXPECT_FALSE(button("sRB_exportToExcel")->isEnabled());
+    EXPECT_FALSE(button("sRB_exportToXML")->isEnabled());
     EXPECT_FALSE(menuAction("Обновление")->isEnabled());
     EXPECT_TRUE(button("sB_UpdateProgram")->isEnabled());
     EXPECT_FALSE(field("DBNumberEditEhNumber")->isEnabled());
@@ -174,15 +174,17 @@ TEST_F(MainWindowTest, CommandsReportAMissingSelectionAndDoNothingElse) {
     }
 }
 
-TEST_F(MainWindowTest, ReportCommandsRefuseTheWholeOrganizationView) {
+TEST_F(MainWindowTest, TheXmlReportRefusesTheWholeOrganizationViewTheWorkbookTakesIt) {
     connectDatabases({"insert into Organizations (Name) values ('A')",
                       "insert into Years (ID_ORG, \"YEAR\") select \"_ID_ORG\", 2020 from Organizations"});
     manager().chooseOrg();
     ASSERT_NE(sel().yearId(), -1);
-    t.boxes.answers = {QMessageBox::Ok, QMessageBox::Ok};
+    t.boxes.answers = {QMessageBox::Ok, QMessageBox::Cancel};
     press("sRB_exportToXML");
     press("sRB_exportToExcel");
-    EXPECT_EQ(t.boxes.texts(), (QStringList{kWholeOrg, kWholeOrg}));
+    EXPECT_EQ(t.boxes.texts(),
+              (QStringList{kWholeOrg,
+                           QStringLiteral("Отчет в Excel успешно сформирован. Открыть папку с отчетом?")}));
     EXPECT_EQ(t.boxes.shown[0].icon, QMessageBox::Critical);
 }
 

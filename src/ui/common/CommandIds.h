@@ -32,6 +32,8 @@ inline constexpr QLatin1String carryOver{"sSB_fillFromPrevYear"};
 
 // The report.
 inline constexpr QLatin1String exportExcel{"sRB_exportToExcel"};
+inline constexpr QLatin1String exportPdf{"sRB_exportToPDF"};
+inline constexpr QLatin1String print{"sRB_print"};
 inline constexpr QLatin1String openReportFolder{"sB_OpenExcelDir"};
 inline constexpr QLatin1String exportXml{"sRB_exportToXML"};
 inline constexpr QLatin1String openPortal{"sSB_openRPN"};
@@ -69,6 +71,8 @@ inline constexpr QLatin1String all[] = {
     refreshYearTable,
     carryOver,
     exportExcel,
+    exportPdf,
+    print,
     openReportFolder,
     exportXml,
     openPortal,

@@ -4,19 +4,11 @@
 #include "common/Commands.h"
 #include "common/WebAddresses.h"
 #include "report/ExportXml.h"
+#include "report/PaperExport.h"
 
 namespace {
 const QString kForm = QStringLiteral("Форма 2-ТП (отходы)");
 const QString kExport = QStringLiteral("Экспорт");
-
-// A report is made for one object, never for the whole organization.
-void requireObject(const CommandContext &ctx) {
-    if (ctx.selection.objectId() == 0)
-        ctx.env.message(
-            ctx.window,
-            QStringLiteral("Нельзя выгрузить отчет по всей организации. Выберите конкретный объект."),
-            QStringLiteral("Ошибка"), QMessageBox::Critical);
-}
 } // namespace
 
 void registerReportCommands(CommandTable &table, const RpnTable &authorities) {
@@ -28,8 +20,23 @@ void registerReportCommands(CommandTable &table, const RpnTable &authorities) {
                .hint = QStringLiteral("Сформировать отчет в Excel"),
                .icon = QStringLiteral("financial-list"),
                .needs = Needs::Year,
-               .run = [ctx] { requireObject(ctx); },
-               .enabledWhen = [] { return false; }});
+               .run = [ctx] { exportWorkbook(ctx); }});
+    table.add({.id = ids::exportPdf,
+               .tab = kForm,
+               .group = kExport,
+               .caption = QStringLiteral("Сохранить в PDF"),
+               .hint = QStringLiteral("Сохранить форму 2-ТП (отходы) в PDF"),
+               .icon = QStringLiteral("document-save-as"),
+               .needs = Needs::Year,
+               .run = [ctx] { exportPdf(ctx); }});
+    table.add({.id = ids::print,
+               .tab = kForm,
+               .group = kExport,
+               .caption = QStringLiteral("Печать"),
+               .hint = QStringLiteral("Просмотреть и напечатать форму 2-ТП (отходы)"),
+               .icon = QStringLiteral("document-print"),
+               .needs = Needs::Year,
+               .run = [ctx] { printForm(ctx); }});
     table.add({.id = ids::openReportFolder,
                .tab = kForm,
                .group = kExport,

@@ -180,7 +180,8 @@ TEST_F(CarryOverTest, FillsFromOneCounterpartAndAsChosenAmongSeveral) {
                      5.5);
     EXPECT_TRUE(button("sSB_fillFromPrevYear")->isEnabled());
     EXPECT_TRUE(menuAction("Настройки")->isEnabled());
-    EXPECT_FALSE(button("sRB_exportToExcel")->isEnabled()); // offered as before the run, not more
+    // Offered as before the run, not more.
+    EXPECT_EQ(button("sRB_exportToXML")->isEnabled(), sel().objectId() != 0);
 }
 
 TEST_F(CarryOverTest, CancelKeepsTheRowsReachedAndLeavesTheOthers) {
