@@ -83,6 +83,10 @@ QVariant selectValue(QSqlDatabase db, const QString &statement, const QVariantLi
     return q.next() ? q.value(0) : QVariant();
 }
 
+QString filledText(const QString &text) {
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 namespace {
 // Database handles of served connections: their transactions get kServedTpb.
 std::mutex servedMutex;
