@@ -16,12 +16,12 @@ protected:
         QString error;
         ASSERT_TRUE(databases.openService(t.file(QStringLiteral("2TP_SERVICE.FDB")), &error))
             << error.toStdString();
-        // A small catalogue, so it is read whole quickly.
+        // Beside the shipped catalogue: names that begin with "QZX", which no shipped name has,
+        // keep these rows apart.
         for (const char *statement : {
-                 "delete from FKKO_2014",
-                 "insert into FKKO_2014 (FKKO, NAME) values ('4 11 --', 'Отходы \"д''Арк\"; --')",
-                 "insert into FKKO_2014 (FKKO, NAME) values ('41100000000', 'Отходы бумаги')",
-                 "insert into FKKO_2014 (FKKO, NAME) values ('73100000000', 'Мусор')",
+                 "insert into FKKO_2014 (FKKO, NAME) values ('991 --', 'QZXотходы \"д''Арк\"; --')",
+                 "insert into FKKO_2014 (FKKO, NAME) values ('99100000000', 'QZXотходы бумаги')",
+                 "insert into FKKO_2014 (FKKO, NAME) values ('99200000000', 'QZXмусор')",
              })
             execSql(service(), QString::fromUtf8(statement));
     }
@@ -34,6 +34,9 @@ protected:
         codes.sort();
         return codes;
     }
+    int catalogueSize() {
+        return selectValue(service(), QStringLiteral("select count(*) from FKKO_2014")).toInt();
+    }
     TestEnv t;
     Databases databases;
 };
@@ -44,19 +47,20 @@ TEST_F(ReferenceLists, TheDatabasesCatalogueSearchTakesTextsLiterally) {
         const char *code, *name;
         QStringList codes;
     } cases[] = {
-        {"", "", {QStringLiteral("4 11 --"), QStringLiteral("41100000000"), QStringLiteral("73100000000")}},
-        {"", "ОТХОДЫ", {QStringLiteral("4 11 --"), QStringLiteral("41100000000")}},
-        {"", "д'Арк\"; --", {QStringLiteral("4 11 --")}},
-        {"", "'", {QStringLiteral("4 11 --")}},
+        {"", "qzx", {QStringLiteral("991 --"), QStringLiteral("99100000000"), QStringLiteral("99200000000")}},
+        {"", "QZXОТХОДЫ", {QStringLiteral("991 --"), QStringLiteral("99100000000")}}, // letter case ignored
+        {"", "д'Арк\"; --", {QStringLiteral("991 --")}},
         {"", "' or ''='", {}},
-        {"7 31", "", {QStringLiteral("73100000000")}}, // blanks in a typed code are dropped
-        {"411", "бумаг", {QStringLiteral("41100000000")}},
-        {"411", "Мусор", {}},
+        {"99 2000", "qzx", {QStringLiteral("99200000000")}}, // blanks in a typed code are dropped
+        {"991", "qzxотходы бумаг", {QStringLiteral("99100000000")}},
+        {"991", "qzxмусор", {}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(found(QString::fromUtf8(c.code), QString::fromUtf8(c.name)), c.codes)
             << c.code << " " << c.name;
-    EXPECT_EQ(found(QString(), QString()).size(), 3); // no text at all matches all, as an empty one
+    // Empty texts match every row, and no text at all the same.
+    EXPECT_EQ(found(QStringLiteral(""), QStringLiteral("")).size(), catalogueSize());
+    EXPECT_EQ(found(QString(), QString()).size(), catalogueSize());
 }
 
 TEST_F(ReferenceLists, ThePickersListsAreReadWholeAndKnownAsSuch) {
@@ -65,7 +69,7 @@ TEST_F(ReferenceLists, ThePickersListsAreReadWholeAndKnownAsSuch) {
     EXPECT_FALSE(catalogue::allOpen(*base)); // not yet read
     base->open();
     EXPECT_TRUE(catalogue::allOpen(*base));
-    EXPECT_EQ(base->recordCount(), 3);
+    EXPECT_EQ(base->recordCount(), catalogueSize());
 
     MemTable *okoguCodes = databases.okoguCodes();
     okogu::selectAll(*okoguCodes);
