@@ -1,6 +1,7 @@
 // One keystroke in the waste picker's name search over the whole waste catalogue the program ships
 // (data/fkko.tsv, 9 083 rows once the damaged ones are skipped), next to the raw cost of the same
 // "containing" statement read with a plain query in the same run.
+#include "CatalogueStore.h"
 #include "Databases.h"
 #include "Db.h"
 #include "DbBuild.h"
@@ -90,9 +91,7 @@ void RawContaining(benchmark::State &state) {
         QSqlDatabase db = QSqlDatabase::database(QStringLiteral("raw"));
         int i = 0;
         for (auto _ : state) {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            if (!q.exec(catalogueSearchSql(QString(), kTexts[i++ % kTexts.size()]))) qFatal("select failed");
+            QSqlQuery q = catalogue::search(db, QString(), kTexts[i++ % kTexts.size()]);
             const int columns = q.record().count();
             while (q.next()) {
                 for (int c = 0; c < columns; ++c)

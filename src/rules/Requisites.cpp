@@ -14,10 +14,6 @@ int checkDigit(const QString &digits, std::initializer_list<int> weights) {
     return sum % 11 % 10;
 }
 
-QVariant dateValue(const QDate &d) {
-    return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
-}
-
 QString problem(const char *field, const char *what) {
     return QStringLiteral("Поле {%1}: %2").arg(QString::fromUtf8(field), QString::fromUtf8(what));
 }
@@ -27,23 +23,6 @@ void addProblem(FormProblems &p, const char *column, const char *field, const ch
     p.fields << QString::fromLatin1(column);
 }
 
-FieldValue textValue(const char *column, const char *label, const QString &value) {
-    return FieldValue{QLatin1String(column), QString::fromUtf8(label), value};
-}
-
-// The form codes, which the organization and each of its years keep alike.
-template <class Requisites> FieldValues codeValues(const Requisites &r) {
-    return {
-        textValue("OKPO", "Код организации по ОКПО", r.okpo),
-        textValue("OKVED", "Код вида деятельности по ОКВЭД", r.okved),
-        textValue("OKONH", "Код отрасли по ОКОНХ", r.okonh),
-        textValue("OKATO", "Код территории по ОКАТО", r.okato),
-        textValue("OKTMO", "Код территории по ОКТМО", r.oktmo),
-        textValue("OKOGU", "Код министерства, органа управления по ОКОГУ", r.okogu),
-        textValue("OKOPF", "Код организационно-правовой формы по ОКОПФ", r.okopf),
-        textValue("OKFS", "Код формы собственности по ОКФС", r.okfs),
-    };
-}
 } // namespace
 
 bool CheckINN(const QString &inn) {
@@ -99,29 +78,6 @@ QStringList orgProblems(const OrgRequisites &r) {
     return orgFormProblems(r).texts;
 }
 
-FieldValues orgRequisiteValues(const OrgRequisites &r) {
-    const auto text = textValue;
-    auto flag = [](bool on) { return QVariant(on ? 1 : 0); };
-    return FieldValues{
-               text("NAME", "Наименование организации", r.name),
-               text("SNAME", "Краткое наименование", r.shortName),
-               text("INN", "ИНН организации", r.inn),
-               text("KPP", "КПП организации", r.kpp),
-               {QStringLiteral("ADDJ_INDEX"), QStringLiteral("Индекс"), indexValue(r.index)},
-               text("ADDRESS", "Адрес (район/насел. пункт)", r.address),
-               text("ADDJ_STREET", "Улица, № дома, корпус", r.street),
-               text("DIRECTOR", "Руководитель организации", r.director),
-               text("PHONENUMBER", "Телефон", r.phone),
-               {QStringLiteral("ORG_SCALE"), QStringLiteral("Размер и численность"), r.scale},
-               // A cleared date is stored as empty: leaving the column alone would bring the old date back.
-               {QStringLiteral("REG_DATE"), QStringLiteral("Дата регистрации"), dateValue(r.regDate)},
-               {QStringLiteral("FINDIVID"), QStringLiteral("Иностранное физ. лицо"), flag(r.individual)},
-               {QStringLiteral("SEP_DIV"), QStringLiteral("Обособленное подразделение"),
-                flag(r.separateDivision)},
-           } +
-           codeValues(r);
-}
-
 FormProblems yearFormProblems(const YearRequisites &r) {
     FormProblems p;
     auto add = [&p](const char *column, const char *field, const char *what) {
@@ -156,28 +112,6 @@ FormProblems yearFormProblems(const YearRequisites &r) {
 
 QStringList yearProblems(const YearRequisites &r) {
     return yearFormProblems(r).texts;
-}
-
-FieldValues yearRequisiteValues(const YearRequisites &r) {
-    const auto text = textValue;
-    FieldValues v{
-        text("ADDRESS", "Адрес", r.address),
-        {QStringLiteral("ADDJ_INDEX"), QStringLiteral("Индекс"), indexValue(r.index)},
-        text("ADDJ_STREET", "Улица, № дома, корпус", r.street),
-        text("PHONENUMBER", "Телефон", r.phone),
-        text("DIRECTOR", "Руководитель организации", r.director),
-        text("EDOC_ID", "Электронный ид. отчета", r.edocId),
-        text("ROSPRIR", "Орган РПН", r.authority),
-    };
-    v += codeValues(r);
-    v += FieldValues{
-        text("COMPILEDFORMPOST", "Должность", r.compilerPost),
-        text("COMPILEDFORMNAME", "ФИО", r.compilerName),
-        text("COMPILERPHONE", "Номер телефона", r.compilerPhone),
-        // A cleared date is stored as empty, as in the organization's requisites.
-        {QStringLiteral("DOCUMENTDATE"), QStringLiteral("Дата заполнения"), dateValue(r.documentDate)},
-    };
-    return v;
 }
 
 int parseYear(const QString &text) {

@@ -1,6 +1,6 @@
 #pragma once
 // Rules of the requisites dialogs: the INN and KPP checks, the problems a form lists before
-// saving, and the fields that store organization and year requisites.
+// saving, and the requisites as the forms hold them.
 #include "FieldValue.h"
 
 #include <QDate>
@@ -37,8 +37,6 @@ struct FormProblems {
 };
 FormProblems orgFormProblems(const OrgRequisites &r);
 QStringList orgProblems(const OrgRequisites &r); // the texts of orgFormProblems
-// Every stored field of the organization's requisites, with the value the form gives it.
-FieldValues orgRequisiteValues(const OrgRequisites &r);
 
 struct YearRequisites {
     QString index, address, street, phone, director, edocId, authority;
@@ -48,8 +46,6 @@ struct YearRequisites {
 };
 FormProblems yearFormProblems(const YearRequisites &r);
 QStringList yearProblems(const YearRequisites &r); // the texts of yearFormProblems
-// Every stored field of the year's requisites, with the value the form gives it.
-FieldValues yearRequisiteValues(const YearRequisites &r);
 
 // Adding a year: the year text read as a number, -1 when it is not one.
 int parseYear(const QString &text);

@@ -83,6 +83,10 @@ QVariant selectValue(QSqlDatabase db, const QString &statement, const QVariantLi
     return q.next() ? q.value(0) : QVariant();
 }
 
+QString filledText(const QString &text) {
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 namespace {
 // Database handles of served connections: their transactions get kServedTpb.
 std::mutex servedMutex;
@@ -369,6 +373,7 @@ void createFirebirdDatabase(const FirebirdTarget &target) {
     ISC_STATUS_ARRAY status{};
     isc_db_handle handle = 0;
     isc_tr_handle tr = 0;
+    // CREATE DATABASE takes no parameters: the file, user and password go in as quoted literals.
     QString statement = QStringLiteral("CREATE DATABASE ") + QuoteSqlText(target.displayName()) +
                         QStringLiteral(" USER ") + QuoteSqlText(target.user);
     if (!target.password.isEmpty()) statement += QStringLiteral(" PASSWORD ") + QuoteSqlText(target.password);

@@ -51,6 +51,10 @@ QSqlQuery selectSql(QSqlDatabase db, const QString &statement, const QVariantLis
 // The first column of the first row, or an invalid QVariant when there is no row.
 QVariant selectValue(QSqlDatabase db, const QString &statement, const QVariantList &values = {});
 
+// A text as a bound value: empty, never null, as a quoted literal in a statement always gave it
+// (the driver binds a null QString as NULL, and "containing NULL" finds nothing).
+QString filledText(const QString &text);
+
 // Where a connection goes: a database file opened by the embedded engine in this process (no
 // host, the default), or a database on a Firebird server that several workstations share.
 struct FirebirdTarget {

@@ -2,7 +2,6 @@
 
 #include "Db.h"
 #include "IniFile.h"
-#include "SqlText.h"
 #include "UpdateRules.h"
 
 #include <QDir>
@@ -12,17 +11,21 @@
 
 namespace files {
 namespace {
-// The row's key and version; the names go in as quoted literals because upper() of a bare
-// parameter has no type the engine can infer.
+// The row's key and version. upper() of a bare parameter has no type the engine can infer: the
+// parameters are cast to the columns' type.
 QSqlQuery findRow(QSqlDatabase data, const QString &fileName, const QString &filePath) {
-    QString where = QStringLiteral("upper(FILENAME) = upper(") + QuoteSqlText(fileName) + QStringLiteral(")");
-    if (filePath.isEmpty())
+    QString where = QStringLiteral("upper(FILENAME) = upper(cast(? as varchar(255)))");
+    QVariantList values{filledText(fileName)};
+    if (filePath.isEmpty()) {
         where += QStringLiteral(" and ( (upper(FILEPATH) is null) OR (FILEPATH  = '') )");
-    else
-        where +=
-            QStringLiteral(" and upper(FILEPATH) = upper(") + QuoteSqlText(filePath) + QStringLiteral(")");
-    return selectSql(data, QStringLiteral("select \"_ID_FILE\", VERSION from FILES where ") + where +
-                               QStringLiteral(" order by \"_ID_FILE\""));
+    } else {
+        where += QStringLiteral(" and upper(FILEPATH) = upper(cast(? as varchar(255)))");
+        values << filePath;
+    }
+    return selectSql(data,
+                     QStringLiteral("select \"_ID_FILE\", VERSION from FILES where ") + where +
+                         QStringLiteral(" order by \"_ID_FILE\""),
+                     values);
 }
 } // namespace
 

@@ -1,14 +1,12 @@
 #include "ObjectStore.h"
 
 #include "Db.h"
-#include "Fields.h"
-#include "SqlText.h"
 
 namespace objects {
 
 QList<ObjectRow> ofYear(QSqlDatabase db, int yearId) {
-    QSqlQuery q = selectSql(db, QStringLiteral("select * from OBJECTS where \"ID_YEAR\" = ") +
-                                    QString::number(yearId) + QStringLiteral(" ORDER BY \"_ID_OBJECT\""));
+    QSqlQuery q = selectSql(
+        db, QStringLiteral("select * from OBJECTS where \"ID_YEAR\" = ? ORDER BY \"_ID_OBJECT\""), {yearId});
     QList<ObjectRow> rows;
     while (q.next())
         rows.append(
@@ -17,8 +15,8 @@ QList<ObjectRow> ofYear(QSqlDatabase db, int yearId) {
 }
 
 std::optional<ObjectDetails> find(QSqlDatabase db, int objectId) {
-    QSqlQuery q = selectSql(db, QStringLiteral("select * from \"OBJECTS\" where \"_ID_OBJECT\" =") +
-                                    QString::number(objectId));
+    QSqlQuery q =
+        selectSql(db, QStringLiteral("select * from \"OBJECTS\" where \"_ID_OBJECT\" =?"), {objectId});
     if (!q.next()) return std::nullopt;
     auto text = [&q](const char *field) { return q.value(QLatin1String(field)).toString(); };
     return ObjectDetails{objectId, text("NAME"), text("ADDRESS"), text("OKATO"), text("OKTMO")};
@@ -28,18 +26,19 @@ void add(QSqlDatabase db, int objectId, int yearId, const QString &name) {
     Transaction tx(db);
     lockParent(db, kYearParent, yearId);
     execSql(db,
-            QStringLiteral("insert into \"OBJECTS\" \n(\"_ID_OBJECT\", \"ID_YEAR\", \"NAME\") \n VALUES (") +
-                QString::number(objectId) + QStringLiteral(", ") + QString::number(yearId) +
-                QStringLiteral(", ") + QuoteSqlText(name) + QStringLiteral(")"));
+            QStringLiteral(
+                "insert into \"OBJECTS\" \n(\"_ID_OBJECT\", \"ID_YEAR\", \"NAME\") \n VALUES (?, ?, ?)"),
+            {objectId, yearId, filledText(name)});
     tx.commit();
 }
 
 RowEdit row() {
-    return RowEdit(QStringLiteral("OBJECTS"), objectfields::Id, QString::fromUtf8(kObjectParent.goneMessage));
+    return RowEdit(QStringLiteral("OBJECTS"), QStringLiteral("_ID_OBJECT"),
+                   QString::fromUtf8(kObjectParent.goneMessage));
 }
 
 FieldValues fields(const ObjectDetails &object) {
-    return {{objectfields::Name, QStringLiteral("Название"), object.name},
+    return {{QStringLiteral("NAME"), QStringLiteral("Название"), object.name},
             {QStringLiteral("ADDRESS"), QStringLiteral("Адрес"), object.address},
             {QStringLiteral("OKATO"), QStringLiteral("ОКАТО"), object.okato},
             {QStringLiteral("OKTMO"), QStringLiteral("ОКТМО"), object.oktmo}};
@@ -53,10 +52,9 @@ ObjectDetails details(const RowEdit &row) {
 void remove(QSqlDatabase db, int yearId, int objectId) {
     Transaction tx(db);
     lockParent(db, kObjectParent, objectId);
-    execSql(db, QStringLiteral("delete from \"2TP\" where \"ID_YEAR\" = ") + QString::number(yearId) +
-                    QStringLiteral(" and \n \"ID_OBJECT\" = ") + QString::number(objectId));
-    execSql(db,
-            QStringLiteral("delete from \"OBJECTS\" where \"_ID_OBJECT\" = ") + QString::number(objectId));
+    execSql(db, QStringLiteral("delete from \"2TP\" where \"ID_YEAR\" = ? and \n \"ID_OBJECT\" = ?"),
+            {yearId, objectId});
+    execSql(db, QStringLiteral("delete from \"OBJECTS\" where \"_ID_OBJECT\" = ?"), {objectId});
     tx.commit();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Adding, changing and deleting organizations in the working database.
 #include "GuardedUpdate.h"
+#include "Requisites.h"
 
 #include <QSqlDatabase>
 #include <QStringList>
@@ -16,5 +17,8 @@ QVariant add(QSqlDatabase db, const QString &name);
 void remove(QSqlDatabase db, int orgId);
 // The organization's row as its requisites dialog edits it (read it with the organization's key).
 RowEdit requisitesRow();
+// Every stored field of the organization's requisites, with the value the form gives it: the
+// columns its requisites dialog writes.
+FieldValues requisiteValues(const OrgRequisites &r);
 
 } // namespace orgs

@@ -146,17 +146,17 @@ QList<report::CheckRow> checkRows(QSqlDatabase db, int yearId, int objectId) {
 }
 
 std::optional<report::EmissionObject> emissionObject(QSqlDatabase db, int objectId) {
-    QSqlQuery q = selectSql(db, QStringLiteral("select * from OBJECTS where \"_ID_OBJECT\" = ") +
-                                    QString::number(objectId));
+    QSqlQuery q = selectSql(db, QStringLiteral("select * from OBJECTS where \"_ID_OBJECT\" = ?"), {objectId});
     if (!q.next()) return std::nullopt;
     auto t = [&q](const char *field) { return text(q.value(QLatin1String(field))); };
     return report::EmissionObject{objectId, t("NAME"), t("ADDRESS"), t("OKATO"), t("OKTMO")};
 }
 
 void readBurialFigures(QSqlDatabase db, int yearId, report::Year &year) {
-    QSqlQuery q = selectSql(db, QStringLiteral("select NumberOfBurialObjects, NumberOfBurialObjectsNotStd, "
-                                               "AreaOfBurialObjets from Years\nwhere \"_ID_YEAR\"=") +
-                                    QString::number(yearId));
+    QSqlQuery q = selectSql(db,
+                            QStringLiteral("select NumberOfBurialObjects, NumberOfBurialObjectsNotStd, "
+                                           "AreaOfBurialObjets from Years\nwhere \"_ID_YEAR\"=?"),
+                            {yearId});
     if (!q.next()) return;
     year.burialObjects = q.value(0).toDouble();
     year.burialObjectsNotStd = q.value(1).toDouble();
@@ -164,9 +164,8 @@ void readBurialFigures(QSqlDatabase db, int yearId, report::Year &year) {
 }
 
 QList<report::WasteRow> wasteRows(QSqlDatabase db, int yearId, int objectId) {
-    QSqlQuery q =
-        selectSql(db, QStringLiteral("select * from \"2TP\" where ID_Year=") + QString::number(yearId) +
-                          QStringLiteral(" and ID_OBJECT = ") + QString::number(objectId));
+    QSqlQuery q = selectSql(db, QStringLiteral("select * from \"2TP\" where ID_Year=? and ID_OBJECT = ?"),
+                            {yearId, objectId});
     // Columns are found by name once: a lookup by name builds the whole record every time.
     const QSqlRecord columns = q.record();
     const int nameAt = columns.indexOf(QStringLiteral("NAME"));

@@ -1,7 +1,6 @@
 #include "Selection.h"
 
 #include "Databases.h"
-#include "Fields.h"
 
 Selection::Selection(Databases &databases, QObject *parent) : QObject(parent), m_databases(databases) {
     setObjectName(QStringLiteral("Selection"));
@@ -12,15 +11,15 @@ QVariant Selection::org(const QString &field) const {
 }
 
 QString Selection::orgName() const {
-    return org(orgfields::Name).toString();
+    return org(QStringLiteral("NAME")).toString();
 }
 
 QString Selection::shownObjectName() const {
     const MemTable *objects = m_databases.allObjects();
     if (m_objectId == 0 || !objects->isOpen()) return {};
     for (int row = 0; row < objects->recordCount(); ++row)
-        if (objects->valueAt(row, objectfields::Id).toInt() == m_objectId)
-            return objects->valueAt(row, objectfields::Name).toString();
+        if (objects->valueAt(row, QStringLiteral("_ID_OBJECT")).toInt() == m_objectId)
+            return objects->valueAt(row, QStringLiteral("NAME")).toString();
     return {};
 }
 
@@ -36,13 +35,13 @@ void Selection::chooseOrg() {
     openOrgYears();
     MemTable *years = m_databases.years();
     if (years->isOpen() && !years->isEmpty()) years->last();
-    loadYear(years->isOpen() ? years->value(yearfields::Id) : QVariant());
+    loadYear(years->isOpen() ? years->value(QStringLiteral("_ID_YEAR")) : QVariant());
 }
 
 void Selection::loadOrg() {
     MemTable *org = m_databases.organizations();
-    if (org->isOpen() && org->recNo() >= 0 && !org->value(orgfields::Id).isNull()) {
-        m_orgId = org->value(orgfields::Id).toInt();
+    if (org->isOpen() && org->recNo() >= 0 && !org->value(QStringLiteral("_ID_ORG")).isNull()) {
+        m_orgId = org->value(QStringLiteral("_ID_ORG")).toInt();
         snapshotOrg();
         m_databases.ownWastes()->close();
         m_databases.ownWastes()->setParams({m_orgId});
@@ -63,15 +62,16 @@ void Selection::reloadOrg() {
     MemTable *org = m_databases.organizations();
     org->close();
     org->open();
-    if (m_orgId != -1 && org->locate(orgfields::Id, m_orgId)) snapshotOrg();
+    if (m_orgId != -1 && org->locate(QStringLiteral("_ID_ORG"), m_orgId)) snapshotOrg();
     emit orgChanged();
 }
 
 void Selection::openOrgYears() {
     m_databases.years()->close();
     if (m_orgId == -1) return;
-    m_databases.years()->setSelectSql(QStringLiteral("SELECT * FROM Years WHERE ID_Org=") +
-                                      QString::number(m_orgId) + QStringLiteral(" ORDER BY \"YEAR\" ASC"));
+    m_databases.years()->setSelectSql(
+        QStringLiteral("SELECT * FROM Years WHERE ID_Org=? ORDER BY \"YEAR\" ASC"));
+    m_databases.years()->setParams({m_orgId});
     m_databases.years()->open();
 }
 
@@ -82,14 +82,14 @@ void Selection::loadYear(const QVariant &key) {
         return;
     }
     openOrgYears();
-    if (!key.isValid() || key.isNull() || !years->locate(yearfields::Id, key)) years->first();
-    m_highlightedYear = years->value(yearfields::Id);
+    if (!key.isValid() || key.isNull() || !years->locate(QStringLiteral("_ID_YEAR"), key)) years->first();
+    m_highlightedYear = years->value(QStringLiteral("_ID_YEAR"));
     m_yearId = m_highlightedYear.isNull() || !m_highlightedYear.isValid() ? -1 : m_highlightedYear.toInt();
     if (m_yearId == -1) {
         emit yearChanged();
         return;
     }
-    m_yearText = years->value(yearfields::Year).toString();
+    m_yearText = years->value(QStringLiteral("YEAR")).toString();
     openYearObjects();
     emit yearChanged();
     setObject(0);
@@ -99,13 +99,13 @@ void Selection::loadYear(const QVariant &key) {
 
 void Selection::reloadYear() {
     openOrgYears();
-    if (m_databases.years()->locate(yearfields::Id, m_yearId)) emit yearChanged();
+    if (m_databases.years()->locate(QStringLiteral("_ID_YEAR"), m_yearId)) emit yearChanged();
 }
 
 void Selection::openYearObjects() {
     m_databases.allObjects()->close();
-    m_databases.allObjects()->setSelectSql(QStringLiteral("select * from OBJECTS where \"ID_YEAR\"=") +
-                                           QString::number(m_yearId));
+    m_databases.allObjects()->setSelectSql(QStringLiteral("select * from OBJECTS where \"ID_YEAR\"=?"));
+    m_databases.allObjects()->setParams({m_yearId});
     m_databases.allObjects()->open();
 }
 

@@ -2,7 +2,6 @@
 
 #include "Db.h"
 #include "IniFile.h"
-#include "SqlText.h"
 #include "UpdateRules.h"
 
 #include <QDir>
@@ -36,9 +35,14 @@ QString firstMissingTable(QSqlDatabase db, const QStringList &required) {
 }
 
 namespace {
-void storeFilesVersion(QSqlDatabase data, const QString &whereClause, const QString &version) {
-    // Only an existing row is updated; a missing one is not created.
-    QSqlQuery q = selectSql(data, QStringLiteral("select \"_ID_FILE\" from FILES where ") + whereClause);
+void storeFilesVersion(QSqlDatabase data, const QString &fileName, const QString &version) {
+    // Only an existing row is updated; a missing one is not created. upper() of a bare parameter
+    // has no type the engine can infer: it is cast to the column's type.
+    QSqlQuery q = selectSql(
+        data,
+        QStringLiteral(
+            "select \"_ID_FILE\" from FILES where upper(FILENAME) = upper(cast(? as varchar(255)))"),
+        {fileName});
     QVariantList keys;
     while (q.next())
         keys << q.value(0);
@@ -102,10 +106,7 @@ DeliveryResult installDeliveredFiles(const QString &dir, QSqlDatabase data) {
             if (QFile::rename(delivered, current)) {
                 // Delivered by this program: its version is recorded now that it is in place.
                 if (note) book.record(QLatin1String(kServiceFile), {}, note->version);
-                storeFilesVersion(data,
-                                  QStringLiteral("upper(FILENAME) = upper(") +
-                                      QuoteSqlText(QLatin1String(kServiceFile)) + QStringLiteral(")"),
-                                  version);
+                storeFilesVersion(data, QLatin1String(kServiceFile), version);
                 result = DeliveryResult::Installed;
             } else if (!QFile::exists(current)) {
                 QFile::rename(old, current); // never leave the program without a reference database
@@ -171,10 +172,7 @@ QString referenceVersion(QSqlDatabase service) {
 
 QString recordReferenceVersion(QSqlDatabase data, QSqlDatabase service) {
     const QString version = referenceVersion(service);
-    storeFilesVersion(data,
-                      QStringLiteral("upper(FILENAME) = upper(") + QuoteSqlText(QLatin1String(kServiceFile)) +
-                          QStringLiteral(")"),
-                      version);
+    storeFilesVersion(data, QLatin1String(kServiceFile), version);
     return version;
 }
 

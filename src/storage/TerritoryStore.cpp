@@ -1,6 +1,7 @@
 #include "TerritoryStore.h"
 
 #include "Db.h"
+#include "MemTable.h"
 
 namespace territories {
 
@@ -13,6 +14,10 @@ QString nameBy(QSqlDatabase reference, QLatin1String codeColumn, const QString &
                        {code})
         .toString();
 }
+
+QString allStatement() {
+    return QStringLiteral("select OKATO_NAME, OKATO_CODE, OKTMO_CODE  from OKTMO order by OKATO_CODE");
+}
 } // namespace
 
 QString nameOfOkato(QSqlDatabase reference, const QString &code) {
@@ -21,6 +26,14 @@ QString nameOfOkato(QSqlDatabase reference, const QString &code) {
 
 QString nameOfOktmo(QSqlDatabase reference, const QString &code) {
     return nameBy(reference, QLatin1String("OKTMO_CODE"), code);
+}
+
+void selectAll(MemTable &list) {
+    list.setSelectSql(allStatement());
+}
+
+bool allOpen(const MemTable &list) {
+    return list.isOpen() && list.selectSql() == allStatement();
 }
 
 } // namespace territories

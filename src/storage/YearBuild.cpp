@@ -53,7 +53,7 @@ int addOrgObject(QSqlDatabase db, int orgId, int yearId) {
     }
     y.finish();
     // Empty texts rather than nulls, as the object has always been written.
-    auto filled = [](const QString &s) { return s.isNull() ? QStringLiteral("") : s; };
+    const auto filled = filledText;
     execSql(
         db,
         QStringLiteral("insert into \"OBJECTS\" (\"_ID_OBJECT\", \"ID_YEAR\", \"NAME\", \"ADDRESS\", "

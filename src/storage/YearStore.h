@@ -2,6 +2,7 @@
 // Adding and deleting reporting years in the working database. Each runs in one transaction:
 // a year never exists without its first object, and a deletion never stops half-way.
 #include "GuardedUpdate.h"
+#include "Requisites.h"
 
 #include <QSqlDatabase>
 #include <QStringList>
@@ -23,6 +24,17 @@ namespace years {
 // The year's row as its requisites dialog and the burial figures edit it (read it with the year's
 // key).
 RowEdit row();
+// Every stored field of the year's requisites, with the value the form gives it: the columns its
+// requisites dialog writes.
+FieldValues requisiteValues(const YearRequisites &r);
+
+// The year's burial figures: its objects, those of them that do not meet the standards, and the
+// area they take in hectares (each null when not given).
+struct BurialFigures {
+    QVariant number, notStandard, area;
+};
+BurialFigures burialFigures(const RowEdit &year);       // as read
+FieldValues burialValues(const BurialFigures &figures); // as the figures are stored
 } // namespace years
 
 namespace years {

@@ -92,9 +92,9 @@ void YearTable::open(int yearId, int objectId) {
     const auto reset = qScopeGuard([this] { m_opening = false; });
     MemTable &t = table();
     t.close();
-    t.setSelectSql(
-        QStringLiteral("select * from \"2TP\" where ID_Year = ") + QString::number(yearId) +
-        (objectId != 0 ? QStringLiteral(" and ID_Object = ") + QString::number(objectId) : QString()));
+    t.setSelectSql(QStringLiteral("select * from \"2TP\" where ID_Year = ?") +
+                   (objectId != 0 ? QStringLiteral(" and ID_Object = ?") : QString()));
+    t.setParams(objectId != 0 ? QVariantList{yearId, objectId} : QVariantList{yearId});
     t.open();
     for (const int graph : {7, 12, 15})
         t.setFieldReadOnly(graphColumns()[graph - 1], true);

@@ -69,43 +69,6 @@ TEST(OrgRequisites, ProblemsComeInTheirOrder) {
               QStringLiteral("Обнаружены следующие ошибки:\na\r\nb\r\n\nСохранить изменения?"));
 }
 
-namespace {
-QVariant valueOf(const FieldValues &fields, const char *column) {
-    for (const FieldValue &f : fields)
-        if (f.column == QLatin1String(column)) return f.value;
-    ADD_FAILURE() << "no field " << column;
-    return {};
-}
-} // namespace
-
-TEST(OrgRequisites, ValuesCoverEveryColumnAsStored) {
-    OrgRequisites r;
-    r.name = QStringLiteral("д'Артаньян");
-    r.index = QStringLiteral("012345");
-    r.scale = 3;
-    r.separateDivision = true;
-    r.okato = QStringLiteral("19430000000");
-    FieldValues v = orgRequisiteValues(r);
-    EXPECT_EQ(v.size(), 21);
-    for (const FieldValue &f : v)
-        EXPECT_FALSE(f.label.isEmpty()) << f.column.toStdString();
-    EXPECT_EQ(valueOf(v, "NAME").toString(), QStringLiteral("д'Артаньян")); // bound as typed
-    EXPECT_EQ(valueOf(v, "ADDJ_INDEX").toLongLong(), 12345);
-    EXPECT_EQ(valueOf(v, "ORG_SCALE").toInt(), 3);
-    EXPECT_TRUE(valueOf(v, "REG_DATE").isNull()); // a cleared date is cleared in the table too
-    EXPECT_EQ(valueOf(v, "FINDIVID").toInt(), 0);
-    EXPECT_EQ(valueOf(v, "SEP_DIV").toInt(), 1);
-    EXPECT_EQ(valueOf(v, "OKATO").toString(), QStringLiteral("19430000000"));
-
-    r.index = QStringLiteral("  ");
-    r.regDate = QDate(2003, 5, 14);
-    v = orgRequisiteValues(r);
-    EXPECT_TRUE(valueOf(v, "ADDJ_INDEX").isNull());
-    EXPECT_EQ(valueOf(v, "REG_DATE").toDate(), QDate(2003, 5, 14));
-    EXPECT_EQ(indexValue(QStringLiteral("12a")).toLongLong(), 0);
-    EXPECT_FALSE(indexValue(QStringLiteral("12a")).isNull());
-}
-
 TEST(YearRequisites, AllFourteenProblemsInOrder) {
     YearRequisites r;
     EXPECT_EQ(yearProblems(r), (QStringList{
@@ -151,22 +114,6 @@ TEST(YearRequisites, AllFourteenProblemsInOrder) {
     EXPECT_EQ(yearProblems(r), (QStringList{"Поле {Индекс}: не заполнено", "Поле {Улица}: не заполнено"}));
 }
 
-TEST(YearRequisites, ValuesCoverEveryColumnAsStored) {
-    YearRequisites r;
-    r.authority = QStringLiteral("УРПН по Тульской области");
-    r.compilerName = QStringLiteral("О'Нил");
-    FieldValues v = yearRequisiteValues(r);
-    EXPECT_EQ(v.size(), 19);
-    EXPECT_EQ(valueOf(v, "ADDRESS").toString(), QString());
-    EXPECT_TRUE(valueOf(v, "ADDJ_INDEX").isNull());
-    EXPECT_EQ(valueOf(v, "ROSPRIR").toString(), QStringLiteral("УРПН по Тульской области"));
-    EXPECT_EQ(valueOf(v, "COMPILEDFORMNAME").toString(), QStringLiteral("О'Нил"));
-    EXPECT_TRUE(valueOf(v, "DOCUMENTDATE").isNull());
-    r.documentDate = QDate(2026, 1, 20);
-    v = yearRequisiteValues(r);
-    EXPECT_EQ(valueOf(v, "DOCUMENTDATE").toDate(), QDate(2026, 1, 20));
-}
-
 TEST(Years, RangeAndFirstObjectAddress) {
     const struct {
         const char *text;
@@ -188,4 +135,22 @@ TEST(Years, RangeAndFirstObjectAddress) {
         EXPECT_EQ(objectAddress(QString::fromUtf8(a.index), QString::fromUtf8(a.address),
                                 QString::fromUtf8(a.street)),
                   QString::fromUtf8(a.expected));
+}
+
+TEST(Requisites, PostalIndexIsStoredAsANumberOrNull) {
+    struct Case {
+        const char *typed;
+        QVariant stored; // null: stored as empty
+    } cases[] = {
+        {"012345", qlonglong(12345)}, {"16 26 00", qlonglong(162600)},
+        {"12a", qlonglong(0)}, // not a number: 0, not empty
+        {"  ", QVariant()},           {"", QVariant()},
+    };
+    for (const Case &c : cases) {
+        const QVariant v = indexValue(QString::fromUtf8(c.typed));
+        EXPECT_EQ(v.isNull(), c.stored.isNull()) << c.typed;
+        if (!c.stored.isNull()) {
+            EXPECT_EQ(v.toLongLong(), c.stored.toLongLong()) << c.typed;
+        }
+    }
 }

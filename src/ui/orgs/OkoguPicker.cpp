@@ -2,7 +2,7 @@
 
 #include "Databases.h"
 #include "FieldColumns.h"
-#include "SqlText.h"
+#include "OkoguStore.h"
 #include "common/DatasetView.h"
 #include "common/ErrorBoundary.h"
 
@@ -102,7 +102,7 @@ OkoguPicker::OkoguPicker(Env &env, Databases &databases, QLineEdit *target, QWid
     followCurrentRow(okoguGrid, m_columns, table);
 
     table->close();
-    table->setSelectSql(QStringLiteral("select * from OKOGU"));
+    okogu::selectAll(*table);
     if (m_databases.serviceConnected()) table->open();
     sectionList->setFocus();
 }

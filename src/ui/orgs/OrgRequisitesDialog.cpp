@@ -114,7 +114,7 @@ void OrgRequisitesDialog::load() {
     regDateField->setDate(value("REG_DATE").toDate());
     individualCheck->setChecked(value("FINDIVID").toInt() != 0);
     separateDivisionCheck->setChecked(value("SEP_DIV").toInt() != 0);
-    m_row.setShown(orgRequisiteValues(requisites()));
+    m_row.setShown(orgs::requisiteValues(requisites()));
 }
 
 OrgRequisites OrgRequisitesDialog::requisites() const {
@@ -153,7 +153,7 @@ void OrgRequisitesDialog::acceptRequisites() {
     if (!requisites::goOnDespite(m_env, this, orgFormProblems(r), problemFields())) return;
     // Only what the user changed is written; a field changed meanwhile elsewhere stops the save
     // with the stored values named, and the dialog stays open with what the user typed.
-    m_row.save(m_databases.dataConnection(), orgRequisiteValues(r));
+    m_row.save(m_databases.dataConnection(), orgs::requisiteValues(r));
     m_sel.postNotice(QStringLiteral("Данные организации изменены"));
     accept();
 }

@@ -2,7 +2,6 @@
 
 #include "ClassifierCodes.h"
 #include "Databases.h"
-#include "SqlText.h"
 #include "TerritoryStore.h"
 #include "common/DatasetView.h"
 #include "common/ErrorBoundary.h"
@@ -18,9 +17,6 @@
 #include <QValidator>
 
 namespace {
-const QString kSelect = QStringLiteral("select OKATO_NAME, OKATO_CODE, OKTMO_CODE  from OKTMO");
-const QString kOrder = QStringLiteral(" order by OKATO_CODE");
-
 // Digits only, at most `digits` of them. Blanks of any kind are dropped as they come, so a code
 // pasted as papers and web pages print it ("45 286 590 000") arrives whole.
 class TypedCodeValidator : public QValidator {
@@ -172,17 +168,12 @@ void TerritoryPicker::openAll() {
     // Made and then shown at once: the whole list read when made is still open and unfiltered
     // (closing the window closes it). A full list has tens of thousands of rows.
     MemTable *table = m_databases.territories();
-    if (table->isOpen() && table->selectSql() == kSelect + kOrder) {
+    if (territories::allOpen(*table)) {
         table->showAllRows();
         return;
     }
-    reopen(kSelect + kOrder);
-}
-
-void TerritoryPicker::reopen(const QString &sql) {
-    MemTable *table = m_databases.territories();
     table->close();
-    table->setSelectSql(sql);
+    territories::selectAll(*table);
     if (m_databases.serviceConnected()) table->open();
 }
 

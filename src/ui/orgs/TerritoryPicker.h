@@ -52,7 +52,6 @@ private:
                            {QStringLiteral("OKTMO_CODE"), true},
                            {QStringLiteral("OKATO_NAME"), false}}};
     void showTypedName(QLineEdit *edit, QLabel *label, bool okato);
-    void reopen(const QString &sql);
 
     Env &m_env;
     Databases &m_databases;

@@ -134,7 +134,7 @@ void YearRequisitesDialog::load() {
     for (const auto &[edit, field] : fields)
         put(edit, fieldText(m_year.value(QLatin1String(field))));
     documentDateField->setDate(m_year.value(QStringLiteral("DOCUMENTDATE")).toDate());
-    m_year.setShown(yearRequisiteValues(requisites()));
+    m_year.setShown(years::requisiteValues(requisites()));
 }
 
 YearRequisites YearRequisitesDialog::requisites() const {
@@ -166,7 +166,7 @@ void YearRequisitesDialog::acceptRequisites() {
     if (!requisites::goOnDespite(m_env, this, yearFormProblems(r), problemFields())) return;
     // Only what the user changed is written; a field changed meanwhile elsewhere stops the save
     // with the stored values named, and the dialog stays open with what the user typed.
-    m_year.save(m_databases.dataConnection(), yearRequisiteValues(r));
+    m_year.save(m_databases.dataConnection(), years::requisiteValues(r));
     m_sel.postNotice(QStringLiteral("Данные организации изменены"));
     accept();
 }

@@ -1,10 +1,10 @@
 #include "tables/BaseCodePicker.h"
 
 #include "BalanceRules.h"
+#include "CatalogueStore.h"
 #include "ClassifierCodes.h"
 #include "Databases.h"
 #include "FieldColumns.h"
-#include "SqlText.h"
 #include "common/DatasetView.h"
 #include "common/ErrorBoundary.h"
 
@@ -17,13 +17,6 @@
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
-
-QString catalogueSearchSql(const QString &code, const QString &name) {
-    // Codes are stored without blanks; a code typed or pasted as papers print it has them.
-    return QStringLiteral("select * from ") + Databases::catalogueTableName() +
-           QStringLiteral(" where FKKO containing ") + QuoteSqlText(withoutBlanks(code)) +
-           QStringLiteral(" and Name containing ") + QuoteSqlText(name);
-}
 
 void setValueLifted(MemTable &table, const QString &field, const QVariant &value) {
     const bool readOnly = table.fieldReadOnly(field);
@@ -75,12 +68,6 @@ CatalogueSearch::CatalogueSearch(Databases &databases, MemTable *table, QWidget 
     followCurrentRow(grid, m_columns, table);
 }
 
-void CatalogueSearch::reopen(const QString &sql) {
-    m_table->close();
-    m_table->setSelectSql(sql);
-    if (m_databases.serviceConnected()) m_table->open();
-}
-
 void CatalogueSearch::search() {
     // Over the catalogue read when the window opened; both boxes apply, as a search always did.
     m_search.show(*m_table, {{0, code->text()}, {1, name->text()}});
@@ -99,11 +86,13 @@ void CatalogueSearch::openAll() {
         const QSignalBlocker quiet(edit);
         edit->clear();
     }
-    const QString all = QStringLiteral("select * from ") + Databases::catalogueTableName();
-    if (m_table->isOpen() && m_table->selectSql() == all)
+    if (catalogue::allOpen(*m_table)) {
         m_table->showAllRows();
-    else
-        reopen(all);
+        return;
+    }
+    m_table->close();
+    catalogue::selectAll(*m_table);
+    if (m_databases.serviceConnected()) m_table->open();
 }
 
 int CatalogueSearch::currentRow() const {

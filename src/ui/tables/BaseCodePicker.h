@@ -18,11 +18,6 @@ class QPushButton;
 class QTableView;
 class QToolButton;
 
-// The database's own search over the catalogue (both boxes apply, letter case ignored, '' matches
-// all, blanks in the code ignored): what a search in memory replaces, kept for the benchmark
-// that compares the two.
-QString catalogueSearchSql(const QString &code, const QString &name);
-
 // Sets a field whatever its read-only mark, which keeps out the user, not the program.
 void setValueLifted(MemTable &table, const QString &field, const QVariant &value);
 
@@ -50,7 +45,6 @@ public:
     QVariant currentValue(const QString &field) const;
 
 private:
-    void reopen(const QString &sql);
     Databases &m_databases;
     MemTable *m_table;
     FieldColumns *m_columns = nullptr;

@@ -2,7 +2,6 @@
 
 #include "BalanceRules.h"
 #include "Databases.h"
-#include "Fields.h"
 #include "Selection.h"
 #include "YearStore.h"
 #include "common/ErrorBoundary.h"
@@ -69,13 +68,13 @@ void BurialPanel::showYear() {
     for (QLineEdit *e : {m_number, m_notStandard, m_area})
         e->setEnabled(m_sel.hasYear());
     const QLocale locale;
-    auto number = [&](const QString &field, int decimals) {
-        const QVariant value = year ? m_year.value(field) : QVariant();
+    auto number = [&](const QVariant &value, int decimals) {
         return value.isNull() ? QString() : locale.toString(value.toDouble(), 'f', decimals);
     };
-    m_number->setText(number(yearfields::BurialObjects, 0));
-    m_notStandard->setText(number(yearfields::BurialObjectsNotStandard, 0));
-    m_area->setText(number(yearfields::BurialArea, 2));
+    const years::BurialFigures stored = year ? years::burialFigures(m_year) : years::BurialFigures{};
+    m_number->setText(number(stored.number, 0));
+    m_notStandard->setText(number(stored.notStandard, 0));
+    m_area->setText(number(stored.area, 2));
     m_year.setShown(figures());
     updateBurialHighlight();
 }
@@ -86,10 +85,7 @@ FieldValues BurialPanel::figures() const {
         const std::optional<double> v = t.isEmpty() ? std::nullopt : balance::parseQuantity(t);
         return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double));
     };
-    return {{yearfields::BurialObjects, QStringLiteral("Количество объектов"), value(m_number)},
-            {yearfields::BurialObjectsNotStandard, QStringLiteral("Не отвечающих нормативам"),
-             value(m_notStandard)},
-            {yearfields::BurialArea, QStringLiteral("Занимаемая площадь, га"), value(m_area)}};
+    return years::burialValues({value(m_number), value(m_notStandard), value(m_area)});
 }
 
 void BurialPanel::updateBurialHighlight() {

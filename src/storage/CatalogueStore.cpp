@@ -1,0 +1,39 @@
+#include "CatalogueStore.h"
+
+#include "ClassifierCodes.h"
+#include "Databases.h"
+#include "Db.h"
+#include "MemTable.h"
+
+#include <QSqlError>
+
+namespace catalogue {
+
+namespace {
+QString allStatement() {
+    return QStringLiteral("select * from ") + Databases::catalogueTableName();
+}
+} // namespace
+
+void selectAll(MemTable &list) {
+    list.setSelectSql(allStatement());
+}
+
+bool allOpen(const MemTable &list) {
+    return list.isOpen() && list.selectSql() == allStatement();
+}
+
+QSqlQuery search(QSqlDatabase reference, const QString &code, const QString &name) {
+    const QString statement =
+        allStatement() + QStringLiteral(" where FKKO containing ? and Name containing ?");
+    QSqlQuery q(reference);
+    q.setForwardOnly(true);
+    if (!q.prepare(statement)) throw DbError(q.lastError().text(), statement);
+    // Codes are stored without blanks; a code typed or pasted as papers print it has them.
+    q.addBindValue(filledText(withoutBlanks(code)));
+    q.addBindValue(filledText(name));
+    if (!q.exec()) throw DbError(q.lastError().text(), statement);
+    return q;
+}
+
+} // namespace catalogue
