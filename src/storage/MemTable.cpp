@@ -3,6 +3,7 @@
 #include "Db.h"
 #include "GuardedUpdate.h"
 
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -240,6 +241,14 @@ void MemTable::setValue(const QString &field, const QVariant &value) {
         throw DbError(QStringLiteral("%1: поле %2 только для чтения").arg(name(), m_fields[column].name));
     m_buffer[column] = value;
     emit dataChanged(index(m_current, column), index(m_current, column));
+}
+
+void MemTable::setRuleValue(const QString &field, const QVariant &value) {
+    const int column = checkedField(field);
+    const bool readOnly = m_fields[column].readOnly;
+    m_fields[column].readOnly = false;
+    const auto restore = qScopeGuard([&] { m_fields[column].readOnly = readOnly; });
+    setValue(field, value);
 }
 
 void MemTable::setFieldReadOnly(const QString &field, bool readOnly) {

@@ -66,13 +66,8 @@ void YearTable::RecalcRow() {
         t.setValue(selected, 0.0);
     Graphs g = graphsOf(t, -1);
     recalc(g);
-    for (const int graph : {7, 12, 15}) {
-        const QString field = graphColumns()[graph - 1];
-        const bool readOnly = t.fieldReadOnly(field);
-        t.setFieldReadOnly(field, false);
-        t.setValue(field, g[graph - 1]);
-        t.setFieldReadOnly(field, readOnly);
-    }
+    for (const int graph : {7, 12, 15})
+        t.setRuleValue(graphColumns()[graph - 1], g[graph - 1]);
 }
 
 void YearTable::beforePost(MemTable &t) {

@@ -324,16 +324,16 @@ void CatalogueDialog::addChosenWaste() {
 void CatalogueDialog::putIntoYearTable(const QString &name, const QString &code, int dangerClass) {
     MemTable &t = *m_databases.yearRows();
     auto fillNew = [&] {
-        setValueLifted(t, QStringLiteral("ID_ORG"), m_selection.orgId);
-        setValueLifted(t, QStringLiteral("ID_YEAR"), m_selection.yearId);
+        t.setRuleValue(QStringLiteral("ID_ORG"), m_selection.orgId);
+        t.setRuleValue(QStringLiteral("ID_YEAR"), m_selection.yearId);
         for (int graph = 1; graph <= balance::kGraphs; ++graph)
-            if (!balance::isComputed(graph)) setValueLifted(t, balance::graphColumns()[graph - 1], 0.0);
+            if (!balance::isComputed(graph)) t.setRuleValue(balance::graphColumns()[graph - 1], 0.0);
     };
     auto fillWaste = [&] {
-        setValueLifted(t, QStringLiteral("ID_OBJECT"), m_selection.objectId);
-        setValueLifted(t, QStringLiteral("NAME"), name);
-        setValueLifted(t, QStringLiteral("FKKO"), code);
-        setValueLifted(t, QStringLiteral("DANGERCLASS"), dangerClass);
+        t.setRuleValue(QStringLiteral("ID_OBJECT"), m_selection.objectId);
+        t.setRuleValue(QStringLiteral("NAME"), name);
+        t.setRuleValue(QStringLiteral("FKKO"), code);
+        t.setRuleValue(QStringLiteral("DANGERCLASS"), dangerClass);
     };
     try {
         if (m_mode == Mode::Replace) {
@@ -364,17 +364,17 @@ void CatalogueDialog::putIntoQuarterTable(const QString &name, const QString &co
     MemTable &t = *m_databases.quarterRows();
     // Read after the insert has begun: the insert itself remembers the object the user was on.
     auto fillNew = [&] {
-        setValueLifted(t, QStringLiteral("ID_ORG"), m_selection.orgId);
-        setValueLifted(t, QStringLiteral("ID_YEAR"), m_selection.yearId);
-        setValueLifted(t, QStringLiteral("QUARTER"), m_quarter);
-        setValueLifted(t, QStringLiteral("ID_OBJECTNV"), m_quarterTable->lastObjectNV());
+        t.setRuleValue(QStringLiteral("ID_ORG"), m_selection.orgId);
+        t.setRuleValue(QStringLiteral("ID_YEAR"), m_selection.yearId);
+        t.setRuleValue(QStringLiteral("QUARTER"), m_quarter);
+        t.setRuleValue(QStringLiteral("ID_OBJECTNV"), m_quarterTable->lastObjectNV());
         for (int graph = 1; graph <= balance::kGraphs; ++graph)
-            if (!balance::isComputed(graph)) setValueLifted(t, balance::graphColumns()[graph - 1], 0.0);
+            if (!balance::isComputed(graph)) t.setRuleValue(balance::graphColumns()[graph - 1], 0.0);
     };
     auto fillWaste = [&] {
-        setValueLifted(t, QStringLiteral("NAME"), name);
-        setValueLifted(t, QStringLiteral("FKKO"), code);
-        setValueLifted(t, QStringLiteral("DANGERCLASS"), dangerClass);
+        t.setRuleValue(QStringLiteral("NAME"), name);
+        t.setRuleValue(QStringLiteral("FKKO"), code);
+        t.setRuleValue(QStringLiteral("DANGERCLASS"), dangerClass);
     };
     try {
         if (m_mode == Mode::Replace) {

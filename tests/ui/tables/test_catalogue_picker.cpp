@@ -836,7 +836,7 @@ TEST_F(OwnListTest, AStoredEntryGetsAKeyTheOrganizationAndClassZeroWhenItHasNone
         const int nextKey = databases().newKey(Databases::Generator::Garbage) + 1;
         own->append();
         own->setValue(kName, QStringLiteral("Смёт с территории"));
-        setValueLifted(*own, kClass, c.dangerClass);
+        own->setRuleValue(kClass, c.dangerClass);
         own->post();
         EXPECT_EQ(own->value(QStringLiteral("_ID_GARBAGE")).toInt(), nextKey);
         const QVariantMap stored = ownStored(nextKey);
