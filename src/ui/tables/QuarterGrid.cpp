@@ -25,12 +25,11 @@ enum Column { Key, Quarter, ObjectNV, Org, Year, Name, Fkko, DangerClass, FirstG
 QuarterGrid::QuarterGrid(Env &env, Databases &databases, Selection &selection, DataGrid *grid,
                          QWidget *dialogParent)
     : QObject(grid), m_env(env), m_databases(databases), m_grid(grid), m_sel(selection),
-      m_dialogParent(dialogParent),
-      m_table(databases, QuarterTable::Context{
-                             [this] { return m_sel.orgId(); }, [this] { return m_sel.yearId(); },
-                             [this] { return m_sel.quarter(); }, [this] { updateFootersQuarters(); }}) {
+      m_dialogParent(dialogParent), m_table(databases, selection) {
     runPicker = [](QuarterCatalogueDialog &picker) { picker.exec(); };
     m_table.attach();
+    // A stored value comes back as totals straight from the table.
+    connect(&m_table, &QuarterTable::totalsChanged, this, [this] { updateFootersQuarters(); });
     m_databases.quarterRows()->afterScroll = [this](MemTable &t) {
         // Groups stay only while they were on and there are rows to group.
         if (t.isEmpty()) m_grid->setGroupingActive(false);

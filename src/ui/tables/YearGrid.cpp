@@ -43,11 +43,10 @@ enum Column {
 YearGrid::YearGrid(Env &env, Databases &databases, Selection &selection, DataGrid *grid,
                    QWidget *dialogParent)
     : QObject(grid), m_env(env), m_databases(databases), m_grid(grid), m_sel(selection),
-      m_dialogParent(dialogParent),
-      m_table(databases,
-              YearTable::Context{[this] { return m_sel.orgId(); }, [this] { return m_sel.yearId(); },
-                                 [this] { return selectedField(); }, [this] { updateFooters(); }}) {
+      m_dialogParent(dialogParent), m_table(databases, selection) {
     m_table.attach();
+    // A stored value comes back as totals straight from the table.
+    connect(&m_table, &YearTable::totalsChanged, this, &YearGrid::updateFooters);
     m_databases.yearRows()->afterScroll = [this](MemTable &) { UpdateClassEditing(); };
     // Object names by key, rebuilt when the year's objects are reloaded.
     auto names = std::make_shared<QHash<int, QVariant>>();
@@ -134,10 +133,13 @@ void YearGrid::configure() {
                                               [this] { return wholeOrganization(); });
     connect(m_grid, &DataGrid::columnExited, this, [this](int) {
         guarded(m_env, m_dialogParent, [this] {
+            // The row is stored on the way to the new column, which the rules already see.
+            m_table.setSelectedField(selectedField());
             if (m_databases.yearRows()->state() == MemTable::State::Edit) m_databases.yearRows()->post();
         });
     });
     connect(m_grid, &DataGrid::currentCellChanged, this, [this](int row) {
+        m_table.setSelectedField(selectedField());
         guarded(m_env, m_dialogParent, [this, row] {
             MemTable *t = m_databases.yearRows();
             if (row >= 0 && t->isOpen() && row != t->recNo()) t->moveTo(row); // leaving a row stores it
@@ -211,8 +213,8 @@ bool YearGrid::requireObjects() {
 }
 
 void YearGrid::runPicker(bool replace) {
-    CatalogueDialog picker(m_env, m_databases, YearSelection{m_sel.orgId(), m_sel.yearId(), m_sel.objectId()},
-                           m_dialogParent);
+    CatalogueDialog picker(m_env, m_databases, m_table,
+                           YearSelection{m_sel.orgId(), m_sel.yearId(), m_sel.objectId()}, m_dialogParent);
     picker.setMode(replace ? CatalogueDialog::Mode::Replace : CatalogueDialog::Mode::Add);
     picker.exec();
 }
