@@ -78,51 +78,21 @@ void QuarterGrid::configure() {
     }
     columns << hidden("ID_OBJECTNV") << hidden("ID_ROW") << hidden("ID_DANGERGROUP");
     m_grid->setColumns(columns);
-    m_grid->setGridBackground(wastegrid::kGridBackground);
-    m_grid->setFrozenColumnCount(8);
-    m_grid->setFooterRowCount(6);
-    m_grid->setFooterBackground(wastegrid::kComputed);
-    m_grid->setFooterRowBold(5, true);
-    for (int row = 0; row < 6; ++row)
-        m_grid->setFooterText(Name, row, wastegrid::footerLabels()[row]);
+    wastegrid::bindGrid(
+        this, *m_grid, *m_databases.quarterRows(), m_env, m_dialogParent, m_sel,
+        {.columns = {Name, Fkko, DangerClass, FirstGraph},
+         .frozenColumns = 8,
+         .objectField = kObjectNV,
+         .withoutObject = QStringLiteral("(без объекта НВ)"),
+         .quarterly = true,
+         .wholeView = [] { return false; },
+         .cellBackground = [this](int row, int column,
+                                  bool lighter) { return cellBackground(row, column, lighter); },
+         .handleKey = [this](QKeyEvent *e) { return handleKey(e); },
+         .replaceWasteAt = [this](int row, int column) { replaceWasteAt(row, column); }});
     resetFooters();
-    m_grid->setGroupFields({kObjectNV, QStringLiteral("DANGERCLASS")});
-    m_grid->setGroupLevelColors(wastegrid::kGroupColors);
-    m_grid->setGroupRowText([](int level, const QVariant &value, int count) {
-        return wastegrid::groupRowText(level, value, count, QStringLiteral("(без объекта НВ)"));
-    });
-    m_grid->setCellBackground([this](int row, int column, const DataGrid::CellState &s) {
-        return cellBackground(row, column, s.currentRow && !s.focusedCell && s.gridHasFocus);
-    });
-    m_grid->setCanEdit([this](int row, int column) {
-        if (column != DangerClass) return true;
-        return classEditable(m_databases.quarterRows()->valueAt(row, QStringLiteral("FKKO")));
-    });
-    m_grid->setKeyHandler([this](QKeyEvent *e) {
-        bool handled = true;
-        guarded(m_env, m_dialogParent, [&] { handled = handleKey(e); });
-        return handled;
-    });
-    connect(m_grid, &DataGrid::cellDoubleClicked, this, [this](int row, int column) {
-        guarded(m_env, m_dialogParent, [&] { replaceWasteAt(row, column); });
-    });
     connect(m_grid, &DataGrid::cellClicked, this, [this](int row, int column) {
         guarded(m_env, m_dialogParent, [&] { editClickedCell(row, column); });
-    });
-    wastegrid::storeOnEnterAndExplainRefusals(*m_grid, *m_databases.quarterRows(), m_env, m_dialogParent,
-                                              m_sel, {Name, Fkko, DangerClass, FirstGraph}, true,
-                                              [] { return false; });
-    connect(m_grid, &DataGrid::columnExited, this, [this](int) {
-        guarded(m_env, m_dialogParent, [this] {
-            if (m_databases.quarterRows()->state() == MemTable::State::Edit)
-                m_databases.quarterRows()->post();
-        });
-    });
-    connect(m_grid, &DataGrid::currentCellChanged, this, [this](int row) {
-        guarded(m_env, m_dialogParent, [this, row] {
-            MemTable *t = m_databases.quarterRows();
-            if (row >= 0 && t->isOpen() && row != t->recNo()) t->moveTo(row); // leaving a row stores it
-        });
     });
     m_grid->setModel(m_databases.quarterRows());
 }

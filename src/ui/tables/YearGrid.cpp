@@ -94,57 +94,27 @@ void YearGrid::configure() {
     }
     columns << hidden("OBJECT_NAME");
     m_grid->setColumns(columns);
-    m_grid->setGridBackground(wastegrid::kGridBackground);
-    m_grid->setFrozenColumnCount(7);
-    m_grid->setFooterRowCount(6);
-    m_grid->setFooterBackground(wastegrid::kComputed);
-    m_grid->setFooterRowBold(5, true);
-    for (int row = 0; row < 6; ++row) {
-        m_grid->setFooterText(Name, row, wastegrid::footerLabels()[row]);
+    wastegrid::bindGrid(
+        this, *m_grid, *m_databases.yearRows(), m_env, m_dialogParent, m_sel,
+        {.columns = {Name, Fkko, DangerClass, FirstGraph},
+         .frozenColumns = 7,
+         .objectField = QStringLiteral("OBJECT_NAME"),
+         .withoutObject = QStringLiteral("(без объекта)"),
+         .quarterly = false,
+         .wholeView = [this] { return wholeOrganization(); },
+         .cellBackground = [this](int row, int column,
+                                  bool lighter) { return cellBackground(row, column, lighter); },
+         .handleKey = [this](QKeyEvent *e) { return handleKey(e); },
+         .replaceWasteAt = [this](int row, int column) { replaceWasteAt(row, column); },
+         // The rules fill the selected cell; the row is stored on the way to the
+         // new one, which they already see.
+         .beforeCellLeft = [this] { m_table.setSelectedField(selectedField()); }});
+    for (int row = 0; row < 6; ++row)
         for (int g = 0; g < kGraphs; ++g)
             m_grid->setFooterText(FirstGraph + g, row, formatTotal(0));
-    }
-    m_grid->setGroupFields({QStringLiteral("OBJECT_NAME"), QStringLiteral("DANGERCLASS")});
-    m_grid->setGroupLevelColors(wastegrid::kGroupColors);
-    m_grid->setGroupRowText([](int level, const QVariant &value, int count) {
-        return wastegrid::groupRowText(level, value, count, QStringLiteral("(без объекта)"));
-    });
-    m_grid->setCellBackground([this](int row, int column, const DataGrid::CellState &s) {
-        return cellBackground(row, column, s.currentRow && !s.focusedCell && s.gridHasFocus);
-    });
-    m_grid->setCanEdit([this](int row, int column) {
-        if (column != DangerClass) return true;
-        return classEditable(m_databases.yearRows()->valueAt(row, QStringLiteral("FKKO")));
-    });
-    // Every grid signal that may store a row or open a window runs inside the error boundary.
-    m_grid->setKeyHandler([this](QKeyEvent *e) {
-        bool handled = true;
-        guarded(m_env, m_dialogParent, [&] { handled = handleKey(e); });
-        return handled;
-    });
-    connect(m_grid, &DataGrid::cellDoubleClicked, this, [this](int row, int column) {
-        guarded(m_env, m_dialogParent, [&] { replaceWasteAt(row, column); });
-    });
     connect(m_grid, &DataGrid::buttonClicked, this,
             [this](int row) { guarded(m_env, m_dialogParent, [&] { transferWaste(row); }); });
     connect(m_grid, &DataGrid::columnEntered, this, [this](int) { UpdateClassEditing(); });
-    wastegrid::storeOnEnterAndExplainRefusals(*m_grid, *m_databases.yearRows(), m_env, m_dialogParent, m_sel,
-                                              {Name, Fkko, DangerClass, FirstGraph}, false,
-                                              [this] { return wholeOrganization(); });
-    connect(m_grid, &DataGrid::columnExited, this, [this](int) {
-        guarded(m_env, m_dialogParent, [this] {
-            // The row is stored on the way to the new column, which the rules already see.
-            m_table.setSelectedField(selectedField());
-            if (m_databases.yearRows()->state() == MemTable::State::Edit) m_databases.yearRows()->post();
-        });
-    });
-    connect(m_grid, &DataGrid::currentCellChanged, this, [this](int row) {
-        m_table.setSelectedField(selectedField());
-        guarded(m_env, m_dialogParent, [this, row] {
-            MemTable *t = m_databases.yearRows();
-            if (row >= 0 && t->isOpen() && row != t->recNo()) t->moveTo(row); // leaving a row stores it
-        });
-    });
     m_grid->setModel(m_databases.yearRows());
 }
 
