@@ -83,6 +83,7 @@ void MemTable::open() {
     emit currentChanged(m_current);
     if (afterOpen) afterOpen(*this);
     if (afterScroll) afterScroll(*this);
+    emit scrolled();
 }
 
 const QVariant &MemTable::openedValueAt(int row, int column) const {
@@ -119,6 +120,7 @@ void MemTable::showFrom(QList<Row> rows) {
     endResetModel();
     emit currentChanged(m_current);
     if (afterScroll) afterScroll(*this);
+    emit scrolled();
 }
 
 void MemTable::close() {
@@ -163,6 +165,7 @@ void MemTable::setCurrent(int row) {
     m_current = row;
     emit currentChanged(row);
     if (afterScroll) afterScroll(*this);
+    emit scrolled();
 }
 
 void MemTable::first() {
@@ -306,6 +309,7 @@ void MemTable::startNewRow(int at) {
     // A new row is a move to another row, as it is for any dataset: views that follow the current
     // row (grouping switched on for a table that was empty, the class's editability) see it.
     if (afterScroll) afterScroll(*this);
+    emit scrolled();
 }
 
 void MemTable::insert() {

@@ -125,6 +125,8 @@ public:
 signals:
     void currentChanged(int row);
     void stateChanged();
+    // After the record rules of a move to another row (afterScroll): views follow it here.
+    void scrolled();
 
 private:
     using Row = QVariantList;

@@ -30,10 +30,10 @@ QuarterGrid::QuarterGrid(Env &env, Databases &databases, Selection &selection, D
     m_table.attach();
     // A stored value comes back as totals straight from the table.
     connect(&m_table, &QuarterTable::totalsChanged, this, [this] { updateFootersQuarters(); });
-    m_databases.quarterRows()->afterScroll = [this](MemTable &t) {
+    connect(m_databases.quarterRows(), &MemTable::scrolled, this, [this] {
         // Groups stay only while they were on and there are rows to group.
-        if (t.isEmpty()) m_grid->setGroupingActive(false);
-    };
+        if (m_databases.quarterRows()->isEmpty()) m_grid->setGroupingActive(false);
+    });
     // Names of the quarter's objects of negative impact by key, rebuilt when they are read again.
     auto names = std::make_shared<QHash<int, QVariant>>();
     auto rebuild = [this, names] {

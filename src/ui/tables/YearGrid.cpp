@@ -47,7 +47,7 @@ YearGrid::YearGrid(Env &env, Databases &databases, Selection &selection, DataGri
     m_table.attach();
     // A stored value comes back as totals straight from the table.
     connect(&m_table, &YearTable::totalsChanged, this, &YearGrid::updateFooters);
-    m_databases.yearRows()->afterScroll = [this](MemTable &) { UpdateClassEditing(); };
+    connect(m_databases.yearRows(), &MemTable::scrolled, this, &YearGrid::UpdateClassEditing);
     // Object names by key, rebuilt when the year's objects are reloaded.
     auto names = std::make_shared<QHash<int, QVariant>>();
     auto rebuild = [this, names] {
