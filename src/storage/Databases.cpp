@@ -59,14 +59,6 @@ Databases::~Databases() {
 }
 
 namespace {
-// Rules fill fields whatever their read-only mark, which only keeps the user out.
-void setRuleValue(MemTable &table, const QString &field, const QVariant &value) {
-    const bool readOnly = table.fieldReadOnly(field);
-    table.setFieldReadOnly(field, false);
-    table.setValue(field, value);
-    table.setFieldReadOnly(field, readOnly);
-}
-
 bool isEmptyValue(const QVariant &v) {
     return v.isNull() || v.toString().isEmpty();
 }
@@ -78,9 +70,9 @@ void Databases::attachOwnListRules(std::function<int()> currentOrgId,
     const QString codeField = QStringLiteral("FKKO");
     m_ownWastes->beforePost = [this, currentOrgId, classField](MemTable &t) {
         drawKey(t, QStringLiteral("_ID_GARBAGE"), Generator::Garbage);
-        if (isEmptyValue(t.value(classField))) setRuleValue(t, classField, 0);
+        if (isEmptyValue(t.value(classField))) t.setRuleValue(classField, 0);
         if (isEmptyValue(t.value(QStringLiteral("ID_ORG"))))
-            setRuleValue(t, QStringLiteral("ID_ORG"), currentOrgId());
+            t.setRuleValue(QStringLiteral("ID_ORG"), currentOrgId());
     };
     // Scrolling onto an entry without a code leaves its class open; after a post only a code
     // ending in 0 (or the setting) does.
@@ -220,9 +212,5 @@ int Databases::newKey(Generator generator) {
 
 void Databases::drawKey(MemTable &table, const QString &keyField, Generator generator) {
     if (!table.value(keyField).isNull()) return;
-    const int key = newKey(generator);
-    const bool readOnly = table.fieldReadOnly(keyField);
-    table.setFieldReadOnly(keyField, false);
-    table.setValue(keyField, key);
-    table.setFieldReadOnly(keyField, readOnly);
+    table.setRuleValue(keyField, newKey(generator));
 }

@@ -84,13 +84,6 @@ public:
 
     EventLog log;
 
-    // A row was inserted into the yearly table and not yet filled by the catalogue picker.
-    bool insertPending() const { return m_insertPending; }
-    void setInsertPending(bool pending) { m_insertPending = pending; }
-    // The same for the quarterly table.
-    bool insertPendingQ() const { return m_insertPendingQ; }
-    void setInsertPendingQ(bool pending) { m_insertPendingQ = pending; }
-
     static constexpr const char *kDataConnection = "ConnectionData";
     static constexpr const char *kServiceConnection = "ConnectionService";
 
@@ -109,6 +102,4 @@ private:
     MemTable *m_baseCodes = nullptr;
     DatabaseServer m_server;
     QString m_user, m_password;
-    bool m_insertPending = false;
-    bool m_insertPendingQ = false;
 };

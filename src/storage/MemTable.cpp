@@ -3,6 +3,7 @@
 #include "Db.h"
 #include "GuardedUpdate.h"
 
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -82,6 +83,7 @@ void MemTable::open() {
     emit currentChanged(m_current);
     if (afterOpen) afterOpen(*this);
     if (afterScroll) afterScroll(*this);
+    emit scrolled();
 }
 
 const QVariant &MemTable::openedValueAt(int row, int column) const {
@@ -118,6 +120,7 @@ void MemTable::showFrom(QList<Row> rows) {
     endResetModel();
     emit currentChanged(m_current);
     if (afterScroll) afterScroll(*this);
+    emit scrolled();
 }
 
 void MemTable::close() {
@@ -162,6 +165,7 @@ void MemTable::setCurrent(int row) {
     m_current = row;
     emit currentChanged(row);
     if (afterScroll) afterScroll(*this);
+    emit scrolled();
 }
 
 void MemTable::first() {
@@ -242,6 +246,14 @@ void MemTable::setValue(const QString &field, const QVariant &value) {
     emit dataChanged(index(m_current, column), index(m_current, column));
 }
 
+void MemTable::setRuleValue(const QString &field, const QVariant &value) {
+    const int column = checkedField(field);
+    const bool readOnly = m_fields[column].readOnly;
+    m_fields[column].readOnly = false;
+    const auto restore = qScopeGuard([&] { m_fields[column].readOnly = readOnly; });
+    setValue(field, value);
+}
+
 void MemTable::setFieldReadOnly(const QString &field, bool readOnly) {
     m_fields[checkedField(field)].readOnly = readOnly;
 }
@@ -297,6 +309,7 @@ void MemTable::startNewRow(int at) {
     // A new row is a move to another row, as it is for any dataset: views that follow the current
     // row (grouping switched on for a table that was empty, the class's editability) see it.
     if (afterScroll) afterScroll(*this);
+    emit scrolled();
 }
 
 void MemTable::insert() {

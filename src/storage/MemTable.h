@@ -83,6 +83,8 @@ public:
     // By field index, for loops over many rows.
     const QVariant &valueAt(int row, int column) const;
     void setValue(const QString &field, const QVariant &value);
+    // The program's own write: a field's read-only mark keeps out the user, not the rules.
+    void setRuleValue(const QString &field, const QVariant &value);
     void setFieldReadOnly(const QString &field, bool readOnly);
     bool fieldReadOnly(const QString &field) const;
     // A calculated field `field` whose value is lookup(value of keyField), recomputed when rows
@@ -123,6 +125,8 @@ public:
 signals:
     void currentChanged(int row);
     void stateChanged();
+    // After the record rules of a move to another row (afterScroll): views follow it here.
+    void scrolled();
 
 private:
     using Row = QVariantList;

@@ -2,6 +2,7 @@
 
 #include "Databases.h"
 #include "Db.h"
+#include "Selection.h"
 
 #include <QSqlQuery>
 
@@ -17,8 +18,8 @@ double number(const QVariant &v) {
 
 } // namespace
 
-QuarterTable::QuarterTable(Databases &databases, Context context)
-    : m_databases(databases), m_ctx(std::move(context)) {}
+QuarterTable::QuarterTable(Databases &databases, Selection &selection, QObject *parent)
+    : QObject(parent), m_databases(databases), m_sel(selection) {}
 
 MemTable &QuarterTable::table() const {
     return *m_databases.quarterRows();
@@ -34,7 +35,8 @@ void QuarterTable::attach() {
     t.afterPost = [this](MemTable &) {
         m_databases.log.Write(QStringLiteral(">MemTableEh2TPQAfterPost"));
         m_databases.log.Write(QStringLiteral(">loading"));
-        m_ctx.afterPost();
+        emit rowStored();
+        emit totalsChanged();
         m_databases.log.Write(QStringLiteral("<loading"));
         m_databases.log.Write(QStringLiteral("<MemTableEh2TPQAfterPost"));
     };
@@ -46,10 +48,10 @@ void QuarterTable::attach() {
     };
     t.afterInsert = [this](MemTable &) {
         m_databases.log.Write(QStringLiteral(">MemTableEh2TPQAfterInsert"));
-        m_databases.setInsertPendingQ(true);
+        m_insertPending = true;
         m_databases.log.Write(QStringLiteral("<MemTableEh2TPQAfterInsert"));
     };
-    t.afterCancel = [this](MemTable &) { m_databases.setInsertPendingQ(false); };
+    t.afterCancel = [this](MemTable &) { m_insertPending = false; };
     // Typed quantities follow the yearly rule: a number (comma or point), empty for 0, anything
     // else dropped; they are stored as typed, without rounding.
     t.acceptTyped = wastetables::quantityFromText;
@@ -85,15 +87,30 @@ void QuarterTable::beforePost(MemTable &t) {
     auto fill = [&t](const QString &field, const QVariant &value) {
         if (t.value(field).isNull()) t.setValue(field, value);
     };
-    fill(QStringLiteral("ID_ORG"), m_ctx.orgId());
-    fill(QStringLiteral("ID_YEAR"), m_ctx.yearId());
-    fill(QStringLiteral("QUARTER"), m_ctx.quarter());
+    fill(QStringLiteral("ID_ORG"), m_sel.orgId());
+    fill(QStringLiteral("ID_YEAR"), m_sel.yearId());
+    fill(QStringLiteral("QUARTER"), m_sel.quarter());
     // Only a new row joins the object the cursor was on; a stored row keeps its own (none too).
     if (t.state() == MemTable::State::Insert) fill(kObjectNV, m_lastObjectNV);
     fill(QStringLiteral("DANGERCLASS"), 0);
     m_databases.log.Write(QStringLiteral(">!loading"));
     recalc();
     m_databases.log.Write(QStringLiteral("<!loading"));
+}
+
+void QuarterTable::putChoice(const WasteChoice &choice, bool replace, const YearSelection &where,
+                             int quarter) {
+    // Read once the insert has begun: the insert itself remembers the object the user was on.
+    wastetables::putChoice({table(),
+                            {},
+                            [&] {
+                                return wastetables::FieldValues{{QStringLiteral("ID_ORG"), where.orgId},
+                                                                {QStringLiteral("ID_YEAR"), where.yearId},
+                                                                {QStringLiteral("QUARTER"), quarter},
+                                                                {kObjectNV, m_lastObjectNV}};
+                            },
+                            false},
+                           choice, replace, m_insertPending);
 }
 
 QuarterTable::Totals QuarterTable::totals(int yearId, int quarter) const {

@@ -2,6 +2,7 @@
 
 #include "Databases.h"
 #include "Db.h"
+#include "Selection.h"
 
 #include <QScopeGuard>
 #include <QSqlError>
@@ -34,8 +35,8 @@ std::array<int, kGraphs> graphIndexes(const MemTable &t) {
 
 } // namespace
 
-YearTable::YearTable(Databases &databases, Context context)
-    : m_databases(databases), m_ctx(std::move(context)) {}
+YearTable::YearTable(Databases &databases, Selection &selection, QObject *parent)
+    : QObject(parent), m_databases(databases), m_sel(selection) {}
 
 MemTable &YearTable::table() const {
     return *m_databases.yearRows();
@@ -45,10 +46,12 @@ void YearTable::attach() {
     MemTable &t = table();
     t.beforePost = [this](MemTable &table) { beforePost(table); };
     t.afterPost = [this](MemTable &) {
-        if (!m_opening) m_ctx.afterPost();
+        if (m_opening) return;
+        emit rowStored();
+        emit totalsChanged();
     };
-    t.afterInsert = [this](MemTable &) { m_databases.setInsertPending(true); };
-    t.afterCancel = [this](MemTable &) { m_databases.setInsertPending(false); };
+    t.afterInsert = [this](MemTable &) { m_insertPending = true; };
+    t.afterCancel = [this](MemTable &) { m_insertPending = false; };
     t.beforeInsert = [this](MemTable &) {
         m_databases.log.Write(QStringLiteral(">MemTableEh2TPQBeforeInsert"));
         m_databases.log.Write(QStringLiteral("<MemTableEh2TPQBeforeInsert"));
@@ -60,30 +63,36 @@ void YearTable::attach() {
 void YearTable::RecalcRow() {
     MemTable &t = table();
     if (t.state() != MemTable::State::Edit && t.state() != MemTable::State::Insert) return;
-    const QString selected = m_ctx.selectedField();
+    const QString &selected = m_selectedField;
     if (!selected.isEmpty() && t.fieldIndex(selected) >= 0 && t.value(selected).isNull() &&
         !t.fieldReadOnly(selected))
         t.setValue(selected, 0.0);
     Graphs g = graphsOf(t, -1);
     recalc(g);
-    for (const int graph : {7, 12, 15}) {
-        const QString field = graphColumns()[graph - 1];
-        const bool readOnly = t.fieldReadOnly(field);
-        t.setFieldReadOnly(field, false);
-        t.setValue(field, g[graph - 1]);
-        t.setFieldReadOnly(field, readOnly);
-    }
+    for (const int graph : {7, 12, 15})
+        t.setRuleValue(graphColumns()[graph - 1], g[graph - 1]);
 }
 
 void YearTable::beforePost(MemTable &t) {
     if (m_opening) return;
     m_databases.drawKey(t, kKey, Databases::Generator::YearRow);
-    if (t.value(QStringLiteral("ID_ORG")).isNull()) t.setValue(QStringLiteral("ID_ORG"), m_ctx.orgId());
-    if (t.value(QStringLiteral("ID_YEAR")).isNull()) t.setValue(QStringLiteral("ID_YEAR"), m_ctx.yearId());
+    if (t.value(QStringLiteral("ID_ORG")).isNull()) t.setValue(QStringLiteral("ID_ORG"), m_sel.orgId());
+    if (t.value(QStringLiteral("ID_YEAR")).isNull()) t.setValue(QStringLiteral("ID_YEAR"), m_sel.yearId());
     if (t.value(QStringLiteral("DANGERCLASS")).isNull()) t.setValue(QStringLiteral("DANGERCLASS"), 0);
     for (const QString &field : graphColumns())
         if (!t.fieldReadOnly(field)) t.setValue(field, roundTo3(number(t.value(field))));
     RecalcRow();
+}
+
+void YearTable::putChoice(const WasteChoice &choice, bool replace, const YearSelection &where) {
+    wastetables::putChoice({table(),
+                            {{QStringLiteral("ID_OBJECT"), where.objectId}},
+                            [&where] {
+                                return wastetables::FieldValues{{QStringLiteral("ID_ORG"), where.orgId},
+                                                                {QStringLiteral("ID_YEAR"), where.yearId}};
+                            },
+                            true},
+                           choice, replace, m_insertPending);
 }
 
 void YearTable::open(int yearId, int objectId) {

@@ -1,34 +1,38 @@
 #pragma once
-// The yearly waste table's record rules on the data module's yearRows: keys, defaults,
-// rounding and the computed graphs when a row is stored; the opening that brings every stored
-// row's computed graphs up to date; and the totals by hazard class. No widgets here.
+// The yearly waste table's record rules on the data module's yearRows: keys, defaults from the
+// selection, rounding and the computed graphs when a row is stored; putting a catalogue choice
+// into the table; the opening that brings every stored row's computed graphs up to date; and the
+// totals by hazard class. No widgets here: views follow its signals.
 #include "BalanceRules.h"
+#include "WasteChoice.h"
 #include "WasteTotals.h"
+#include "YearSelection.h"
 
 #include <QList>
+#include <QObject>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
 #include <array>
-#include <functional>
 
 class Databases;
 class MemTable;
+class Selection;
 
-class YearTable {
+class YearTable : public QObject {
+    Q_OBJECT
 public:
-    struct Context {
-        std::function<int()> orgId;
-        std::function<int()> yearId;
-        // The field of the grid's selected column, empty when none.
-        std::function<QString()> selectedField = [] { return QString(); };
-        // After every stored row (unless the rules are suspended): refresh the totals.
-        std::function<void()> afterPost = [] {};
-    };
-
-    YearTable(Databases &databases, Context context);
+    YearTable(Databases &databases, Selection &selection, QObject *parent = nullptr);
     // Installs the record rules on yearRows and its text-entry rule.
     void attach();
+
+    // The field of the view's selected column, empty when none: a store fills it with 0 when empty.
+    void setSelectedField(const QString &field) { m_selectedField = field; }
+    // A row was inserted and not yet filled by a catalogue choice.
+    bool insertPending() const { return m_insertPending; }
+    // Puts the chosen waste into the table for `where`: a new row, or (replace) in place of the
+    // current row's waste, its quantities kept. Stores the row.
+    void putChoice(const WasteChoice &choice, bool replace, const YearSelection &where);
 
     MemTable &table() const;
 
@@ -48,9 +52,17 @@ public:
     // The same totals of the rows the table holds: right after open(), what totals() would give.
     Totals shownTotals() const;
 
+signals:
+    // A row was stored by the user's work (not by opening).
+    void rowStored();
+    // The stored rows changed: totals read from the database are stale.
+    void totalsChanged();
+
 private:
     void beforePost(MemTable &t);
     Databases &m_databases;
-    Context m_ctx;
+    Selection &m_sel;
+    QString m_selectedField;
     bool m_opening = false;
+    bool m_insertPending = false;
 };

@@ -7,6 +7,7 @@
 #include "DbBuild.h"
 #include "IniFile.h"
 #include "MemTable.h"
+#include "Selection.h"
 #include "YearStore.h"
 #include "YearTable.h"
 #include "orgs/OrgRequisitesDialog.h"
@@ -583,7 +584,8 @@ TEST_F(TwoWorkstations, OpeningAViewWhileARowIsBeingChangedShowsWhatIsStored) {
     databases.setLogin(QLatin1String(kUserB), QLatin1String(kPassword));
     OpenFailure failure;
     ASSERT_TRUE(databases.openDatabases(program.path(), &failure)) << failure.summary.toStdString();
-    YearTable view(databases, {[] { return 1; }, [this] { return year; }});
+    Selection selection(databases);
+    YearTable view(databases, selection);
     view.attach();
     setLockTimeoutSeconds(1);
     {

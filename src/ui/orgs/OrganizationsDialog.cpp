@@ -118,7 +118,7 @@ OrganizationsDialog::OrganizationsDialog(Env &env, Databases &databases, Selecti
                 const int row = names->sourceRow(current);
                 if (row >= 0 && row != org->recNo()) org->moveTo(row);
             });
-    org->afterScroll = [this](MemTable &) { updateLabel(); };
+    connect(org, &MemTable::scrolled, this, &OrganizationsDialog::updateLabel);
     // Screen readers hear the hint too, and the list repaints when it comes or goes.
     auto hint = [this, list] {
         const QString description = list->showsHint() ? kNoOrganizations : QString();

@@ -18,13 +18,6 @@
 #include <QTableView>
 #include <QToolButton>
 
-void setValueLifted(MemTable &table, const QString &field, const QVariant &value) {
-    const bool readOnly = table.fieldReadOnly(field);
-    table.setFieldReadOnly(field, false);
-    table.setValue(field, value);
-    table.setFieldReadOnly(field, readOnly);
-}
-
 // ---- CatalogueSearch
 
 CatalogueSearch::CatalogueSearch(Databases &databases, MemTable *table, QWidget *owner)
@@ -182,10 +175,10 @@ void BaseCodePicker::acceptChoice() {
     const QString code = m_search->currentValue(QStringLiteral("FKKO")).toString();
     const QString name = m_search->currentValue(QStringLiteral("NAME")).toString();
     own->edit();
-    setValueLifted(*own, QStringLiteral("FKKO"), code);
-    if (copyNameCheck->isChecked()) setValueLifted(*own, QStringLiteral("NAME"), name);
+    own->setRuleValue(QStringLiteral("FKKO"), code);
+    if (copyNameCheck->isChecked()) own->setRuleValue(QStringLiteral("NAME"), name);
     if (copyClassCheck->isChecked())
-        setValueLifted(*own, QStringLiteral("CLASS_DANGER"), balance::classFromCode(code));
+        own->setRuleValue(QStringLiteral("CLASS_DANGER"), balance::classFromCode(code));
     own->post();
     accept();
 }

@@ -18,9 +18,6 @@ class QPushButton;
 class QTableView;
 class QToolButton;
 
-// Sets a field whatever its read-only mark, which keeps out the user, not the program.
-void setValueLifted(MemTable &table, const QString &field, const QVariant &value);
-
 // The search group ("Код", "Наименование", a clear button) and a read-only grid over a catalogue
 // dataset of the reference database; every change in a box searches again. The grid's current
 // row and the dataset's are kept the same.

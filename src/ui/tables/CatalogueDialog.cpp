@@ -5,6 +5,7 @@
 #include "FieldColumns.h"
 #include "QuarterTable.h"
 #include "YearStore.h"
+#include "YearTable.h"
 #include "common/DatasetView.h"
 #include "common/Env.h"
 #include "common/ErrorBoundary.h"
@@ -314,88 +315,15 @@ void CatalogueDialog::addChosenWaste() {
                           warn ? QMessageBox::Warning : QMessageBox::Information);
     }
 
+    const WasteChoice choice{name, code, dangerClass};
+    const bool replace = m_mode == Mode::Replace;
     if (m_quarterTable)
-        putIntoQuarterTable(name, code, dangerClass);
+        m_quarterTable->putChoice(choice, replace, m_selection, m_quarter);
     else
-        putIntoYearTable(name, code, dangerClass);
+        m_yearTable->putChoice(choice, replace, m_selection);
+    // A replacement is done once: the next choice adds a row.
+    m_mode = Mode::Add;
     if (hideOnAddCheck->isChecked()) accept();
-}
-
-void CatalogueDialog::putIntoYearTable(const QString &name, const QString &code, int dangerClass) {
-    MemTable &t = *m_databases.yearRows();
-    auto fillNew = [&] {
-        setValueLifted(t, QStringLiteral("ID_ORG"), m_selection.orgId);
-        setValueLifted(t, QStringLiteral("ID_YEAR"), m_selection.yearId);
-        for (int graph = 1; graph <= balance::kGraphs; ++graph)
-            if (!balance::isComputed(graph)) setValueLifted(t, balance::graphColumns()[graph - 1], 0.0);
-    };
-    auto fillWaste = [&] {
-        setValueLifted(t, QStringLiteral("ID_OBJECT"), m_selection.objectId);
-        setValueLifted(t, QStringLiteral("NAME"), name);
-        setValueLifted(t, QStringLiteral("FKKO"), code);
-        setValueLifted(t, QStringLiteral("DANGERCLASS"), dangerClass);
-    };
-    try {
-        if (m_mode == Mode::Replace) {
-            const bool wasEmpty = t.isEmpty();
-            t.edit(); // on an empty table, the first row
-            fillWaste();
-            if (m_databases.insertPending() || wasEmpty) {
-                fillNew();
-                m_databases.setInsertPending(false);
-            }
-            t.post();
-            m_mode = Mode::Add;
-        } else {
-            t.append();
-            fillWaste();
-            fillNew();
-            t.post();
-            // The row just inserted is complete; a later replacement must keep its quantities.
-            m_databases.setInsertPending(false);
-        }
-    } catch (...) {
-        t.cancel();
-        throw;
-    }
-}
-
-void CatalogueDialog::putIntoQuarterTable(const QString &name, const QString &code, int dangerClass) {
-    MemTable &t = *m_databases.quarterRows();
-    // Read after the insert has begun: the insert itself remembers the object the user was on.
-    auto fillNew = [&] {
-        setValueLifted(t, QStringLiteral("ID_ORG"), m_selection.orgId);
-        setValueLifted(t, QStringLiteral("ID_YEAR"), m_selection.yearId);
-        setValueLifted(t, QStringLiteral("QUARTER"), m_quarter);
-        setValueLifted(t, QStringLiteral("ID_OBJECTNV"), m_quarterTable->lastObjectNV());
-        for (int graph = 1; graph <= balance::kGraphs; ++graph)
-            if (!balance::isComputed(graph)) setValueLifted(t, balance::graphColumns()[graph - 1], 0.0);
-    };
-    auto fillWaste = [&] {
-        setValueLifted(t, QStringLiteral("NAME"), name);
-        setValueLifted(t, QStringLiteral("FKKO"), code);
-        setValueLifted(t, QStringLiteral("DANGERCLASS"), dangerClass);
-    };
-    try {
-        if (m_mode == Mode::Replace) {
-            const bool wasEmpty = t.isEmpty();
-            t.edit(); // on an empty table, the first row
-            fillWaste();
-            if (m_databases.insertPendingQ() || wasEmpty) fillNew();
-            m_databases.setInsertPendingQ(false);
-            t.post();
-            m_mode = Mode::Add;
-        } else {
-            t.insert();
-            fillWaste();
-            fillNew();
-            m_databases.setInsertPendingQ(false);
-            t.post();
-        }
-    } catch (...) {
-        t.cancel();
-        throw;
-    }
 }
 
 void CatalogueDialog::closeCatalogue() {
@@ -484,14 +412,21 @@ bool CatalogueDialog::eventFilter(QObject *watched, QEvent *event) {
     return PickerDialog::eventFilter(watched, event);
 }
 
-void CatalogueDialog::setQuarterTarget(int quarter, QuarterTable *table) {
+CatalogueDialog::CatalogueDialog(Env &env, Databases &databases, YearTable &table, YearSelection selection,
+                                 QWidget *parent)
+    : CatalogueDialog(env, databases, selection, parent) {
+    m_yearTable = &table;
+}
+
+CatalogueDialog::CatalogueDialog(Env &env, Databases &databases, QuarterTable &table, YearSelection selection,
+                                 int quarter, QWidget *parent)
+    : CatalogueDialog(env, databases, selection, parent) {
     m_quarter = quarter;
-    m_quarterTable = table;
+    m_quarterTable = &table;
 }
 
 QuarterCatalogueDialog::QuarterCatalogueDialog(Env &env, Databases &databases, YearSelection selection,
                                                int quarter, QuarterTable &table, QWidget *parent)
-    : CatalogueDialog(env, databases, selection, parent) {
+    : CatalogueDialog(env, databases, table, selection, quarter, parent) {
     setObjectName(QStringLiteral("FormFKKOQ"));
-    setQuarterTarget(quarter, &table);
 }

@@ -13,6 +13,7 @@ class FieldColumns;
 class CatalogueSearch;
 class BaseCodePicker;
 class QuarterTable;
+class YearTable;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -28,7 +29,8 @@ public:
         Replace // the current row's waste changes, its quantities stay
     };
 
-    CatalogueDialog(Env &env, Databases &databases, YearSelection selection, QWidget *parent = nullptr);
+    CatalogueDialog(Env &env, Databases &databases, YearTable &table, YearSelection selection,
+                    QWidget *parent = nullptr);
 
     void setMode(Mode mode) { m_mode = mode; }
     Mode mode() const { return m_mode; }
@@ -71,12 +73,12 @@ protected:
 
 protected:
     // The quarterly picker: the same dialog putting its choice into the quarter's table.
-    void setQuarterTarget(int quarter, QuarterTable *table);
+    CatalogueDialog(Env &env, Databases &databases, QuarterTable &table, YearSelection selection, int quarter,
+                    QWidget *parent);
 
 private:
+    CatalogueDialog(Env &env, Databases &databases, YearSelection selection, QWidget *parent);
     bool ownListComplete();
-    void putIntoYearTable(const QString &name, const QString &code, int dangerClass);
-    void putIntoQuarterTable(const QString &name, const QString &code, int dangerClass);
 
     Env &m_env;
     Databases &m_databases;
@@ -85,6 +87,7 @@ private:
     CatalogueSearch *m_search = nullptr;
     FieldColumns *m_ownColumns = nullptr;
     int m_quarter = 0; // 0: the yearly table
+    YearTable *m_yearTable = nullptr;
     QuarterTable *m_quarterTable = nullptr;
 };
 

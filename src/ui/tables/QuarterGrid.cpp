@@ -25,16 +25,17 @@ enum Column { Key, Quarter, ObjectNV, Org, Year, Name, Fkko, DangerClass, FirstG
 QuarterGrid::QuarterGrid(Env &env, Databases &databases, Selection &selection, DataGrid *grid,
                          QWidget *dialogParent)
     : QObject(grid), m_env(env), m_databases(databases), m_grid(grid), m_sel(selection),
-      m_dialogParent(dialogParent),
-      m_table(databases, QuarterTable::Context{
-                             [this] { return m_sel.orgId(); }, [this] { return m_sel.yearId(); },
-                             [this] { return m_sel.quarter(); }, [this] { updateFootersQuarters(); }}) {
+      m_dialogParent(dialogParent), m_table(databases, selection) {
     runPicker = [](QuarterCatalogueDialog &picker) { picker.exec(); };
     m_table.attach();
-    m_databases.quarterRows()->afterScroll = [this](MemTable &t) {
+    // A stored value comes back as totals straight from the table.
+    // A failing totals statement ends in the error box here: nothing is thrown through a signal.
+    connect(&m_table, &QuarterTable::totalsChanged, this,
+            guardedSlot(m_env, m_dialogParent, [this] { updateFootersQuarters(); }));
+    connect(m_databases.quarterRows(), &MemTable::scrolled, this, [this] {
         // Groups stay only while they were on and there are rows to group.
-        if (t.isEmpty()) m_grid->setGroupingActive(false);
-    };
+        if (m_databases.quarterRows()->isEmpty()) m_grid->setGroupingActive(false);
+    });
     // Names of the quarter's objects of negative impact by key, rebuilt when they are read again.
     auto names = std::make_shared<QHash<int, QVariant>>();
     auto rebuild = [this, names] {
@@ -79,51 +80,21 @@ void QuarterGrid::configure() {
     }
     columns << hidden("ID_OBJECTNV") << hidden("ID_ROW") << hidden("ID_DANGERGROUP");
     m_grid->setColumns(columns);
-    m_grid->setGridBackground(wastegrid::kGridBackground);
-    m_grid->setFrozenColumnCount(8);
-    m_grid->setFooterRowCount(6);
-    m_grid->setFooterBackground(wastegrid::kComputed);
-    m_grid->setFooterRowBold(5, true);
-    for (int row = 0; row < 6; ++row)
-        m_grid->setFooterText(Name, row, wastegrid::footerLabels()[row]);
+    wastegrid::bindGrid(
+        this, *m_grid, *m_databases.quarterRows(), m_env, m_dialogParent, m_sel,
+        {.columns = {Name, Fkko, DangerClass, FirstGraph},
+         .frozenColumns = 8,
+         .objectField = kObjectNV,
+         .withoutObject = QStringLiteral("(без объекта НВ)"),
+         .quarterly = true,
+         .wholeView = [] { return false; },
+         .cellBackground = [this](int row, int column,
+                                  bool lighter) { return cellBackground(row, column, lighter); },
+         .handleKey = [this](QKeyEvent *e) { return handleKey(e); },
+         .replaceWasteAt = [this](int row, int column) { replaceWasteAt(row, column); }});
     resetFooters();
-    m_grid->setGroupFields({kObjectNV, QStringLiteral("DANGERCLASS")});
-    m_grid->setGroupLevelColors(wastegrid::kGroupColors);
-    m_grid->setGroupRowText([](int level, const QVariant &value, int count) {
-        return wastegrid::groupRowText(level, value, count, QStringLiteral("(без объекта НВ)"));
-    });
-    m_grid->setCellBackground([this](int row, int column, const DataGrid::CellState &s) {
-        return cellBackground(row, column, s.currentRow && !s.focusedCell && s.gridHasFocus);
-    });
-    m_grid->setCanEdit([this](int row, int column) {
-        if (column != DangerClass) return true;
-        return classEditable(m_databases.quarterRows()->valueAt(row, QStringLiteral("FKKO")));
-    });
-    m_grid->setKeyHandler([this](QKeyEvent *e) {
-        bool handled = true;
-        guarded(m_env, m_dialogParent, [&] { handled = handleKey(e); });
-        return handled;
-    });
-    connect(m_grid, &DataGrid::cellDoubleClicked, this, [this](int row, int column) {
-        guarded(m_env, m_dialogParent, [&] { replaceWasteAt(row, column); });
-    });
     connect(m_grid, &DataGrid::cellClicked, this, [this](int row, int column) {
         guarded(m_env, m_dialogParent, [&] { editClickedCell(row, column); });
-    });
-    wastegrid::storeOnEnterAndExplainRefusals(*m_grid, *m_databases.quarterRows(), m_env, m_dialogParent,
-                                              m_sel, {Name, Fkko, DangerClass, FirstGraph}, true,
-                                              [] { return false; });
-    connect(m_grid, &DataGrid::columnExited, this, [this](int) {
-        guarded(m_env, m_dialogParent, [this] {
-            if (m_databases.quarterRows()->state() == MemTable::State::Edit)
-                m_databases.quarterRows()->post();
-        });
-    });
-    connect(m_grid, &DataGrid::currentCellChanged, this, [this](int row) {
-        guarded(m_env, m_dialogParent, [this, row] {
-            MemTable *t = m_databases.quarterRows();
-            if (row >= 0 && t->isOpen() && row != t->recNo()) t->moveTo(row); // leaving a row stores it
-        });
     });
     m_grid->setModel(m_databases.quarterRows());
 }

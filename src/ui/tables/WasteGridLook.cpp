@@ -5,6 +5,8 @@
 #include "Selection.h"
 #include "common/ErrorBoundary.h"
 
+#include <QKeyEvent>
+
 using namespace balance;
 
 namespace wastegrid {
@@ -159,6 +161,59 @@ void storeOnEnterAndExplainRefusals(DataGrid &grid, MemTable &table, Env &env, Q
                                                : graph >= 1 && graph <= kGraphs ? CellKind::Quantity
                                                                                 : CellKind::Other;
                          selection.postNotice(readOnlyNote(kind, graph, quarterly, wholeView()));
+                     });
+}
+
+void bindGrid(QObject *owner, DataGrid &grid, MemTable &table, Env &env, QWidget *dialogParent,
+              Selection &selection, const GridBinding &binding) {
+    const ColumnsOfKind columns = binding.columns;
+    grid.setGridBackground(kGridBackground);
+    grid.setFrozenColumnCount(binding.frozenColumns);
+    grid.setFooterRowCount(6);
+    grid.setFooterBackground(kComputed);
+    grid.setFooterRowBold(5, true);
+    for (int row = 0; row < 6; ++row)
+        grid.setFooterText(columns.name, row, footerLabels()[row]);
+    grid.setGroupFields({binding.objectField, QStringLiteral("DANGERCLASS")});
+    grid.setGroupLevelColors(kGroupColors);
+    grid.setGroupRowText(
+        [withoutObject = binding.withoutObject](int level, const QVariant &value, int count) {
+            return groupRowText(level, value, count, withoutObject);
+        });
+    grid.setCellBackground(
+        [background = binding.cellBackground](int row, int column, const DataGrid::CellState &s) {
+            return background(row, column, s.currentRow && !s.focusedCell && s.gridHasFocus);
+        });
+    grid.setCanEdit([&table, columns](int row, int column) {
+        if (column != columns.dangerClass) return true;
+        return classEditable(table.valueAt(row, QStringLiteral("FKKO")));
+    });
+    // Every grid signal that may store a row or open a window runs inside the error boundary.
+    grid.setKeyHandler([&env, dialogParent, handleKey = binding.handleKey](QKeyEvent *e) {
+        bool handled = true;
+        guarded(env, dialogParent, [&] { handled = handleKey(e); });
+        return handled;
+    });
+    QObject::connect(&grid, &DataGrid::cellDoubleClicked, owner,
+                     [&env, dialogParent, replace = binding.replaceWasteAt](int row, int column) {
+                         guarded(env, dialogParent, [&] { replace(row, column); });
+                     });
+    storeOnEnterAndExplainRefusals(grid, table, env, dialogParent, selection, columns, binding.quarterly,
+                                   binding.wholeView);
+    QObject::connect(&grid, &DataGrid::columnExited, owner,
+                     [&table, &env, dialogParent, before = binding.beforeCellLeft](int) {
+                         guarded(env, dialogParent, [&] {
+                             before();
+                             if (table.state() == MemTable::State::Edit) table.post();
+                         });
+                     });
+    QObject::connect(&grid, &DataGrid::currentCellChanged, owner,
+                     [&table, &env, dialogParent, before = binding.beforeCellLeft](int row) {
+                         before();
+                         guarded(env, dialogParent, [&] {
+                             // leaving a row stores it
+                             if (row >= 0 && table.isOpen() && row != table.recNo()) table.moveTo(row);
+                         });
                      });
 }
 

@@ -11,6 +11,8 @@
 
 class DataGrid;
 class MemTable;
+class QKeyEvent;
+class QObject;
 class QWidget;
 class Selection;
 struct Env;
@@ -52,6 +54,27 @@ struct ColumnsOfKind {
 void storeOnEnterAndExplainRefusals(DataGrid &grid, MemTable &table, Env &env, QWidget *dialogParent,
                                     Selection &selection, ColumnsOfKind columns, bool quarterly,
                                     std::function<bool()> wholeView);
+
+// What the yearly and the quarterly grid do alike with their table, their parts given here.
+struct GridBinding {
+    ColumnsOfKind columns;
+    int frozenColumns = 0;
+    QString objectField;   // the first group level
+    QString withoutObject; // its group text for rows without an object
+    bool quarterly = false;
+    std::function<bool()> wholeView;
+    std::function<QColor(int sourceRow, int column, bool lighter)> cellBackground;
+    std::function<bool(QKeyEvent *event)> handleKey;
+    std::function<void(int sourceRow, int column)> replaceWasteAt;
+    // Runs before the row is stored on the way to another cell.
+    std::function<void()> beforeCellLeft = [] {};
+};
+// The look both grids share (background, frozen columns, footer rows and labels, groups, red
+// cells, the editable class) and their ways of storing rows: keys, a double click on the name or
+// code, Enter in an editor, leaving a column or a row; each inside the error boundary. The grid's
+// columns are set before; its model after, once the owner has connected its own signals.
+void bindGrid(QObject *owner, DataGrid &grid, MemTable &table, Env &env, QWidget *dialogParent,
+              Selection &selection, const GridBinding &binding);
 
 // The refresh command (F5) of both grids: stores the row being edited, reads the table again with
 // `reopen` (what other workstations stored shows up) and returns to the row that was current.

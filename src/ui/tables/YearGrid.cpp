@@ -43,12 +43,13 @@ enum Column {
 YearGrid::YearGrid(Env &env, Databases &databases, Selection &selection, DataGrid *grid,
                    QWidget *dialogParent)
     : QObject(grid), m_env(env), m_databases(databases), m_grid(grid), m_sel(selection),
-      m_dialogParent(dialogParent),
-      m_table(databases,
-              YearTable::Context{[this] { return m_sel.orgId(); }, [this] { return m_sel.yearId(); },
-                                 [this] { return selectedField(); }, [this] { updateFooters(); }}) {
+      m_dialogParent(dialogParent), m_table(databases, selection) {
     m_table.attach();
-    m_databases.yearRows()->afterScroll = [this](MemTable &) { UpdateClassEditing(); };
+    // A stored value comes back as totals straight from the table.
+    // A failing totals statement ends in the error box here: nothing is thrown through a signal.
+    connect(&m_table, &YearTable::totalsChanged, this,
+            guardedSlot(m_env, m_dialogParent, [this] { updateFooters(); }));
+    connect(m_databases.yearRows(), &MemTable::scrolled, this, &YearGrid::UpdateClassEditing);
     // Object names by key, rebuilt when the year's objects are reloaded.
     auto names = std::make_shared<QHash<int, QVariant>>();
     auto rebuild = [this, names] {
@@ -95,54 +96,27 @@ void YearGrid::configure() {
     }
     columns << hidden("OBJECT_NAME");
     m_grid->setColumns(columns);
-    m_grid->setGridBackground(wastegrid::kGridBackground);
-    m_grid->setFrozenColumnCount(7);
-    m_grid->setFooterRowCount(6);
-    m_grid->setFooterBackground(wastegrid::kComputed);
-    m_grid->setFooterRowBold(5, true);
-    for (int row = 0; row < 6; ++row) {
-        m_grid->setFooterText(Name, row, wastegrid::footerLabels()[row]);
+    wastegrid::bindGrid(
+        this, *m_grid, *m_databases.yearRows(), m_env, m_dialogParent, m_sel,
+        {.columns = {Name, Fkko, DangerClass, FirstGraph},
+         .frozenColumns = 7,
+         .objectField = QStringLiteral("OBJECT_NAME"),
+         .withoutObject = QStringLiteral("(без объекта)"),
+         .quarterly = false,
+         .wholeView = [this] { return wholeOrganization(); },
+         .cellBackground = [this](int row, int column,
+                                  bool lighter) { return cellBackground(row, column, lighter); },
+         .handleKey = [this](QKeyEvent *e) { return handleKey(e); },
+         .replaceWasteAt = [this](int row, int column) { replaceWasteAt(row, column); },
+         // The rules fill the selected cell; the row is stored on the way to the
+         // new one, which they already see.
+         .beforeCellLeft = [this] { m_table.setSelectedField(selectedField()); }});
+    for (int row = 0; row < 6; ++row)
         for (int g = 0; g < kGraphs; ++g)
             m_grid->setFooterText(FirstGraph + g, row, formatTotal(0));
-    }
-    m_grid->setGroupFields({QStringLiteral("OBJECT_NAME"), QStringLiteral("DANGERCLASS")});
-    m_grid->setGroupLevelColors(wastegrid::kGroupColors);
-    m_grid->setGroupRowText([](int level, const QVariant &value, int count) {
-        return wastegrid::groupRowText(level, value, count, QStringLiteral("(без объекта)"));
-    });
-    m_grid->setCellBackground([this](int row, int column, const DataGrid::CellState &s) {
-        return cellBackground(row, column, s.currentRow && !s.focusedCell && s.gridHasFocus);
-    });
-    m_grid->setCanEdit([this](int row, int column) {
-        if (column != DangerClass) return true;
-        return classEditable(m_databases.yearRows()->valueAt(row, QStringLiteral("FKKO")));
-    });
-    // Every grid signal that may store a row or open a window runs inside the error boundary.
-    m_grid->setKeyHandler([this](QKeyEvent *e) {
-        bool handled = true;
-        guarded(m_env, m_dialogParent, [&] { handled = handleKey(e); });
-        return handled;
-    });
-    connect(m_grid, &DataGrid::cellDoubleClicked, this, [this](int row, int column) {
-        guarded(m_env, m_dialogParent, [&] { replaceWasteAt(row, column); });
-    });
     connect(m_grid, &DataGrid::buttonClicked, this,
             [this](int row) { guarded(m_env, m_dialogParent, [&] { transferWaste(row); }); });
     connect(m_grid, &DataGrid::columnEntered, this, [this](int) { UpdateClassEditing(); });
-    wastegrid::storeOnEnterAndExplainRefusals(*m_grid, *m_databases.yearRows(), m_env, m_dialogParent, m_sel,
-                                              {Name, Fkko, DangerClass, FirstGraph}, false,
-                                              [this] { return wholeOrganization(); });
-    connect(m_grid, &DataGrid::columnExited, this, [this](int) {
-        guarded(m_env, m_dialogParent, [this] {
-            if (m_databases.yearRows()->state() == MemTable::State::Edit) m_databases.yearRows()->post();
-        });
-    });
-    connect(m_grid, &DataGrid::currentCellChanged, this, [this](int row) {
-        guarded(m_env, m_dialogParent, [this, row] {
-            MemTable *t = m_databases.yearRows();
-            if (row >= 0 && t->isOpen() && row != t->recNo()) t->moveTo(row); // leaving a row stores it
-        });
-    });
     m_grid->setModel(m_databases.yearRows());
 }
 
@@ -211,8 +185,8 @@ bool YearGrid::requireObjects() {
 }
 
 void YearGrid::runPicker(bool replace) {
-    CatalogueDialog picker(m_env, m_databases, YearSelection{m_sel.orgId(), m_sel.yearId(), m_sel.objectId()},
-                           m_dialogParent);
+    CatalogueDialog picker(m_env, m_databases, m_table,
+                           YearSelection{m_sel.orgId(), m_sel.yearId(), m_sel.objectId()}, m_dialogParent);
     picker.setMode(replace ? CatalogueDialog::Mode::Replace : CatalogueDialog::Mode::Add);
     picker.exec();
 }

@@ -6,6 +6,7 @@
 #include "support/AppFixture.h"
 #include "tables/BaseCodePicker.h"
 #include "tables/CatalogueDialog.h"
+#include "tables/YearGrid.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -98,6 +99,8 @@ protected:
     int insert(const QString &statement) { return selectValue(data(), statement).toInt(); }
     QSqlDatabase reference() { return databases().serviceConnection(); }
     YearSelection selection() const { return {org, year, object}; }
+    // The main window's yearly table: its rules are the ones attached to the rows.
+    YearTable &yearTable() { return mf().yearGrid().table(); }
 
     void openYearTable() {
         MemTable *t = databases().yearRows();
@@ -176,7 +179,7 @@ using OwnListTest = CatalogueTest;
 // ---- Searching
 
 TEST_F(CatalogueSearchTest, BothBoxesNarrowTogetherWhateverTheLetterCaseAndClearingListsAll) {
-    CatalogueDialog form(t.env, databases(), selection());
+    CatalogueDialog form(t.env, databases(), yearTable(), selection());
     form.prepare();
     BaseCodePicker picker(t.env, databases());
     picker.openAll();
@@ -231,7 +234,7 @@ TEST_F(CatalogueSearchTest, BothBoxesNarrowTogetherWhateverTheLetterCaseAndClear
 }
 
 TEST_F(CatalogueSearchTest, BlanksInTheCodeAreIgnoredHoweverTheyWereTyped) {
-    CatalogueDialog form(t.env, databases(), selection());
+    CatalogueDialog form(t.env, databases(), yearTable(), selection());
     form.prepare();
     BaseCodePicker picker(t.env, databases());
     picker.openAll();
@@ -278,7 +281,7 @@ TEST_F(CatalogueSearchTest, BlanksInTheCodeAreIgnoredHoweverTheyWereTyped) {
 TEST_F(CatalogueSearchTest, AnApostropheIsSearchedLiterally) {
     execSql(reference(), QStringLiteral("insert into FKKO_2014 (FKKO, NAME, CLASS_DANGER) values (?, ?, ?)"),
             {QStringLiteral("99'0100000"), QStringLiteral("Остатки д'Артаньяна"), QStringLiteral("0")});
-    CatalogueDialog form(t.env, databases(), selection());
+    CatalogueDialog form(t.env, databases(), yearTable(), selection());
     form.prepare();
     BaseCodePicker picker(t.env, databases());
     picker.openAll();
@@ -316,7 +319,7 @@ TEST_F(AddingTest, ANewRowTakesTheWasteTheSelectionAndZerosAndTheClassFromTheLas
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code.toStdString());
         const qsizetype before = yearRows().size();
-        CatalogueDialog form(t.env, databases(), selection());
+        CatalogueDialog form(t.env, databases(), yearTable(), selection());
         form.prepare();
         EXPECT_EQ(form.mode(), CatalogueDialog::Mode::Add);
         choose(form, c.code);
@@ -338,7 +341,7 @@ TEST_F(AddingTest, ANewRowTakesTheWasteTheSelectionAndZerosAndTheClassFromTheLas
 }
 
 TEST_F(AddingTest, WithoutClosingOnAddEveryWayOfChoosingAddsARowAndTheDialogStays) {
-    CatalogueDialog form(t.env, databases(), selection());
+    CatalogueDialog form(t.env, databases(), yearTable(), selection());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.hideOnAddCheck->setChecked(false);
@@ -397,7 +400,7 @@ TEST_F(AddingTest, AWasteAlreadyListedIsNoticedAndAddedAgain) {
         execSql(data(), QStringLiteral("delete from \"2TP\""));
         openYearTable();
         t.boxes.shown.clear();
-        CatalogueDialog form(t.env, databases(), selection());
+        CatalogueDialog form(t.env, databases(), yearTable(), selection());
         form.prepare();
         form.hideOnAddCheck->setChecked(false);
         choose(form, kCoolant);
@@ -441,7 +444,7 @@ TEST_F(ReplacingTest, TheCurrentRowChangesItsWasteAndKeepsItsQuantities) {
                    .arg(object));
     openYearTable();
     ASSERT_TRUE(databases().yearRows()->locate(QStringLiteral("_ID_2TP"), target));
-    CatalogueDialog form(t.env, databases(), selection());
+    CatalogueDialog form(t.env, databases(), yearTable(), selection());
     form.setMode(CatalogueDialog::Mode::Replace);
     form.prepare();
     choose(form, kCoolant);
@@ -472,13 +475,13 @@ TEST_F(ReplacingTest, ANewRowOrAnEmptyTableGetsTheSelectionAndZeros) {
         openYearTable();
         if (c.pendingInsert) {
             databases().yearRows()->append();
-            databases().setInsertPending(true);
+            EXPECT_TRUE(yearTable().insertPending());
         }
-        CatalogueDialog form(t.env, databases(), selection());
+        CatalogueDialog form(t.env, databases(), yearTable(), selection());
         form.setMode(CatalogueDialog::Mode::Replace);
         form.prepare();
         choose(form, kAmalgam);
-        EXPECT_FALSE(databases().insertPending());
+        EXPECT_FALSE(yearTable().insertPending());
         EXPECT_EQ(form.mode(), CatalogueDialog::Mode::Add);
         const QList<QVariantMap> rows = yearRows();
         ASSERT_EQ(rows.size(), 1);
@@ -494,29 +497,22 @@ TEST_F(ReplacingTest, ANewRowOrAnEmptyTableGetsTheSelectionAndZeros) {
 
 TEST_F(ReplacingTest, WithTheYearlyRulesARowAddedEarlierKeepsItsQuantitiesWhenReplaced) {
     MemTable &m = *databases().yearRows();
-    const auto handlers =
-        std::make_tuple(m.beforeInsert, m.afterInsert, m.beforePost, m.afterPost, m.afterCancel);
-    {
-        YearTable rules(databases(), {[this] { return org; }, [this] { return year; }});
-        rules.attach();
-        CatalogueDialog form(t.env, databases(), selection());
-        form.prepare();
-        choose(form, kLamps);
-        ASSERT_EQ(m.recordCount(), 1);
-        m.edit();
-        m.setValue(graphColumns()[0], 4.5);
-        m.post();
+    CatalogueDialog form(t.env, databases(), yearTable(), selection());
+    form.prepare();
+    choose(form, kLamps);
+    ASSERT_EQ(m.recordCount(), 1);
+    m.edit();
+    m.setValue(graphColumns()[0], 4.5);
+    m.post();
 
-        form.setMode(CatalogueDialog::Mode::Replace);
-        form.prepare();
-        choose(form, kCoolant);
-        const QList<QVariantMap> rows = yearRows();
-        ASSERT_EQ(rows.size(), 1);
-        EXPECT_EQ(rows[0][kFkko].toString(), kCoolant);
-        EXPECT_EQ(rows[0][graphColumns()[0]].toDouble(), 4.5);
-        EXPECT_EQ(rows[0][graphColumns()[14]].toDouble(), 4.5) << "graph 15 computed by the rules";
-    }
-    std::tie(m.beforeInsert, m.afterInsert, m.beforePost, m.afterPost, m.afterCancel) = handlers;
+    form.setMode(CatalogueDialog::Mode::Replace);
+    form.prepare();
+    choose(form, kCoolant);
+    const QList<QVariantMap> rows = yearRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][kFkko].toString(), kCoolant);
+    EXPECT_EQ(rows[0][graphColumns()[0]].toDouble(), 4.5);
+    EXPECT_EQ(rows[0][graphColumns()[14]].toDouble(), 4.5) << "graph 15 computed by the rules";
 }
 
 // ---- The own list
@@ -525,7 +521,7 @@ TEST_F(OwnListTest, AnEntryWithoutABaseCodeCanNeitherBeChosenNorLeftUntilItGetsO
     databases().attachOwnListRules([this] { return org; }, [] { return false; });
     const int entry = ownEntry(kNoCode, QStringLiteral("Ветошь промасленная"), 0);
     openOwnList();
-    CatalogueDialog form(t.env, databases(), selection());
+    CatalogueDialog form(t.env, databases(), yearTable(), selection());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.pages->setCurrentIndex(1);
@@ -619,7 +615,7 @@ TEST_F(OwnListTest, AddingAnEntryGoesThroughTheBasePickerAndClosingItDropsTheEnt
         SCOPED_TRACE(c.end);
         const int before = count(QStringLiteral("select count(*) from GARBAGE"));
         const int nextKey = databases().newKey(Databases::Generator::Garbage) + 1;
-        CatalogueDialog form(t.env, databases(), selection());
+        CatalogueDialog form(t.env, databases(), yearTable(), selection());
         form.prepare();
         form.pages->setCurrentIndex(1);
         form.runBasePicker = [&](BaseCodePicker &picker) {
@@ -652,7 +648,7 @@ TEST_F(OwnListTest, AddingAnEntryGoesThroughTheBasePickerAndClosingItDropsTheEnt
 TEST_F(OwnListTest, ChoosingAnEntryPutsItsOwnNameCodeAndClassIntoTheYearlyTable) {
     ownEntry(kLamps, QStringLiteral("Лампы с нашего склада"), 2);
     openOwnList();
-    CatalogueDialog form(t.env, databases(), selection());
+    CatalogueDialog form(t.env, databases(), yearTable(), selection());
     form.prepare();
     form.pages->setCurrentIndex(1);
     form.addWasteButton->click();
@@ -675,7 +671,7 @@ TEST_F(OwnListTest, DeletingAsksFirst) {
         const int entry = ownEntry(kLamps, QStringLiteral("Лампы"), 1);
         openOwnList();
         ASSERT_TRUE(databases().ownWastes()->locate(QStringLiteral("_ID_GARBAGE"), entry));
-        CatalogueDialog form(t.env, databases(), selection());
+        CatalogueDialog form(t.env, databases(), yearTable(), selection());
         form.prepare();
         form.pages->setCurrentIndex(1);
         t.boxes.answers << c.answer;
@@ -691,7 +687,7 @@ TEST_F(OwnListTest, DeletingAsksFirst) {
     execSql(data(), QStringLiteral("delete from GARBAGE"));
     openOwnList();
     t.boxes.shown.clear();
-    CatalogueDialog form(t.env, databases(), selection());
+    CatalogueDialog form(t.env, databases(), yearTable(), selection());
     form.deleteOwnWaste();
     EXPECT_TRUE(t.boxes.shown.isEmpty()) << "nothing to delete, nothing asked";
 }
@@ -699,8 +695,7 @@ TEST_F(OwnListTest, DeletingAsksFirst) {
 // In the quarterly dialog the own list's grid itself adds (Insert) and deletes (Ctrl+Delete, after
 // the question with the information icon); the yearly dialog's grid only edits.
 TEST_F(OwnListTest, TheQuarterlyDialogsGridAddsAndDeletesEntries) {
-    QuarterTable quarter(databases(), QuarterTable::Context{[this] { return org; }, [this] { return year; },
-                                                            [] { return 2; }, [] {}});
+    QuarterTable quarter(databases(), sel());
     for (const bool quarterly : {false, true}) {
         SCOPED_TRACE(quarterly ? "quarterly" : "yearly");
         t.boxes.shown.clear();
@@ -709,7 +704,7 @@ TEST_F(OwnListTest, TheQuarterlyDialogsGridAddsAndDeletesEntries) {
         openOwnList();
         std::unique_ptr<CatalogueDialog> form =
             quarterly ? std::make_unique<QuarterCatalogueDialog>(t.env, databases(), selection(), 2, quarter)
-                      : std::make_unique<CatalogueDialog>(t.env, databases(), selection());
+                      : std::make_unique<CatalogueDialog>(t.env, databases(), yearTable(), selection());
         form->prepare();
         form->pages->setCurrentIndex(1);
         int basePickerShown = 0;
@@ -740,7 +735,7 @@ TEST_F(OwnListTest, TheQuarterlyDialogsGridAddsAndDeletesEntries) {
 TEST_F(OwnListTest, AnEditedEntryIsStoredByEnterOrByTheSaveButton) {
     const int entry = ownEntry(kLamps, QStringLiteral("Лампы"), 1);
     openOwnList();
-    CatalogueDialog form(t.env, databases(), selection());
+    CatalogueDialog form(t.env, databases(), yearTable(), selection());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.pages->setCurrentIndex(1);
@@ -799,7 +794,7 @@ TEST_F(OwnListTest, TheClassIsOpenForCodesEndingInZeroOrByTheSetting) {
         {"posted: no code", kNoCode, false, true, false},
         {"posted: no code, any class allowed", kNoCode, true, true, true},
     };
-    CatalogueDialog form(t.env, databases(), selection());
+    CatalogueDialog form(t.env, databases(), yearTable(), selection());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.when);
         const bool anyClass = c.anyClass;
@@ -836,7 +831,7 @@ TEST_F(OwnListTest, AStoredEntryGetsAKeyTheOrganizationAndClassZeroWhenItHasNone
         const int nextKey = databases().newKey(Databases::Generator::Garbage) + 1;
         own->append();
         own->setValue(kName, QStringLiteral("Смёт с территории"));
-        setValueLifted(*own, kClass, c.dangerClass);
+        own->setRuleValue(kClass, c.dangerClass);
         own->post();
         EXPECT_EQ(own->value(QStringLiteral("_ID_GARBAGE")).toInt(), nextKey);
         const QVariantMap stored = ownStored(nextKey);

@@ -1,6 +1,7 @@
 // The yearly table's record rules and totals against the real engine.
 #include "Databases.h"
 #include "Db.h"
+#include "Selection.h"
 #include "YearTable.h"
 #include "support/TestEnv.h"
 
@@ -20,7 +21,12 @@ protected:
                 QStringLiteral("insert into Years (\"_ID_YEAR\", ID_ORG, \"YEAR\") values (7, 1, 2026)"));
         execSql(db(),
                 QStringLiteral("insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME) values (3, 7, 'Цех')"));
+        // The rules take a new row's organization and year from the selection.
+        databases.organizations()->open();
+        selection.chooseOrg();
         table.attach();
+        QObject::connect(&table, &YearTable::rowStored, [this] { ++posts; });
+        QObject::connect(&table, &YearTable::totalsChanged, [this] { ++totalsChanges; });
     }
     QSqlDatabase db() { return databases.dataConnection(); }
     // Inserts a stored row: class, then graphs as {graph, value} pairs.
@@ -46,9 +52,9 @@ protected:
     }
     TestEnv t;
     Databases databases;
-    int posts = 0;
-    YearTable table{databases,
-                    {[] { return 1; }, [] { return 7; }, [] { return QString(); }, [this] { ++posts; }}};
+    int posts = 0, totalsChanges = 0;
+    Selection selection{databases};
+    YearTable table{databases, selection};
 };
 } // namespace
 
@@ -65,6 +71,7 @@ TEST_F(YearTableTest, StoredRowGetsKeyDefaultsRoundingAndComputedGraphs) {
     m.setValue(graphColumns()[13], 0.1);   // graph 14
     m.post();
     EXPECT_EQ(posts, 1);
+    EXPECT_EQ(totalsChanges, 1);
     EXPECT_EQ(m.value(QStringLiteral("_ID_2TP")).toInt(), next);
     EXPECT_EQ(m.value(QStringLiteral("DANGERCLASS")).toInt(), 0);
     EXPECT_EQ(m.value(QStringLiteral("ID_ORG")).toInt(), 1);
@@ -75,7 +82,7 @@ TEST_F(YearTableTest, StoredRowGetsKeyDefaultsRoundingAndComputedGraphs) {
     EXPECT_DOUBLE_EQ(stored(next, 3), 0.0); // empty quantities are stored as 0
     EXPECT_DOUBLE_EQ(stored(next, 12), 0.1);
     EXPECT_DOUBLE_EQ(stored(next, 15), 0.15); // 0.062 + 0.188 - 0.1
-    EXPECT_TRUE(databases.insertPending());   // cleared by the catalogue picker once it fills the row
+    EXPECT_TRUE(table.insertPending());       // cleared by the catalogue picker once it fills the row
 }
 
 TEST_F(YearTableTest, TypedTextIsANumberOrIsDropped) {
@@ -112,6 +119,7 @@ TEST_F(YearTableTest, OpeningWritesOnlyStaleComputedGraphs) {
         selectValue(db(), QStringLiteral("select count(*) from WRITES where ID = %1").arg(fresh)).toInt(), 0);
     EXPECT_DOUBLE_EQ(table.table().valueAt(1, graphColumns()[14]).toDouble(), 13.0);
     EXPECT_EQ(posts, 0);
+    EXPECT_EQ(totalsChanges, 0) << "opening brings its own totals";
 }
 
 TEST_F(YearTableTest, TotalsByClassCountClassZeroOnlyOverall) {
