@@ -211,7 +211,7 @@ bool BackupsDialog::restoreSelected() {
     if (!item) return false;
     const QString source = item->data(0, Qt::UserRole).toString();
     const QDateTime made = item->data(1, Qt::UserRole).toDateTime();
-    const QString data = dataPath(m_env, m_databases);
+    const QString dataFile = dataPath(m_env, m_databases);
     const QString keepAs =
         QDir(backup::folder(m_env.programDir)).filePath(backup::beforeRestoreName(m_env.clock()));
     if (m_env.question(
@@ -220,7 +220,7 @@ bool BackupsDialog::restoreSelected() {
                            "Все организации, отчетные годы и таблицы в рабочей базе данных %3 будут "
                            "заменены содержимым копии. Текущая база данных будет сохранена в папке "
                            "«Резервные копии» под именем %4.")
-                .arg(shownDate(made), shownTime(made), QDir::toNativeSeparators(data),
+                .arg(shownDate(made), shownTime(made), QDir::toNativeSeparators(dataFile),
                      QFileInfo(keepAs).fileName()),
             QStringLiteral("Восстановление"), QMessageBox::Ok | QMessageBox::Cancel,
             QMessageBox::Cancel) != QMessageBox::Ok)
@@ -231,7 +231,7 @@ bool BackupsDialog::restoreSelected() {
     }
     QString prepared;
     try {
-        prepared = backup::prepareRestore(source, data);
+        prepared = backup::prepareRestore(source, dataFile);
     } catch (const DbError &e) {
         m_env.message(this, e.message() + QStringLiteral("\nРабочая база данных не изменена."),
                       QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok, e.statement());
@@ -241,7 +241,7 @@ bool BackupsDialog::restoreSelected() {
     m_databases.closeConnections();
     bool replaced = true;
     try {
-        backup::putInPlace(prepared, data, keepAs);
+        backup::putInPlace(prepared, dataFile, keepAs);
     } catch (const DbError &e) {
         replaced = false;
         QFile::remove(prepared);
