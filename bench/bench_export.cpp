@@ -3,9 +3,9 @@
 // runs it: the checks over the year, the object, the rows, the document and the file.
 #include "BalanceRules.h"
 #include "Db.h"
+#include "ReportExport.h"
 #include "RpnTable.h"
 #include "SqlText.h"
-#include "report/ExportXml.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -6,12 +6,11 @@
 #include "Db.h"
 #include "ExitSignals.h"
 #include "IniFile.h"
+#include "ReportExport.h"
 #include "ReportStore.h"
 #include "RpnTable.h"
 #include "StartupChecks.h"
 #include "UserSettings.h"
-#include "common/ErrorBoundary.h"
-#include "report/ExportXml.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -77,12 +77,6 @@ Outcome makeWithProgress(const Env &env, const Databases &databases, QWidget *pa
 }
 } // namespace
 
-QString servedBackupMessage() {
-    return QStringLiteral(
-        "Базы данных находятся на сервере Firebird. Резервные копии баз данных на сервере создает и "
-        "восстанавливает администратор сервера (программой gbak); программа их не создает.");
-}
-
 DailyBackup::DailyBackup(Env &env, Databases &databases, QObject *parent)
     : QObject(parent), m_env(env), m_databases(databases) {}
 
@@ -265,7 +259,8 @@ void registerBackupCommands(CommandTable &table, std::function<void()> reopen) {
                QStringLiteral("Резервные копии рабочей базы данных: создать, восстановить"),
                QStringLiteral("document-save"), Needs::Nothing, [ctx, reopen] {
                    if (ctx.databases.served()) {
-                       ctx.env.message(ctx.window, servedBackupMessage(), kCaption, QMessageBox::Information);
+                       ctx.env.message(ctx.window, backup::servedMessage(), kCaption,
+                                       QMessageBox::Information);
                        return;
                    }
                    BackupsDialog form(ctx.env, ctx.databases, ctx.selection, reopen, ctx.window);
