@@ -3,10 +3,10 @@
 // runs it: the checks over the year, the object, the rows, the document and the file.
 #include "BalanceRules.h"
 #include "Db.h"
+#include "PaperFiles.h"
+#include "ReportExport.h"
 #include "RpnTable.h"
 #include "SqlText.h"
-#include "report/ExportXml.h"
-#include "report/PaperExport.h"
 
 #include <QCoreApplication>
 #include <QFile>

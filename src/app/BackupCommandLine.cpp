@@ -8,7 +8,6 @@
 #include "IniFile.h"
 #include "StartupChecks.h"
 #include "UserSettings.h"
-#include "maintenance/Backups.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,7 +33,7 @@ QString workingDatabase(const QString &programDir, QTextStream &err, int *status
         return {};
     }
     if (server.served()) {
-        err << servedBackupMessage() << '\n';
+        err << backup::servedMessage() << '\n';
         *status = Stopped;
         return {};
     }

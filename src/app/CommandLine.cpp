@@ -6,13 +6,12 @@
 #include "Db.h"
 #include "ExitSignals.h"
 #include "IniFile.h"
+#include "PaperFiles.h"
+#include "ReportExport.h"
 #include "ReportStore.h"
 #include "RpnTable.h"
 #include "StartupChecks.h"
 #include "UserSettings.h"
-#include "common/ErrorBoundary.h"
-#include "report/ExportXml.h"
-#include "report/PaperExport.h"
 
 #include <QDir>
 #include <QFileInfo>

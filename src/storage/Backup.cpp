@@ -293,4 +293,10 @@ void putInPlace(const QString &prepared, const QString &dataPath, const QString 
                           QString::fromLocal8Bit(std::strerror(errno)));
 }
 
+QString servedMessage() {
+    return QStringLiteral(
+        "Базы данных находятся на сервере Firebird. Резервные копии баз данных на сервере создает и "
+        "восстанавливает администратор сервера (программой gbak); программа их не создает.");
+}
+
 } // namespace backup

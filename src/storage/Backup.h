@@ -63,4 +63,7 @@ QString prepareRestore(const QString &backupPath, const QString &dataPath);
 // old file or the restored one. Throws DbError (the old file stays in place) on failure.
 void putInPlace(const QString &prepared, const QString &dataPath, const QString &keepAs);
 
+// What the backup commands say when the databases are on a server.
+QString servedMessage();
+
 } // namespace backup

@@ -453,3 +453,12 @@ void lockParent(QSqlDatabase db, const ParentRow &parent, const QVariant &key) {
     }
     if (!found) throw ConflictError(QString::fromUtf8(parent.goneMessage));
 }
+
+QString failureText(const std::exception &e) {
+    // A change another workstation made first is no fault: its message says it all.
+    if (const auto *conflict = dynamic_cast<const ConflictError *>(&e)) return conflict->message();
+    if (const auto *db = dynamic_cast<const DbError *>(&e))
+        return QStringLiteral("Ошибка базы данных: ") + db->message() +
+               (db->statement().isEmpty() ? QString() : QStringLiteral("\n\n") + db->statement());
+    return QString::fromUtf8(e.what());
+}

@@ -26,6 +26,10 @@ public:
     using DbError::DbError;
 };
 
+// What the user is told about this failure: the standard error box's text, a terminal command's
+// last line (a database error with its statement).
+QString failureText(const std::exception &e);
+
 // Rolls back in its destructor unless commit() was called. Nested guards on a connection that
 // already runs a transaction join it: only the outermost guard commits or rolls back.
 class Transaction {

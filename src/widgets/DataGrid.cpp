@@ -110,7 +110,7 @@ void GridView::updateGeometries() {
     }
 }
 
-RowHeader::RowHeader(DataGridPrivate *d, QWidget *parent) : QHeaderView(Qt::Vertical, parent), d(d) {
+RowHeader::RowHeader(DataGridPrivate *grid, QWidget *parent) : QHeaderView(Qt::Vertical, parent), d(grid) {
     setSectionsClickable(false);
     setHighlightSections(false);
     setSectionResizeMode(QHeaderView::Fixed);

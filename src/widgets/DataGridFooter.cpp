@@ -10,7 +10,7 @@
 
 using namespace gridlook;
 
-FooterStrip::FooterStrip(DataGridPrivate *d, QWidget *parent) : QWidget(parent), d(d) {
+FooterStrip::FooterStrip(DataGridPrivate *grid, QWidget *parent) : QWidget(parent), d(grid) {
     setAccessibleName(QStringLiteral("Итоговые строки"));
 }
 

@@ -137,7 +137,8 @@ public:
 
 class GridView : public QTableView {
 public:
-    GridView(DataGridPrivate *d, bool frozen, QWidget *parent) : QTableView(parent), d(d), m_frozen(frozen) {}
+    GridView(DataGridPrivate *grid, bool frozen, QWidget *parent)
+        : QTableView(parent), d(grid), m_frozen(frozen) {}
     using QTableView::edit;
 
     bool startEdit(const QModelIndex &index, EditTrigger trigger, QEvent *event) {
@@ -168,7 +169,7 @@ private:
 
 class RowHeader : public QHeaderView {
 public:
-    RowHeader(DataGridPrivate *d, QWidget *parent);
+    RowHeader(DataGridPrivate *grid, QWidget *parent);
 
 protected:
     QSize sectionSizeFromContents(int) const override;
@@ -182,7 +183,7 @@ private:
 
 class GridDelegate : public QStyledItemDelegate {
 public:
-    GridDelegate(DataGridPrivate *d, QObject *parent) : QStyledItemDelegate(parent), d(d) {}
+    GridDelegate(DataGridPrivate *grid, QObject *parent) : QStyledItemDelegate(parent), d(grid) {}
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
@@ -204,7 +205,7 @@ private:
 class FooterStrip : public QWidget {
     Q_OBJECT
 public:
-    FooterStrip(DataGridPrivate *d, QWidget *parent);
+    FooterStrip(DataGridPrivate *grid, QWidget *parent);
     DataGridPrivate *grid() const { return d; }
 
     QSize sizeHint() const override { return QSize(100, 1 + d->footerRows * DataGrid::RowHeight); }

@@ -81,12 +81,12 @@ TEST_F(DatabasesTest, DrawnAndDatabaseMadeKeysShareOneGenerator) {
         {Databases::Generator::Object, "insert into OBJECTS (ID_YEAR) values (1) returning \"_ID_OBJECT\"",
          ""},
     };
-    for (const auto &t : tables) {
-        const int first = databases.newKey(t.generator);
-        const int made = selectValue(data(), QLatin1String(t.insertWithoutKey)).toInt();
-        const int second = databases.newKey(t.generator);
-        EXPECT_EQ(made, first + 1) << t.insertWithoutKey;
-        EXPECT_EQ(second, first + 2) << t.insertWithoutKey;
+    for (const auto &entry : tables) {
+        const int first = databases.newKey(entry.generator);
+        const int made = selectValue(data(), QLatin1String(entry.insertWithoutKey)).toInt();
+        const int second = databases.newKey(entry.generator);
+        EXPECT_EQ(made, first + 1) << entry.insertWithoutKey;
+        EXPECT_EQ(second, first + 2) << entry.insertWithoutKey;
     }
     // Organizations and years get keys from the database as well.
     const int org =

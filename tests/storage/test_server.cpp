@@ -69,16 +69,17 @@ struct ServerDatabases {
             buildWorkingDatabase(sysdba(data));
             buildReferenceDatabase(sysdba(service), QStringLiteral(VALDOR_SOURCE_DIR "/data"), fkko);
             const QString admin = QStringLiteral("server-admin");
-            OpenFailure failure;
-            if (!openFirebird(admin, sysdba(data), &failure)) throw DbError(failure.summary, failure.engine);
+            OpenFailure openFailure;
+            if (!openFirebird(admin, sysdba(data), &openFailure))
+                throw DbError(openFailure.summary, openFailure.engine);
             for (const char *user : {kUserA, kUserB, kUserWithoutRole})
                 execSql(QSqlDatabase::database(admin),
                         QStringLiteral("create or alter user %1 password %2")
                             .arg(QLatin1String(user), QuoteSqlText(QLatin1String(kPassword))));
             closeFirebird(admin);
             for (const QString &database : {data, service}) {
-                if (!openFirebird(admin, sysdba(database), &failure))
-                    throw DbError(failure.summary, failure.engine);
+                if (!openFirebird(admin, sysdba(database), &openFailure))
+                    throw DbError(openFailure.summary, openFailure.engine);
                 for (const char *user : {kUserA, kUserB})
                     execSql(QSqlDatabase::database(admin),
                             QStringLiteral("grant %1 to %2")

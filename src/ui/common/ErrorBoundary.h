@@ -9,8 +9,6 @@
 
 class QWidget;
 
-// The text of the standard error box for this failure (a database error with its statement).
-QString failureText(const std::exception &e);
 void showFailure(const Env &env, QWidget *parent, const std::exception &e);
 // Runs the work; false (after the error box over `parent`) when it failed.
 bool guarded(const Env &env, QWidget *parent, const std::function<void()> &work);

@@ -77,12 +77,6 @@ Outcome makeWithProgress(const Env &env, const Databases &databases, QWidget *pa
 }
 } // namespace
 
-QString servedBackupMessage() {
-    return QStringLiteral(
-        "Базы данных находятся на сервере Firebird. Резервные копии баз данных на сервере создает и "
-        "восстанавливает администратор сервера (программой gbak); программа их не создает.");
-}
-
 DailyBackup::DailyBackup(Env &env, Databases &databases, QObject *parent)
     : QObject(parent), m_env(env), m_databases(databases) {}
 
@@ -211,7 +205,7 @@ bool BackupsDialog::restoreSelected() {
     if (!item) return false;
     const QString source = item->data(0, Qt::UserRole).toString();
     const QDateTime made = item->data(1, Qt::UserRole).toDateTime();
-    const QString data = dataPath(m_env, m_databases);
+    const QString dataFile = dataPath(m_env, m_databases);
     const QString keepAs =
         QDir(backup::folder(m_env.programDir)).filePath(backup::beforeRestoreName(m_env.clock()));
     if (m_env.question(
@@ -220,7 +214,7 @@ bool BackupsDialog::restoreSelected() {
                            "Все организации, отчетные годы и таблицы в рабочей базе данных %3 будут "
                            "заменены содержимым копии. Текущая база данных будет сохранена в папке "
                            "«Резервные копии» под именем %4.")
-                .arg(shownDate(made), shownTime(made), QDir::toNativeSeparators(data),
+                .arg(shownDate(made), shownTime(made), QDir::toNativeSeparators(dataFile),
                      QFileInfo(keepAs).fileName()),
             QStringLiteral("Восстановление"), QMessageBox::Ok | QMessageBox::Cancel,
             QMessageBox::Cancel) != QMessageBox::Ok)
@@ -231,7 +225,7 @@ bool BackupsDialog::restoreSelected() {
     }
     QString prepared;
     try {
-        prepared = backup::prepareRestore(source, data);
+        prepared = backup::prepareRestore(source, dataFile);
     } catch (const DbError &e) {
         m_env.message(this, e.message() + QStringLiteral("\nРабочая база данных не изменена."),
                       QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok, e.statement());
@@ -241,7 +235,7 @@ bool BackupsDialog::restoreSelected() {
     m_databases.closeConnections();
     bool replaced = true;
     try {
-        backup::putInPlace(prepared, data, keepAs);
+        backup::putInPlace(prepared, dataFile, keepAs);
     } catch (const DbError &e) {
         replaced = false;
         QFile::remove(prepared);
@@ -269,7 +263,8 @@ void registerBackupCommands(CommandTable &table, std::function<void()> reopen) {
                .icon = QStringLiteral("document-save"),
                .run = [ctx, reopen] {
                    if (ctx.databases.served()) {
-                       ctx.env.message(ctx.window, servedBackupMessage(), kCaption, QMessageBox::Information);
+                       ctx.env.message(ctx.window, backup::servedMessage(), kCaption,
+                                       QMessageBox::Information);
                        return;
                    }
                    BackupsDialog form(ctx.env, ctx.databases, ctx.selection, reopen, ctx.window);

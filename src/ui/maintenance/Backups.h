@@ -42,9 +42,6 @@ private:
     std::atomic<bool> m_cancel{false};
 };
 
-// What the commands say when the databases are on a server.
-QString servedBackupMessage();
-
 // A backup right before a change that replaces data (an update's files, a year built from the
 // quarters): made while a progress window shows, after a backup already running has ended. True
 // when the change may go on: the backup is made, the databases are on a server (the server's

@@ -1,5 +1,7 @@
 #include "tables/WasteGridLook.h"
 
+#include "WasteTitles.h"
+
 #include "DataGrid.h"
 #include "MemTable.h"
 #include "Selection.h"
@@ -17,41 +19,6 @@ const QColor kClass(170, 250, 175);
 const QColor kRed(255, 128, 128);
 const QColor kLightRed(255, 153, 153);
 
-const char *const kTitles[] = {
-    "Наличие отходов на начало отчетного года|1",
-    "Образование отходов за отчетный год|2",
-    "Поступление отходов из других организаций|всего|3",
-    "Поступление отходов из других организаций|в т.ч. по импорту|4",
-    "Использование отходов|5",
-    "Обезвреживание отходов|6",
-    "Передача отходов другим организациям|всего|7",
-    "Передача отходов другим организациям|из них:|для использования|8",
-    "Передача отходов другим организациям|из них:|для обезвреживания|9",
-    "Передача отходов другим организациям|из них:|для хранения|10",
-    "Передача отходов другим организациям|из них:|для захоронения|11",
-    "Размещение отходов на собственных объектах за отчетный год|всего|12",
-    "Размещение отходов на собственных объектах за отчетный год|из них:|хранение|13",
-    "Размещение отходов на собственных объектах за отчетный год|из них:|захоронение|14",
-    "Наличие на предприятии на конец отчетного года |15",
-};
-// The quarterly grid's own titles where the period is named.
-const char *quarterTitle(int graph) {
-    switch (graph) {
-    case 2:
-        return "Образование отходов за отчетный квартал|2";
-    case 12:
-        return "Размещение отходов на собственных объектах за отчетный квартал|всего|12";
-    case 13:
-        return "Размещение отходов на собственных объектах за отчетный квартал|из них:|хранение|13";
-    case 14:
-        return "Размещение отходов на собственных объектах за отчетный квартал|из них:|захоронение|14";
-    case 15:
-        return "Наличие на предприятии на конец отчетного квартала (СПРАВОЧНО)|15";
-    default:
-        return kTitles[graph - 1];
-    }
-}
-
 double number(const QVariant &v) {
     return v.isNull() ? 0.0 : v.toDouble();
 }
@@ -60,22 +27,19 @@ double number(const QVariant &v) {
 QList<GridColumn> catalogueColumns() {
     GridColumn name;
     name.field = QStringLiteral("NAME");
-    name.title =
-        QStringLiteral("Наименование видов отходов, сгруппированных по классам опасности для окружающей "
-                       "природной среды | Б");
+    name.title = wastetitles::name();
     name.width = 200;
     name.readOnly = true;
     name.background = kCatalogue;
     GridColumn fkko;
     fkko.field = QStringLiteral("FKKO");
-    fkko.title = QStringLiteral("Код отхода по федеральному классификационному каталогу|В");
+    fkko.title = wastetitles::code();
     fkko.width = 120;
     fkko.readOnly = true;
     fkko.background = kCatalogue;
     GridColumn cls;
     cls.field = QStringLiteral("DANGERCLASS");
-    cls.title = QStringLiteral(
-        "Принадлежность к группе опасных свойств отходов из паспорта опасного отхода (№ группы)|Г");
+    cls.title = wastetitles::dangerClass();
     cls.width = 100;
     cls.background = kClass;
     cls.pickList = cls.keyList = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
@@ -87,7 +51,7 @@ QList<GridColumn> catalogueColumns() {
 GridColumn quantityColumn(int graph, bool quarterly) {
     GridColumn g;
     g.field = graphColumns()[graph - 1];
-    g.title = QString::fromUtf8(quarterly ? quarterTitle(graph) : kTitles[graph - 1]);
+    g.title = wastetitles::graph(graph, quarterly);
     g.width = 100;
     if (isComputed(graph)) {
         g.readOnly = true;
@@ -97,11 +61,7 @@ GridColumn quantityColumn(int graph, bool quarterly) {
 }
 
 const QStringList &footerLabels() {
-    static const QStringList labels = {
-        QStringLiteral("Всего по I классу опасности"),   QStringLiteral("Всего по II классу опасности"),
-        QStringLiteral("Всего по III классу опасности"), QStringLiteral("Всего по IV классу опасности"),
-        QStringLiteral("Всего по V классу опасности"),   QStringLiteral("ВСЕГО")};
-    return labels;
+    return wastetitles::totalLabels();
 }
 
 QString groupRowText(int level, const QVariant &value, int count, const QString &withoutObject) {

@@ -145,7 +145,7 @@ TEST_F(BackupsTest, OnAServerTheProgramMakesNoneAndSaysSo) {
     t.boxes.answers = {QMessageBox::Ok};
     press("sB_Backups");
     ASSERT_EQ(t.boxes.shown.size(), 1u);
-    EXPECT_EQ(t.boxes.shown[0].text, servedBackupMessage());
+    EXPECT_EQ(t.boxes.shown[0].text, backup::servedMessage());
     // A change that replaces data goes on: the server's administrator keeps the backups.
     EXPECT_TRUE(backupBeforeChange(t.env, databases(), &mf(), QStringLiteral("обновление")));
     EXPECT_FALSE(QDir(folder()).exists());

@@ -27,8 +27,10 @@ namespace {
 template <class Base> class HttpServer : public Base {
 public:
     struct Route {
-        Route(int status = 200, QByteArray body = {}, int chunk = 0, int delayMs = 0, qint64 cutAfter = -1)
-            : status(status), body(std::move(body)), chunk(chunk), delayMs(delayMs), cutAfter(cutAfter) {}
+        Route(int statusCode = 200, QByteArray content = {}, int pieceSize = 0, int pieceDelayMs = 0,
+              qint64 cutAfterBytes = -1)
+            : status(statusCode), body(std::move(content)), chunk(pieceSize), delayMs(pieceDelayMs),
+              cutAfter(cutAfterBytes) {}
         int status = 200;
         QByteArray body;
         int chunk = 0; // > 0: sent in pieces of this size, one every `delayMs`
@@ -413,10 +415,10 @@ TEST_F(UpdateTest, HttpsServerAndAddresses) {
     QFile keyFile(tls + QStringLiteral(".key"));
     ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
     HttpServer<QSslServer> secure;
-    QSslConfiguration server = QSslConfiguration::defaultConfiguration();
-    server.setLocalCertificate(certificate.first());
-    server.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
-    secure.setSslConfiguration(server);
+    QSslConfiguration serverTls = QSslConfiguration::defaultConfiguration();
+    serverTls.setLocalCertificate(certificate.first());
+    serverTls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+    secure.setSslConfiguration(serverTls);
     ASSERT_TRUE(secure.listen(QHostAddress::LocalHost, 0));
     // The client trusts the test's own certificate, as it trusts a public one.
     const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
@@ -432,20 +434,19 @@ TEST_F(UpdateTest, HttpsServerAndAddresses) {
                          {200, "[A]\r\nFileName=a.txt\r\nVersion=1\r\nCommand=3\r\nWebPath=" +
                                    secure.url(QStringLiteral("/f/a")).toLatin1() +
                                    "\r\n[Plain]\r\nFileName=b.txt\r\nVersion=1\r\nCommand=3\r\nWebPath=" +
-                                   this->server.url(QStringLiteral("/f/b")).toLatin1() + "\r\n"});
+                                   server.url(QStringLiteral("/f/b")).toLatin1() + "\r\n"});
     secure.routes.insert(QStringLiteral("/f/a"), {200, "secure a"});
-    this->server.routes.insert(QStringLiteral("/f/b"), {200, "plain b"});
+    server.routes.insert(QStringLiteral("/f/b"), {200, "plain b"});
     run({QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Cancel});
     // An https manifest may not point to a file that anyone on the way could change.
-    EXPECT_EQ(
-        t.boxes.texts(),
-        (QStringList{QString::fromUtf8(kCheck),
-                     QStringLiteral("Раздел «Plain» файла обновления получен по защищенному соединению, "
-                                    "но указывает адрес файла без него (") +
-                         this->server.url(QStringLiteral("/f/b")) +
-                         QStringLiteral("). Этот файл не будет загружен."),
-                     QString::fromUtf8(kOffer), QString::fromUtf8(kRestart)}));
-    EXPECT_FALSE(this->server.requested.contains(QStringLiteral("/f/b")));
+    EXPECT_EQ(t.boxes.texts(),
+              (QStringList{
+                  QString::fromUtf8(kCheck),
+                  QStringLiteral("Раздел «Plain» файла обновления получен по защищенному соединению, "
+                                 "но указывает адрес файла без него (") +
+                      server.url(QStringLiteral("/f/b")) + QStringLiteral("). Этот файл не будет загружен."),
+                  QString::fromUtf8(kOffer), QString::fromUtf8(kRestart)}));
+    EXPECT_FALSE(server.requested.contains(QStringLiteral("/f/b")));
     EXPECT_FALSE(QFile::exists(t.file(QStringLiteral("b.txt"))));
     EXPECT_EQ(readFile(t.file(QStringLiteral("a.txt"))), "secure a");
     EXPECT_EQ(version(QStringLiteral("a.txt")), QStringLiteral("1"));

@@ -39,9 +39,9 @@ protected:
             act(*d);
         });
     }
-    QTreeWidgetItem *node(ObjectsDialog &w, const QString &name) {
+    QTreeWidgetItem *node(ObjectsDialog &dialog, const QString &name) {
         const QList<QTreeWidgetItem *> found =
-            w.objectTree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+            dialog.objectTree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? nullptr : found.first();
     }
     QStringList objectNamesInTable() {
@@ -54,25 +54,25 @@ protected:
 } // namespace
 
 TEST_F(ObjectsManager, OpensWithTheObjectsUnderTheRootAndNothingShown) {
-    ObjectsDialog w(t.env, databases(), sel());
-    ASSERT_EQ(w.objectTree->topLevelItemCount(), 1);
-    QTreeWidgetItem *root = w.objectTree->topLevelItem(0);
+    ObjectsDialog dialog(t.env, databases(), sel());
+    ASSERT_EQ(dialog.objectTree->topLevelItemCount(), 1);
+    QTreeWidgetItem *root = dialog.objectTree->topLevelItem(0);
     EXPECT_EQ(root->text(0), QStringLiteral("ООО Север"));
     ASSERT_EQ(root->childCount(), 2);
     EXPECT_EQ(root->child(0)->text(0), QStringLiteral("Цех 1"));
-    EXPECT_EQ(w.nameEdit->text(), QString());
-    EXPECT_FALSE(w.editObjectButton->isEnabled());
-    w.objectTree->setCurrentItem(root->child(0));
-    EXPECT_EQ(w.addressEdit->text(), QStringLiteral("ул. Мира"));
-    EXPECT_TRUE(w.editObjectButton->isEnabled());
-    w.objectTree->setCurrentItem(root);
-    EXPECT_EQ(w.nameEdit->text(), QString());
-    w.deleteObject(); // the root: nothing happens, nothing is asked
+    EXPECT_EQ(dialog.nameEdit->text(), QString());
+    EXPECT_FALSE(dialog.editObjectButton->isEnabled());
+    dialog.objectTree->setCurrentItem(root->child(0));
+    EXPECT_EQ(dialog.addressEdit->text(), QStringLiteral("ул. Мира"));
+    EXPECT_TRUE(dialog.editObjectButton->isEnabled());
+    dialog.objectTree->setCurrentItem(root);
+    EXPECT_EQ(dialog.nameEdit->text(), QString());
+    dialog.deleteObject(); // the root: nothing happens, nothing is asked
     EXPECT_EQ(count("select count(*) from OBJECTS"), 2);
 }
 
 TEST_F(ObjectsManager, AddedObjectIsStoredAsTypedAndSeenByTheYear) {
-    ObjectsDialog w(t.env, databases(), sel());
+    ObjectsDialog dialog(t.env, databases(), sel());
     const QString name = QStringLiteral("  Склад д'Арк");
     onDialog<NameDialog>([&](NameDialog &d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Выбор названия объекта"));
@@ -81,20 +81,20 @@ TEST_F(ObjectsManager, AddedObjectIsStoredAsTypedAndSeenByTheYear) {
         d.nameEdit->setText(name);
         d.acceptButton->click();
     });
-    w.addObject();
+    dialog.addObject();
     EXPECT_EQ(count("select count(*) from OBJECTS where \"_ID_OBJECT\" = 11 and ID_YEAR = 7 and NAME = "
                     "'  Склад д''Арк'"),
               1);
-    QTreeWidgetItem *root = w.objectTree->topLevelItem(0);
+    QTreeWidgetItem *root = dialog.objectTree->topLevelItem(0);
     EXPECT_EQ(root->child(root->childCount() - 1)->text(0), name);
-    EXPECT_EQ(w.objectTree->currentItem()->text(0), name);
-    EXPECT_EQ(w.nameEdit->text(), name);
+    EXPECT_EQ(dialog.objectTree->currentItem()->text(0), name);
+    EXPECT_EQ(dialog.nameEdit->text(), name);
     EXPECT_EQ(databases().allObjects()->recordCount(), 3);
 }
 
 TEST_F(ObjectsManager, ChangedNameReachesTheTableAndCopyFollowsTheYear) {
-    ObjectsDialog w(t.env, databases(), sel());
-    w.objectTree->setCurrentItem(node(w, QStringLiteral("Цех 1")));
+    ObjectsDialog dialog(t.env, databases(), sel());
+    dialog.objectTree->setCurrentItem(node(dialog, QStringLiteral("Цех 1")));
     onDialog<EditObjectDialog>([](EditObjectDialog &d) {
         EXPECT_EQ(d.nameEdit->text(), QStringLiteral("Цех 1"));
         d.copyFromYearButton->click();
@@ -106,30 +106,30 @@ TEST_F(ObjectsManager, ChangedNameReachesTheTableAndCopyFollowsTheYear) {
         d.nameEdit->setText(QStringLiteral("Цех №1"));
         d.acceptButton->click();
     });
-    w.editObject();
+    dialog.editObject();
     EXPECT_EQ(count("select count(*) from OBJECTS where \"_ID_OBJECT\" = 3 and NAME = 'Цех №1' and "
                     "ADDRESS = '162600, г Череповец, ' and OKTMO = '19730000'"),
               1);
-    EXPECT_EQ(w.objectTree->currentItem()->text(0), QStringLiteral("Цех №1"));
-    EXPECT_EQ(w.oktmoEdit->text(), QStringLiteral("19730000"));
+    EXPECT_EQ(dialog.objectTree->currentItem()->text(0), QStringLiteral("Цех №1"));
+    EXPECT_EQ(dialog.oktmoEdit->text(), QStringLiteral("19730000"));
     EXPECT_TRUE(objectNamesInTable().contains(QStringLiteral("Цех №1"))); // the whole-organization view
 }
 
 TEST_F(ObjectsManager, DeletingTakesTheObjectWithItsRowsAndEmptiesItsView) {
     sel().setObject(3);
     ASSERT_EQ(databases().yearRows()->recordCount(), 1);
-    ObjectsDialog w(t.env, databases(), sel());
-    w.objectTree->setCurrentItem(node(w, QStringLiteral("Цех 1")));
+    ObjectsDialog dialog(t.env, databases(), sel());
+    dialog.objectTree->setCurrentItem(node(dialog, QStringLiteral("Цех 1")));
     t.boxes.answers = {QMessageBox::Cancel, QMessageBox::Ok};
-    w.deleteObject();
+    dialog.deleteObject();
     EXPECT_EQ(count("select count(*) from OBJECTS"), 2);
-    w.deleteObject();
+    dialog.deleteObject();
     EXPECT_TRUE(t.boxes.shown.last().text.startsWith(
         QStringLiteral("У выбранного объекта негативного воздействия будут удалены")));
     EXPECT_EQ(count("select count(*) from OBJECTS where \"_ID_OBJECT\" = 3"), 0);
     EXPECT_EQ(count("select count(*) from \"2TP\" where ID_OBJECT = 3"), 0);
     EXPECT_EQ(count("select count(*) from \"2TP\" where ID_OBJECT = 4"), 1);
-    EXPECT_EQ(node(w, QStringLiteral("Цех 1")), nullptr);
+    EXPECT_EQ(node(dialog, QStringLiteral("Цех 1")), nullptr);
     // The main window showed the deleted object: it goes on with the whole organization, and the
     // next command does not take the deletion for another user's.
     EXPECT_EQ(sel().objectId(), 0);
@@ -147,8 +147,8 @@ TEST_F(ObjectsManager, CopyingTooLongAnAddressSaysSoAndKeepsTheObjects) {
     const QString street = QStringLiteral("ул. ") + QStringLiteral("м").repeated(100);
     execSql(data(), QStringLiteral("update Years set ADDRESS = ?, ADDJ_STREET = ?"), {address, street});
     sel().reloadYear();
-    ObjectsDialog w(t.env, databases(), sel());
-    w.objectTree->setCurrentItem(node(w, QStringLiteral("Цех 1")));
+    ObjectsDialog dialog(t.env, databases(), sel());
+    dialog.objectTree->setCurrentItem(node(dialog, QStringLiteral("Цех 1")));
     t.boxes.answers = {QMessageBox::Ok};
     onDialog<EditObjectDialog>([&](EditObjectDialog &d) {
         d.copyFromYearButton->click();
@@ -156,7 +156,7 @@ TEST_F(ObjectsManager, CopyingTooLongAnAddressSaysSoAndKeepsTheObjects) {
         EXPECT_EQ(d.oktmoEdit->text(), QStringLiteral("19730000"));   // the rest is copied
         d.cancelButton->click();
     });
-    w.editObject();
+    dialog.editObject();
     ASSERT_EQ(t.boxes.shown.size(), 1);
     EXPECT_TRUE(t.boxes.shown[0].text.startsWith(QStringLiteral("Адрес отчетного периода длиннее")))
         << t.boxes.shown[0].text.toStdString();
@@ -164,8 +164,8 @@ TEST_F(ObjectsManager, CopyingTooLongAnAddressSaysSoAndKeepsTheObjects) {
 }
 
 TEST_F(ObjectsManager, TheDialogStartsFromWhatIsStoredAndStaysOpenOnAConflict) {
-    ObjectsDialog w(t.env, databases(), sel());
-    w.objectTree->setCurrentItem(node(w, QStringLiteral("Цех 1")));
+    ObjectsDialog dialog(t.env, databases(), sel());
+    dialog.objectTree->setCurrentItem(node(dialog, QStringLiteral("Цех 1")));
     // Another workstation renames the object after the manager showed it…
     execSql(data(), QStringLiteral("update OBJECTS set NAME = 'Цех 1а' where \"_ID_OBJECT\" = 3"));
     bool stayedOpen = false;
@@ -179,7 +179,7 @@ TEST_F(ObjectsManager, TheDialogStartsFromWhatIsStoredAndStaysOpenOnAConflict) {
         d.acceptButton->click(); // told, the user stores the address again
     });
     t.boxes.answers = {QMessageBox::Ok};
-    w.editObject();
+    dialog.editObject();
     ASSERT_EQ(t.boxes.shown.size(), 1);
     EXPECT_TRUE(t.boxes.shown[0].text.contains(QStringLiteral("Адрес: «ул. Чужая»")))
         << t.boxes.shown[0].text.toStdString();
@@ -187,5 +187,5 @@ TEST_F(ObjectsManager, TheDialogStartsFromWhatIsStoredAndStaysOpenOnAConflict) {
     EXPECT_EQ(count("select count(*) from OBJECTS where \"_ID_OBJECT\" = 3 and NAME = 'Цех 1а' and "
                     "ADDRESS = 'ул. Своя'"),
               1);
-    EXPECT_EQ(w.nameEdit->text(), QStringLiteral("Цех 1а"));
+    EXPECT_EQ(dialog.nameEdit->text(), QStringLiteral("Цех 1а"));
 }

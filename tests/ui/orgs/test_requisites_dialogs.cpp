@@ -341,22 +341,22 @@ TEST_F(Requisites, TheTerritoryPickerFillsBothCodeFields) {
          "19256816001", "19616416101"},
     };
     for (const auto &d : dialogs) {
-        for (const auto &w : ways) {
-            SCOPED_TRACE(std::string(d.dialog) + ", " + w.way);
+        for (const auto &choice : ways) {
+            SCOPED_TRACE(std::string(d.dialog) + ", " + choice.way);
             d.okato->setText(QStringLiteral("19430000000"));
             d.oktmo->setText(QStringLiteral("19730000001"));
             bool picked = false;
-            QTimer::singleShot(0, [&w, &picked] {
+            QTimer::singleShot(0, [&choice, &picked] {
                 auto *p = qobject_cast<TerritoryPicker *>(QApplication::activeModalWidget());
                 ASSERT_NE(p, nullptr);
-                w.choose(*p);
+                choice.choose(*p);
                 picked = p->result() == QDialog::Accepted;
                 if (!picked) p->reject();
             });
             d.openPicker();
             EXPECT_TRUE(picked);
-            EXPECT_EQ(d.okato->text(), QString::fromUtf8(w.okato));
-            EXPECT_EQ(d.oktmo->text(), QString::fromUtf8(w.oktmo));
+            EXPECT_EQ(d.okato->text(), QString::fromUtf8(choice.okato));
+            EXPECT_EQ(d.oktmo->text(), QString::fromUtf8(choice.oktmo));
         }
     }
 }

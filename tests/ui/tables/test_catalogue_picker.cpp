@@ -103,12 +103,12 @@ protected:
     YearTable &yearTable() { return mf().yearGrid().table(); }
 
     void openYearTable() {
-        MemTable *t = databases().yearRows();
-        t->close();
-        t->setSelectSql(QStringLiteral("select * from \"2TP\" where ID_Year = %1 and ID_Object = %2")
-                            .arg(year)
-                            .arg(object));
-        t->open();
+        MemTable *rows = databases().yearRows();
+        rows->close();
+        rows->setSelectSql(QStringLiteral("select * from \"2TP\" where ID_Year = %1 and ID_Object = %2")
+                               .arg(year)
+                               .arg(object));
+        rows->open();
     }
     void openOwnList() {
         MemTable *g = databases().ownWastes();
@@ -364,12 +364,12 @@ TEST_F(AddingTest, WithoutClosingOnAddEveryWayOfChoosingAddsARowAndTheDialogStay
          }},
     };
     QStringList expected;
-    for (const auto &w : ways) {
-        SCOPED_TRACE(w.way);
-        form.codeFilter->setText(w.code);
-        pick(form.catalogueGrid, 0, w.code);
-        w.choose();
-        expected << w.code;
+    for (const auto &choice : ways) {
+        SCOPED_TRACE(choice.way);
+        form.codeFilter->setText(choice.code);
+        pick(form.catalogueGrid, 0, choice.code);
+        choice.choose();
+        expected << choice.code;
         QStringList codes;
         for (const QVariantMap &row : yearRows())
             codes << row[kFkko].toString();
@@ -758,9 +758,9 @@ TEST_F(OwnListTest, AnEditedEntryIsStoredByEnterOrByTheSaveButton) {
              form.storeOwnButton->click();
          }},
     };
-    for (const auto &w : ways) {
-        SCOPED_TRACE(w.way);
-        const QString name = QStringLiteral("Лампы: ") + QString::fromUtf8(w.way);
+    for (const auto &choice : ways) {
+        SCOPED_TRACE(choice.way);
+        const QString name = QStringLiteral("Лампы: ") + QString::fromUtf8(choice.way);
         const QModelIndex cell = form.ownListGrid->model()->index(0, 1);
         form.ownListGrid->setFocus();
         form.ownListGrid->setCurrentIndex(cell);
@@ -768,7 +768,7 @@ TEST_F(OwnListTest, AnEditedEntryIsStoredByEnterOrByTheSaveButton) {
         auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
         ASSERT_NE(editor, nullptr);
         editor->setText(name);
-        w.store(editor);
+        choice.store(editor);
         QApplication::processEvents(); // the editor commits from the event loop
         EXPECT_EQ(databases().ownWastes()->state(), MemTable::State::Browse);
         EXPECT_EQ(ownStored(entry)[kName].toString(), name);

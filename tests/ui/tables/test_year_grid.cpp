@@ -470,8 +470,8 @@ TEST_F(YearGridTest, RowsAreAddedAndDeletedFromTheKeyboard) {
     t.boxes.shown.clear();
     QList<CatalogueDialog::Mode> modes;
     const QList<QWidget *> opened = modalsDuring([&] { QTest::keyClick(view, Qt::Key_Insert); },
-                                                 [&](QWidget *w) {
-                                                     if (auto *p = qobject_cast<CatalogueDialog *>(w))
+                                                 [&](QWidget *modal) {
+                                                     if (auto *p = qobject_cast<CatalogueDialog *>(modal))
                                                          modes << p->mode();
                                                  });
     EXPECT_EQ(opened.size(), 1);
@@ -523,8 +523,8 @@ TEST_F(YearGridTest, NameOrCodeCellsOpenTheCatalogueToReplaceTheirRow) {
                 else
                     grid().replaceWasteAt(c.row, c.column);
             },
-            [&](QWidget *w) {
-                if (auto *p = qobject_cast<CatalogueDialog *>(w)) modes << p->mode();
+            [&](QWidget *modal) {
+                if (auto *p = qobject_cast<CatalogueDialog *>(modal)) modes << p->mode();
                 replacedRow = table().recNo();
             });
         EXPECT_EQ(opened.size(), c.opens ? 1 : 0);
