@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "BackupCommandLine.h"
+#include "ImportCommandLine.h"
 
 #include "Databases.h"
 #include "Db.h"
@@ -34,7 +35,7 @@ const char *const kUsage =
 
 // A usage error: the message, then how the commands are called.
 int refuse(QTextStream &err, const QString &message) {
-    err << message << '\n' << QString::fromUtf8(kUsage) << backups::usage();
+    err << message << '\n' << QString::fromUtf8(kUsage) << imports::usage() << backups::usage();
     return Refused;
 }
 
@@ -244,6 +245,12 @@ int run(const QStringList &args, const QString &programDir, const std::function<
     try {
         if (command == QLatin1String("list")) return list(rest, programDir, out, err);
         if (command == QLatin1String("export-xml")) return exportXml(rest, programDir, clock, out, err);
+        if (command == QLatin1String("import-xml")) {
+            Database base;
+            return imports::run(
+                rest, [&] { return base.open(programDir, err) ? std::optional(base.db()) : std::nullopt; },
+                out, err);
+        }
         // The update runs a delivered program with this command before it takes the running one's
         // place: it needs neither a display nor a database.
         if (command == QLatin1String("version")) {
@@ -254,7 +261,7 @@ int run(const QStringList &args, const QString &programDir, const std::function<
         }
         if (backups::handles(command)) return backups::run(command, rest, programDir, clock, out, err);
         if (command == QLatin1String("help")) {
-            out << QString::fromUtf8(kUsage) << backups::usage();
+            out << QString::fromUtf8(kUsage) << imports::usage() << backups::usage();
             return Written;
         }
         return refuse(err, QStringLiteral("Неизвестная команда: ") + command);
