@@ -62,10 +62,18 @@ void insert(QSqlDatabase db, const QString &table, const QString &keyColumn, int
         bound);
 }
 
-int nextKey(QSqlDatabase db, const char *generator) {
-    return selectValue(db,
-                       QStringLiteral("select GEN_ID(%1, 1) from RDB$DATABASE").arg(QLatin1String(generator)))
-        .toInt();
+// A key from the table's generator that no row has yet: rows copied in from elsewhere may carry
+// keys the generator has not reached.
+int nextKey(QSqlDatabase db, const char *generator, const QString &table, const QString &keyColumn) {
+    for (;;) {
+        const int key =
+            selectValue(
+                db, QStringLiteral("select GEN_ID(%1, 1) from RDB$DATABASE").arg(QLatin1String(generator)))
+                .toInt();
+        if (!selectValue(db, QStringLiteral("select 1 from %1 where \"%2\" = ?").arg(table, keyColumn), {key})
+                 .isValid())
+            return key;
+    }
 }
 
 QString text(const QVariant &v) {
@@ -173,7 +181,8 @@ Result importReport(QSqlDatabase db, const report::Input &doc, const RpnTable &a
             const FieldValues values = orgRequisiteValues(org);
             checkLengths(columnLengths(db, QStringLiteral("ORGANIZATIONS")), values,
                          QStringLiteral("Организация"));
-            result.orgId = nextKey(db, "GEN_ID_ORG");
+            result.orgId =
+                nextKey(db, "GEN_ID_ORG", QStringLiteral("ORGANIZATIONS"), QStringLiteral("_ID_ORG"));
             insert(db, QStringLiteral("ORGANIZATIONS"), QStringLiteral("_ID_ORG"), result.orgId, values);
             result.orgCreated = true;
         }
@@ -204,7 +213,7 @@ Result importReport(QSqlDatabase db, const report::Input &doc, const RpnTable &a
                 {QStringLiteral("NUMBEROFBURIALOBJECTSNOTSTD"), {}, doc.year.burialObjectsNotStd},
                 {QStringLiteral("AREAOFBURIALOBJETS"), {}, doc.year.burialArea},
             };
-            result.yearId = nextKey(db, "GEN_ID_YEAR");
+            result.yearId = nextKey(db, "GEN_ID_YEAR", QStringLiteral("YEARS"), QStringLiteral("_ID_YEAR"));
             insert(db, QStringLiteral("YEARS"), QStringLiteral("_ID_YEAR"), result.yearId, values);
             result.yearCreated = true;
         }
@@ -227,7 +236,8 @@ Result importReport(QSqlDatabase db, const report::Input &doc, const RpnTable &a
                 {QStringLiteral("OKTMO"), QStringLiteral("ОКТМО объекта"), doc.object.oktmo},
             };
             checkLengths(columnLengths(db, QStringLiteral("OBJECTS")), values, QStringLiteral("Объект"));
-            result.objectId = nextKey(db, "GEN_ID_OBJECT");
+            result.objectId =
+                nextKey(db, "GEN_ID_OBJECT", QStringLiteral("OBJECTS"), QStringLiteral("_ID_OBJECT"));
             insert(db, QStringLiteral("OBJECTS"), QStringLiteral("_ID_OBJECT"), result.objectId, values);
             result.objectCreated = true;
         }

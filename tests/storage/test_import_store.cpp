@@ -259,3 +259,15 @@ TEST(ImportRoundTrip, ExportingAnImportedObjectWritesTheSameDocument) {
         EXPECT_EQ(withoutKeys(again).toStdString(), withoutKeys(document).toStdString());
     }
 }
+
+// Rows copied in from elsewhere carry keys the generators have not reached yet.
+TEST_F(ImportStore, NewKeysPassThoseTheRegisterAlreadyHas) {
+    seed("insert into Organizations (\"_ID_ORG\", Name, INN) values (1, 'Другая', '500100732259')");
+    seed("insert into Years (\"_ID_YEAR\", ID_ORG, \"YEAR\") values (1, 1, 2016)");
+    seed("insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME) values (1, 1, 'Другой')");
+    const importing::Result r = run();
+    ASSERT_EQ(r.outcome, Outcome::Imported) << r.refusal.toStdString();
+    EXPECT_GT(r.orgId, 1);
+    EXPECT_GT(r.yearId, 1);
+    EXPECT_GT(r.objectId, 1);
+}
