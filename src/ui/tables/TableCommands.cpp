@@ -1,6 +1,8 @@
 #include "tables/TableCommands.h"
 
+#include "RpnTable.h"
 #include "common/Commands.h"
+#include "report/ImportXml.h"
 #include "tables/BurialPanel.h"
 #include "tables/ImpactObjectsDialog.h"
 #include "tables/QuarterGrid.h"
@@ -26,15 +28,17 @@ void registerTableCommands(CommandTable &table, YearGrid &yearGrid, QuarterGrid 
                              QStringLiteral("Рассчитать годовые выбросы на основе квартальных значений"),
                              QStringLiteral("document-new-from-template"), Needs::Year,
                              [&ctx] { tableruns::buildYearTable(ctx); }}));
-    // Commands whose work is still to come check the year and do nothing else.
+    // Report files need no selection: they bring their organization, year and object along.
     Command import{QStringLiteral("sRB_ImportFromXML"),
                    kQuarters,
                    QStringLiteral("Импорт"),
                    QStringLiteral("Импортировать из XML"),
                    QStringLiteral("Импортировать квартальные данные из XML"),
                    QStringLiteral("document-import"),
-                   Needs::Year};
-    import.enabledWhen = [] { return false;
+                   Needs::Nothing,
+                   [&ctx] { importXml(ctx, RpnTable()); }};
+    // Not while a long table run works on the tables the import may reopen.
+    import.enabledWhen = [] { return tableruns::idle();
 };
 table.add(import);
 table.addPanel(kQuarters, QStringLiteral("Импорт"), new QuarterSwitch(ctx.env, ctx.selection));
