@@ -141,7 +141,7 @@ QString importSummary(const QList<ImportedFile> &files) {
                .arg(imported)
                .arg(replaced)
                .arg(notImported) +
-           QStringLiteral("\r\n\r\n") + lines.join(QStringLiteral("\r\n"));
+           QStringLiteral("\r\n\r\n") + lines.join(QStringLiteral("\r\n\r\n"));
 }
 
 } // namespace report
@@ -174,14 +174,19 @@ void importXml(const CommandContext &ctx, const RpnTable &authorities) {
                                   .arg(paths.size())
                                   .arg(QFileInfo(paths[i]).fileName()));
         progress.setValue(int(i));
-        done << report::importFile(
-            ctx.databases.dataConnection(), paths[i], authorities, [&ctx](const QString &question) {
-                return ctx.env.question(ctx.window, question, QStringLiteral("Сообщение"),
-                                        QMessageBox::Yes | QMessageBox::Cancel,
-                                        QMessageBox::Cancel) == QMessageBox::Yes;
-            });
+        // The question belongs to the progress window: a window-modal dialog shown again over a
+        // box of its parent's would block the box and hold the user.
+        done << report::importFile(ctx.databases.dataConnection(), paths[i], authorities,
+                                   [&ctx, &progress](const QString &question) {
+                                       return ctx.env.question(&progress, question,
+                                                               QStringLiteral("Сообщение"),
+                                                               QMessageBox::Yes | QMessageBox::Cancel,
+                                                               QMessageBox::Cancel) == QMessageBox::Yes;
+                                   });
     }
     progress.setValue(int(paths.size()));
+    // reset() also stops the timer that would show the window again over the summary box.
+    progress.reset();
     progress.close();
 
     // What the main window shows is read again when the import changed the organization it shows.
