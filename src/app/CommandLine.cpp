@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "BackupCommandLine.h"
+#include "ImportCommandLine.h"
 
 #include "Databases.h"
 #include "Db.h"
@@ -36,7 +37,7 @@ const char *const kUsage =
 
 // A usage error: the message, then how the commands are called.
 int refuse(QTextStream &err, const QString &message) {
-    err << message << '\n' << QString::fromUtf8(kUsage) << backups::usage();
+    err << message << '\n' << QString::fromUtf8(kUsage) << imports::usage() << backups::usage();
     return Refused;
 }
 
@@ -257,6 +258,12 @@ int run(const QStringList &args, const QString &programDir, const std::function<
             return exportXml(rest, programDir, clock, out, err, report::PaperKind::Workbook);
         if (command == QLatin1String("export-pdf"))
             return exportXml(rest, programDir, clock, out, err, report::PaperKind::Pdf);
+        if (command == QLatin1String("import-xml")) {
+            Database base;
+            return imports::run(
+                rest, [&] { return base.open(programDir, err) ? std::optional(base.db()) : std::nullopt; },
+                out, err);
+        }
         // The update runs a delivered program with this command before it takes the running one's
         // place: it needs neither a display nor a database.
         if (command == QLatin1String("version")) {
@@ -267,7 +274,7 @@ int run(const QStringList &args, const QString &programDir, const std::function<
         }
         if (backups::handles(command)) return backups::run(command, rest, programDir, clock, out, err);
         if (command == QLatin1String("help")) {
-            out << QString::fromUtf8(kUsage) << backups::usage();
+            out << QString::fromUtf8(kUsage) << imports::usage() << backups::usage();
             return Written;
         }
         return refuse(err, QStringLiteral("Неизвестная команда: ") + command);

@@ -1,7 +1,8 @@
 #pragma once
 // The program's commands for a terminal, for consultants who file for many organizations and for
-// scripts: "list" and "export-xml". They need no display, only read the working database, and
-// run the same export as the window; every message goes to the error stream in the window's words.
+// scripts: "list", "export-xml" and "import-xml". They need no display; all but "import-xml" only
+// read the working database; export and import run as in the window; every message goes to the
+// error stream in the window's words.
 #include <QDateTime>
 #include <QStringList>
 #include <QTextStream>

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
@@ -22,6 +23,10 @@ Env Env::system() {
     env.shell = &shell;
     env.programDir = QCoreApplication::applicationDirPath();
     env.login = &LoginDialog::ask;
+    env.openFiles = [](QWidget *parent, const QString &caption, const QString &folder,
+                       const QString &filter) {
+        return QFileDialog::getOpenFileNames(parent, caption, folder, filter);
+    };
     return env;
 }
 

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class MessageBoxes {
@@ -45,6 +46,12 @@ struct Env {
     // as remembered and goes out as typed. False when the user cancels. The program shows the
     // login dialog; tests script the answers.
     std::function<bool(QWidget *parent, const QString &server, QString &user, QString &password)> login;
+    // Asks for existing files to open, several at once; empty when the user cancels. The program
+    // shows the file dialog; tests script the answer.
+    std::function<QStringList(QWidget *parent, const QString &caption, const QString &folder,
+                              const QString &filter)>
+        openFiles =
+            [](QWidget *, const QString &, const QString &, const QString &) { return QStringList(); };
     // The version of this build, shown in "О программе" and recorded in the working database.
     QString programVersion = QStringLiteral(VALDOR_VERSION);
 

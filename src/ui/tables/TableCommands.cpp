@@ -1,6 +1,8 @@
 #include "tables/TableCommands.h"
 
+#include "RpnTable.h"
 #include "common/Commands.h"
+#include "report/ImportXml.h"
 #include "tables/BurialPanel.h"
 #include "tables/ImpactObjectsDialog.h"
 #include "tables/QuarterGrid.h"
@@ -24,15 +26,14 @@ void registerTableCommands(CommandTable &table, YearGrid &yearGrid, QuarterGrid 
                .icon = QStringLiteral("document-new-from-template"),
                .needs = Needs::Year,
                .run = [&table] { tableruns::buildYearTable(table); }});
-    // Commands whose work is still to come check the year and do nothing else.
+    // Report files need no selection: they bring their organization, year and object along.
     table.add({.id = ids::importQuarters,
                .tab = kQuarters,
                .group = QStringLiteral("Импорт"),
                .caption = QStringLiteral("Импортировать из XML"),
                .hint = QStringLiteral("Импортировать квартальные данные из XML"),
                .icon = QStringLiteral("document-import"),
-               .needs = Needs::Year,
-               .enabledWhen = [] { return false; }});
+               .run = [ctx] { importXml(ctx, RpnTable()); }});
     table.addPanel(kQuarters, QStringLiteral("Импорт"), new QuarterSwitch(ctx.env, ctx.selection));
     // The quarterly grid checks the year itself.
     table.add({.id = ids::addQuarterWaste,
