@@ -37,7 +37,7 @@ struct Fixture {
                                    "(1, 'ООО \"Бенч\"', 'Бенч', '7707083893', '773601001')"));
         execSql(db, QStringLiteral(
                         "insert into Years (\"_ID_YEAR\", ID_ORG, \"YEAR\", ROSPRIR) values (7, 1, 2025, ") +
-                        QuoteSqlText(authority) + u')');
+                        quoteSqlText(authority) + u')');
         execSql(db,
                 QStringLiteral("insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME, ADDRESS, OKATO, OKTMO) "
                                "values (3, 7, 'Цех', 'г. Москва', '45286590000', '45382000')"));

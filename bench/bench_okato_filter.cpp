@@ -89,7 +89,7 @@ Reference &reference() {
 QString statement(const QString &text) {
     return QStringLiteral(
                "select OKATO_NAME, OKATO_CODE, OKTMO_CODE  from OKTMO where OKATO_NAME containing ") +
-           QuoteSqlText(text) + QStringLiteral(" order by OKATO_CODE");
+           quoteSqlText(text) + QStringLiteral(" order by OKATO_CODE");
 }
 
 // setText on the name filter: the statement, the dataset filled, the grid model reset and the

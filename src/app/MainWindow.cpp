@@ -277,10 +277,10 @@ void MainWindow::showMenuTab(int tab) {
 }
 
 void MainWindow::doFirstShow() {
-    m_log.Write(QStringLiteral(">TMF::doFirstShow"));
+    m_log.write(QStringLiteral(">TMF::doFirstShow"));
     if (!m_manager) return;
     if (m_manager->firstShowPending) m_manager->exec();
-    m_log.Write(QStringLiteral("<TMF::doFirstShow"));
+    m_log.write(QStringLiteral("<TMF::doFirstShow"));
 }
 
 void MainWindow::closeWithoutQuestion() {

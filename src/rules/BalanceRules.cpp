@@ -71,7 +71,7 @@ std::optional<double> parseQuantity(const QString &text, const QLocale &locale) 
     return typed.value;
 }
 
-QString NormalizeNumber(const QString &text, bool toThreePlaces, const QLocale &locale) {
+QString normalizeNumber(const QString &text, bool toThreePlaces, const QLocale &locale) {
     if (text.isEmpty()) return QStringLiteral("0");
     if (!toThreePlaces) return withLocaleDecimalSeparator(text, locale);
     QLocale plain = locale;

@@ -46,7 +46,7 @@ std::optional<double> parseQuantity(const QString &text, const QLocale &locale =
 // The text form a quantity is stored from: "0" when empty; "," (or else ".") becomes the
 // locale's decimal separator; with toThreePlaces the number is rounded and written in the
 // shortest general form (up to 15 significant digits, no group separators).
-QString NormalizeNumber(const QString &text, bool toThreePlaces, const QLocale &locale = QLocale());
+QString normalizeNumber(const QString &text, bool toThreePlaces, const QLocale &locale = QLocale());
 
 // A footer or report total: group separators and exactly three decimals ("1 234,500").
 QString formatTotal(double value, const QLocale &locale = QLocale());

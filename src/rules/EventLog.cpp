@@ -11,7 +11,7 @@ QString EventLog::filePath() const {
     return QDir(m_folder).filePath(QStringLiteral("Log.txt"));
 }
 
-void EventLog::Write(const QString &text) const {
+void EventLog::write(const QString &text) const {
     if (!enabled) return;
     const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
     // The line as a Windows text-mode "%s \n" writes it: a blank, then CR LF.

@@ -15,7 +15,7 @@ public:
     void setFolder(const QString &folder) { m_folder = folder; }
     QString filePath() const;
     // Appends "<time> <text> \r\n" in Windows-1251. Failures to open or write drop the entry.
-    void Write(const QString &text) const;
+    void write(const QString &text) const;
 
 private:
     QString m_folder;

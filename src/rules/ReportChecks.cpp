@@ -47,8 +47,8 @@ QStringList requisitesErrors(const OrgRequisites &org, const YearRequisites &yea
     QStringList m;
     if (blank(org.name)) m << notFilled("Наименование организации");
     if (blank(org.shortName)) m << notFilled("Краткое наименование");
-    if (!CheckINN(org.inn)) m << QStringLiteral("Поле {ИНН организации}: некорректное значение");
-    if (!CheckKPP(org.kpp, org.inn)) m << QStringLiteral("Поле {КПП организации}: некорректное значение");
+    if (!checkInn(org.inn)) m << QStringLiteral("Поле {ИНН организации}: некорректное значение");
+    if (!checkKpp(org.kpp, org.inn)) m << QStringLiteral("Поле {КПП организации}: некорректное значение");
     if (blank(year.okato)) m << notFilled("ОКАТО");
     if (blank(year.index)) m << notFilled("Индекс");
     if (blank(year.address)) m << notFilled("Адрес");

@@ -25,7 +25,7 @@ void addProblem(FormProblems &p, const char *column, const char *field, const ch
 
 } // namespace
 
-bool CheckINN(const QString &inn) {
+bool checkInn(const QString &inn) {
     // Stored data may hold anything; only a string of digits can carry control digits.
     if ((inn.size() != 10 && inn.size() != 12) || !allDigits(inn)) return false;
     if (inn.count(QLatin1Char('0')) == inn.size()) return true;
@@ -34,7 +34,7 @@ bool CheckINN(const QString &inn) {
            checkDigit(inn, {3, 7, 2, 4, 10, 3, 5, 9, 4, 6, 8}) == inn.at(11).digitValue();
 }
 
-bool CheckKPP(const QString &kpp, const QString &inn) {
+bool checkKpp(const QString &kpp, const QString &inn) {
     if (inn.size() == 10) return kpp.size() == 9;
     if (inn.size() == 12) return kpp.isEmpty();
     return false;
@@ -66,8 +66,8 @@ FormProblems orgFormProblems(const OrgRequisites &r) {
         addProblem(p, column, field, what);
     };
     if (r.shortName.trimmed().isEmpty()) add("SNAME", "Краткое наименование", "не заполнено");
-    if (!CheckINN(r.inn)) add("INN", "ИНН организации", "некорректное значение");
-    if (!CheckKPP(r.kpp, r.inn)) add("KPP", "КПП организации", "некорректное значение");
+    if (!checkInn(r.inn)) add("INN", "ИНН организации", "некорректное значение");
+    if (!checkKpp(r.kpp, r.inn)) add("KPP", "КПП организации", "некорректное значение");
     if (r.index.trimmed().isEmpty()) add("ADDJ_INDEX", "Индекс", "не заполнено");
     if (r.address.trimmed().isEmpty()) add("ADDRESS", "Адрес", "не заполнено");
     if (r.street.trimmed().isEmpty()) add("ADDJ_STREET", "Улица", "не заполнено");

@@ -9,9 +9,9 @@
 
 // Control digits of a 10- or 12-digit INN; an all-zero INN of either length is accepted.
 // Anything that is not 10 or 12 digits is invalid.
-bool CheckINN(const QString &inn);
+bool checkInn(const QString &inn);
 // Only lengths count: 9 characters with a 10-character INN, empty with a 12-character one.
-bool CheckKPP(const QString &kpp, const QString &inn);
+bool checkKpp(const QString &kpp, const QString &inn);
 
 // The text of the box that lists a form's problems and asks whether to save anyway.
 QString problemsQuestion(const QStringList &problems);

@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-QString QuoteSqlText(const QString &text) {
+QString quoteSqlText(const QString &text) {
     QString quoted = text;
     quoted.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');

@@ -374,15 +374,15 @@ void createFirebirdDatabase(const FirebirdTarget &target) {
     isc_db_handle handle = 0;
     isc_tr_handle tr = 0;
     // CREATE DATABASE takes no parameters: the file, user and password go in as quoted literals.
-    QString statement = QStringLiteral("CREATE DATABASE ") + QuoteSqlText(target.displayName()) +
-                        QStringLiteral(" USER ") + QuoteSqlText(target.user);
-    if (!target.password.isEmpty()) statement += QStringLiteral(" PASSWORD ") + QuoteSqlText(target.password);
+    QString statement = QStringLiteral("CREATE DATABASE ") + quoteSqlText(target.displayName()) +
+                        QStringLiteral(" USER ") + quoteSqlText(target.user);
+    if (!target.password.isEmpty()) statement += QStringLiteral(" PASSWORD ") + quoteSqlText(target.password);
     statement += QStringLiteral(" PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8");
     const QByteArray bytes = statement.toUtf8();
     if (isc_dsql_execute_immediate(status, &handle, &tr, 0, bytes.constData(), 3, nullptr)) {
         // The statement carries the password: it stays out of the message.
         throw DbError(statusText(status).replace(QLatin1Char('\n'), QLatin1Char(' ')),
-                      QStringLiteral("CREATE DATABASE ") + QuoteSqlText(target.displayName()));
+                      QStringLiteral("CREATE DATABASE ") + quoteSqlText(target.displayName()));
     }
     isc_detach_database(status, &handle);
 }

@@ -28,28 +28,28 @@ MemTable &QuarterTable::table() const {
 void QuarterTable::attach() {
     MemTable &t = table();
     t.beforePost = [this](MemTable &table) {
-        m_databases.log.Write(QStringLiteral(">MemTableEh2TPQBeforePost"));
+        m_databases.log.write(QStringLiteral(">MemTableEh2TPQBeforePost"));
         beforePost(table);
-        m_databases.log.Write(QStringLiteral("<MemTableEh2TPQBeforePost"));
+        m_databases.log.write(QStringLiteral("<MemTableEh2TPQBeforePost"));
     };
     t.afterPost = [this](MemTable &) {
-        m_databases.log.Write(QStringLiteral(">MemTableEh2TPQAfterPost"));
-        m_databases.log.Write(QStringLiteral(">loading"));
+        m_databases.log.write(QStringLiteral(">MemTableEh2TPQAfterPost"));
+        m_databases.log.write(QStringLiteral(">loading"));
         emit rowStored();
         emit totalsChanged();
-        m_databases.log.Write(QStringLiteral("<loading"));
-        m_databases.log.Write(QStringLiteral("<MemTableEh2TPQAfterPost"));
+        m_databases.log.write(QStringLiteral("<loading"));
+        m_databases.log.write(QStringLiteral("<MemTableEh2TPQAfterPost"));
     };
     t.beforeInsert = [this](MemTable &table) {
-        m_databases.log.Write(QStringLiteral(">MemTableEh2TPQBeforeInsert"));
+        m_databases.log.write(QStringLiteral(">MemTableEh2TPQBeforeInsert"));
         const QVariant current = table.recNo() >= 0 ? table.value(kObjectNV) : QVariant();
         m_lastObjectNV = current.isNull() ? 0 : current.toInt();
-        m_databases.log.Write(QStringLiteral("<MemTableEh2TPQBeforeInsert"));
+        m_databases.log.write(QStringLiteral("<MemTableEh2TPQBeforeInsert"));
     };
     t.afterInsert = [this](MemTable &) {
-        m_databases.log.Write(QStringLiteral(">MemTableEh2TPQAfterInsert"));
+        m_databases.log.write(QStringLiteral(">MemTableEh2TPQAfterInsert"));
         m_insertPending = true;
-        m_databases.log.Write(QStringLiteral("<MemTableEh2TPQAfterInsert"));
+        m_databases.log.write(QStringLiteral("<MemTableEh2TPQAfterInsert"));
     };
     t.afterCancel = [this](MemTable &) { m_insertPending = false; };
     // Typed quantities follow the yearly rule: a number (comma or point), empty for 0, anything
@@ -58,29 +58,29 @@ void QuarterTable::attach() {
 }
 
 void QuarterTable::recalc() {
-    m_databases.log.Write(QStringLiteral(">recalc"));
+    m_databases.log.write(QStringLiteral(">recalc"));
     MemTable &t = table();
-    m_databases.log.Write(QStringLiteral(">edit"));
+    m_databases.log.write(QStringLiteral(">edit"));
     if (t.state() != MemTable::State::Edit && t.state() != MemTable::State::Insert) t.edit();
-    m_databases.log.Write(QStringLiteral("<edit"));
+    m_databases.log.write(QStringLiteral("<edit"));
     Graphs g{};
     for (int i = 0; i < kGraphs; ++i)
         g[i] = number(t.value(graphColumns()[i]));
     recalcQuarter(g);
     t.setValue(graphColumns()[6], g[6]);
-    m_databases.log.Write(QStringLiteral("<1"));
+    m_databases.log.write(QStringLiteral("<1"));
     t.setValue(graphColumns()[11], g[11]);
-    m_databases.log.Write(QStringLiteral("<2"));
+    m_databases.log.write(QStringLiteral("<2"));
     t.setValue(graphColumns()[14], g[14]);
-    m_databases.log.Write(QStringLiteral("<3"));
-    m_databases.log.Write(QStringLiteral("<recalc"));
+    m_databases.log.write(QStringLiteral("<3"));
+    m_databases.log.write(QStringLiteral("<recalc"));
 }
 
 void QuarterTable::beforePost(MemTable &t) {
     if (t.value(kKey).isNull()) {
-        m_databases.log.Write(QStringLiteral(">MemTableEh2TPQ->FieldByName->IsNull"));
+        m_databases.log.write(QStringLiteral(">MemTableEh2TPQ->FieldByName->IsNull"));
         m_databases.drawKey(t, kKey, Databases::Generator::QuarterRow);
-        m_databases.log.Write(QStringLiteral("<MemTableEh2TPQ->FieldByName->IsNull"));
+        m_databases.log.write(QStringLiteral("<MemTableEh2TPQ->FieldByName->IsNull"));
     }
     // A row started from the keyboard and stored without a catalogue choice still belongs to the
     // quarter shown, or it would never be seen again.
@@ -93,9 +93,9 @@ void QuarterTable::beforePost(MemTable &t) {
     // Only a new row joins the object the cursor was on; a stored row keeps its own (none too).
     if (t.state() == MemTable::State::Insert) fill(kObjectNV, m_lastObjectNV);
     fill(QStringLiteral("DANGERCLASS"), 0);
-    m_databases.log.Write(QStringLiteral(">!loading"));
+    m_databases.log.write(QStringLiteral(">!loading"));
     recalc();
-    m_databases.log.Write(QStringLiteral("<!loading"));
+    m_databases.log.write(QStringLiteral("<!loading"));
 }
 
 void QuarterTable::putChoice(const WasteChoice &choice, bool replace, const YearSelection &where,

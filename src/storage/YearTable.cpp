@@ -53,14 +53,14 @@ void YearTable::attach() {
     t.afterInsert = [this](MemTable &) { m_insertPending = true; };
     t.afterCancel = [this](MemTable &) { m_insertPending = false; };
     t.beforeInsert = [this](MemTable &) {
-        m_databases.log.Write(QStringLiteral(">MemTableEh2TPQBeforeInsert"));
-        m_databases.log.Write(QStringLiteral("<MemTableEh2TPQBeforeInsert"));
+        m_databases.log.write(QStringLiteral(">MemTableEh2TPQBeforeInsert"));
+        m_databases.log.write(QStringLiteral("<MemTableEh2TPQBeforeInsert"));
     };
     // Quantities are typed as text: a number (comma or point), empty for 0, anything else dropped.
     t.acceptTyped = wastetables::quantityFromText;
 }
 
-void YearTable::RecalcRow() {
+void YearTable::recalcRow() {
     MemTable &t = table();
     if (t.state() != MemTable::State::Edit && t.state() != MemTable::State::Insert) return;
     const QString &selected = m_selectedField;
@@ -81,7 +81,7 @@ void YearTable::beforePost(MemTable &t) {
     if (t.value(QStringLiteral("DANGERCLASS")).isNull()) t.setValue(QStringLiteral("DANGERCLASS"), 0);
     for (const QString &field : graphColumns())
         if (!t.fieldReadOnly(field)) t.setValue(field, roundTo3(number(t.value(field))));
-    RecalcRow();
+    recalcRow();
 }
 
 void YearTable::putChoice(const WasteChoice &choice, bool replace, const YearSelection &where) {

@@ -37,7 +37,7 @@ public:
     MemTable &table() const;
 
     // The row arithmetic on the current row; only in edit or insert state.
-    void RecalcRow();
+    void recalcRow();
     // Opens the year's rows (objectId 0: every object) and stores fresh graphs 7, 12 and 15 where
     // they differ from the stored ones, in one transaction.
     void open(int yearId, int objectId);

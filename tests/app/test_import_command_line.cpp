@@ -67,7 +67,7 @@ void seedComplete(Register &r) {
              "AREAOFBURIALOBJETS) values (42, 41, 2025, '45286590000', '45382000', '12345678', "
              "'Петров П. П.', '+7 495 111-11-11', 101000, 'г. Москва', 'ул. Тверская, 1', %1, "
              "'36.00, 37.00', 'Эколог', 'Иванова А. А.', '+7 495 000-00-00', '2026-03-01', 2, 1.25)")
-             .arg(QuoteSqlText(actingAuthority())),
+             .arg(quoteSqlText(actingAuthority())),
          "insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME, ADDRESS, OKATO, OKTMO) values "
          "(43, 42, 'Площадка 1', 'г. Москва, ул. Тверская, 1', '45286590000', '45382000')",
          "insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, GARBAGEONSTARTPERIOD, "

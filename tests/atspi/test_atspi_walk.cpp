@@ -42,7 +42,7 @@ TEST(AtspiWalk, AWasteRowIsAddedAndTheReportExportedWithTheKeyboardAlone) {
                   "DOCUMENTDATE) values (7, 1, 2025, '45286590000', 101000, 'г. Москва', "
                   "'ул. Тверская, 1', %1, '36.00', 'Эколог', 'Иванова А. А.', '+7 495 000-00-00', "
                   "'2026-03-01')")
-                  .arg(QuoteSqlText(actingAuthority())),
+                  .arg(quoteSqlText(actingAuthority())),
               QStringLiteral(
                   "insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME, ADDRESS, OKATO, OKTMO) values "
                   "(3, 7, 'Площадка 1', 'г. Москва, ул. Тверская, 1', '45286590000', '45382000')")})

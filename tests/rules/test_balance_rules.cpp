@@ -145,7 +145,7 @@ TEST(Balance, NormalizesTextAndFormatsTotals) {
         {"1234567,0004", true, "1234567"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(NormalizeNumber(QString::fromUtf8(c.text), c.round, ru), QString::fromUtf8(c.out))
+        EXPECT_EQ(normalizeNumber(QString::fromUtf8(c.text), c.round, ru), QString::fromUtf8(c.out))
             << c.text;
     EXPECT_EQ(formatTotal(1234.5, ru), QStringLiteral("1\u00A0234,500"));
     EXPECT_EQ(formatTotal(0, ru), QStringLiteral("0,000"));

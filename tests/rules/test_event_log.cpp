@@ -18,7 +18,7 @@ QByteArray readAll(const QString &path) {
 TEST(EventLog, SwitchedOffWritesNothingAndCreatesNoFile) {
     QTemporaryDir dir;
     EventLog log(dir.path());
-    log.Write(QStringLiteral(">TMF::doFirstShow"));
+    log.write(QStringLiteral(">TMF::doFirstShow"));
     EXPECT_FALSE(QFile::exists(log.filePath()));
 }
 
@@ -31,8 +31,8 @@ TEST(EventLog, AppendsWindows1251LinesEndingInBlankCrLf) {
 
     EventLog log(dir.path(), [] { return QDateTime(QDate(2026, 12, 12), QTime(14, 3, 27)); });
     log.enabled = true;
-    log.Write(QStringLiteral(">recalc"));
-    log.Write(QStringLiteral("<Запись"));
+    log.write(QStringLiteral(">recalc"));
+    log.write(QStringLiteral("<Запись"));
     const QByteArray expected = QByteArray("earlier run\r\n") + "14:03:27 >recalc \r\n" + "14:03:27 <" +
                                 QByteArray("\xC7\xE0\xEF\xE8\xF1\xFC") + " \r\n";
     EXPECT_EQ(readAll(log.filePath()), expected);
@@ -61,8 +61,8 @@ TEST(EventLog, AnEntryThatCannotBeWrittenIsDroppedQuietly) {
         if (!c.prepare(dir.path())) continue;
         EventLog log(dir.path());
         log.enabled = true;
-        log.Write(QStringLiteral(">x")); // must neither throw nor crash
-        log.Write(QStringLiteral("<x"));
+        log.write(QStringLiteral(">x")); // must neither throw nor crash
+        log.write(QStringLiteral("<x"));
         EXPECT_FALSE(QFileInfo(log.filePath()).isFile());
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(CheckINN, ControlDigitsLengthsAndZeros) {
+TEST(checkInn, ControlDigitsLengthsAndZeros) {
     const struct {
         const char *inn;
         bool valid;
@@ -28,10 +28,10 @@ TEST(CheckINN, ControlDigitsLengthsAndZeros) {
         {"5001007322590", false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(CheckINN(QString::fromUtf8(c.inn)), c.valid) << c.inn;
+        EXPECT_EQ(checkInn(QString::fromUtf8(c.inn)), c.valid) << c.inn;
 }
 
-TEST(CheckKPP, OnlyLengthsCount) {
+TEST(checkKpp, OnlyLengthsCount) {
     const struct {
         const char *kpp, *inn;
         bool valid;
@@ -41,7 +41,7 @@ TEST(CheckKPP, OnlyLengthsCount) {
         {"", "77070838931", false},        {"abcdefghi", "7707083894", true},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(CheckKPP(QString::fromUtf8(c.kpp), QString::fromUtf8(c.inn)), c.valid)
+        EXPECT_EQ(checkKpp(QString::fromUtf8(c.kpp), QString::fromUtf8(c.inn)), c.valid)
             << c.kpp << "/" << c.inn;
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(QuoteSqlText, DoublesApostrophesAndKeepsEverythingElse) {
+TEST(quoteSqlText, DoublesApostrophesAndKeepsEverythingElse) {
     const struct {
         QString in, out;
     } cases[] = {
@@ -14,7 +14,7 @@ TEST(QuoteSqlText, DoublesApostrophesAndKeepsEverythingElse) {
         {QStringLiteral("\"Кавычки\" ; -- "), QStringLiteral("'\"Кавычки\" ; -- '")},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(QuoteSqlText(c.in), c.out) << c.in.toStdString();
+        EXPECT_EQ(quoteSqlText(c.in), c.out) << c.in.toStdString();
 }
 
 TEST(SplitSqlScript, HandlesTerminatorsCommentsAndStrings) {

@@ -126,10 +126,10 @@ TEST_F(DatabasesTest, QuotedTextIsStoredExactlyAsTyped) {
                              QStringLiteral("x'); DELETE FROM Organizations; --"),
                              QStringLiteral("a;b -- c")};
     for (const QString &name : names) {
-        execSql(data(), QStringLiteral("INSERT INTO Organizations(Name) values(") + QuoteSqlText(name) +
+        execSql(data(), QStringLiteral("INSERT INTO Organizations(Name) values(") + quoteSqlText(name) +
                             QStringLiteral(")"));
         EXPECT_EQ(selectValue(data(), QStringLiteral("select count(*) from Organizations where Name=") +
-                                          QuoteSqlText(name))
+                                          quoteSqlText(name))
                       .toInt(),
                   1)
             << name.toStdString();

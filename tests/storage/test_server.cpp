@@ -75,7 +75,7 @@ struct ServerDatabases {
             for (const char *user : {kUserA, kUserB, kUserWithoutRole})
                 execSql(QSqlDatabase::database(admin),
                         QStringLiteral("create or alter user %1 password %2")
-                            .arg(QLatin1String(user), QuoteSqlText(QLatin1String(kPassword))));
+                            .arg(QLatin1String(user), quoteSqlText(QLatin1String(kPassword))));
             closeFirebird(admin);
             for (const QString &database : {data, service}) {
                 if (!openFirebird(admin, sysdba(database), &openFailure))

@@ -43,7 +43,7 @@ void exportXml(const CommandContext &ctx, const RpnTable &authorities) {
         report::runExport(subject, setup, authorities, [&ctx](const report::ExportStep &step) {
             // The cause of a failure goes behind the box's details and into the event log.
             if (!step.details.isEmpty())
-                ctx.databases.log.Write(QStringLiteral("Ошибка при формировании отчета: ") + step.details);
+                ctx.databases.log.write(QStringLiteral("Ошибка при формировании отчета: ") + step.details);
             const QMessageBox::StandardButtons buttons = step.buttons == report::StepButtons::OkCancel
                                                              ? QMessageBox::Ok | QMessageBox::Cancel
                                                              : QMessageBox::StandardButtons(QMessageBox::Ok);

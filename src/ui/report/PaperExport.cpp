@@ -43,7 +43,7 @@ void runInWindow(const CommandContext &ctx, report::PaperKind kind) {
     const report::ExportResult result =
         report::runPaperExport(kind, currentSubject(ctx), setup, [&ctx](const report::ExportStep &step) {
             if (!step.details.isEmpty())
-                ctx.databases.log.Write(QStringLiteral("Ошибка при формировании отчета: ") + step.details);
+                ctx.databases.log.write(QStringLiteral("Ошибка при формировании отчета: ") + step.details);
             const QMessageBox::StandardButtons buttons = step.buttons == report::StepButtons::OkCancel
                                                              ? QMessageBox::Ok | QMessageBox::Cancel
                                                              : QMessageBox::StandardButtons(QMessageBox::Ok);

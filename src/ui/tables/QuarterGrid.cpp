@@ -142,18 +142,18 @@ QColor QuarterGrid::cellBackground(int row, int column, bool lighter) const {
 }
 
 void QuarterGrid::updateFootersQuarters(bool justOpened) {
-    m_databases.log.Write(QStringLiteral(">updateFootersQuarters"));
+    m_databases.log.write(QStringLiteral(">updateFootersQuarters"));
     if (m_sel.hasYear()) {
-        m_databases.log.Write(QStringLiteral(">if (MF->DBGridEh2TPQuarters->Columns->..."));
+        m_databases.log.write(QStringLiteral(">if (MF->DBGridEh2TPQuarters->Columns->..."));
         const QuarterTable::Totals totals = justOpened && m_databases.quarterRows()->isOpen()
                                                 ? m_table.shownTotals()
                                                 : m_table.totals(m_sel.yearId(), m_sel.quarter());
         for (int row = 0; row < 6; ++row)
             for (int g = 0; g < kGraphs; ++g)
                 m_grid->setFooterText(FirstGraph + g, row, formatQuarterTotal(totals[row][g]));
-        m_databases.log.Write(QStringLiteral("<if (MF->DBGridEh2TPQuarters->Columns->..."));
+        m_databases.log.write(QStringLiteral("<if (MF->DBGridEh2TPQuarters->Columns->..."));
     }
-    m_databases.log.Write(QStringLiteral("<updateFootersQuarters"));
+    m_databases.log.write(QStringLiteral("<updateFootersQuarters"));
 }
 
 bool QuarterGrid::requireYear() {

@@ -49,7 +49,7 @@ YearGrid::YearGrid(Env &env, Databases &databases, Selection &selection, DataGri
     // A failing totals statement ends in the error box here: nothing is thrown through a signal.
     connect(&m_table, &YearTable::totalsChanged, this,
             guardedSlot(m_env, m_dialogParent, [this] { updateFooters(); }));
-    connect(m_databases.yearRows(), &MemTable::scrolled, this, &YearGrid::UpdateClassEditing);
+    connect(m_databases.yearRows(), &MemTable::scrolled, this, &YearGrid::updateClassEditing);
     // Object names by key, rebuilt when the year's objects are reloaded.
     auto names = std::make_shared<QHash<int, QVariant>>();
     auto rebuild = [this, names] {
@@ -116,7 +116,7 @@ void YearGrid::configure() {
             m_grid->setFooterText(FirstGraph + g, row, formatTotal(0));
     connect(m_grid, &DataGrid::buttonClicked, this,
             [this](int row) { guarded(m_env, m_dialogParent, [&] { transferWaste(row); }); });
-    connect(m_grid, &DataGrid::columnEntered, this, [this](int) { UpdateClassEditing(); });
+    connect(m_grid, &DataGrid::columnEntered, this, [this](int) { updateClassEditing(); });
     m_grid->setModel(m_databases.yearRows());
 }
 
@@ -158,7 +158,7 @@ void YearGrid::showTotals(const YearTable::Totals &totals) {
             m_grid->setFooterText(FirstGraph + g, row, formatTotal(totals[row][g]));
 }
 
-void YearGrid::UpdateClassEditing() {
+void YearGrid::updateClassEditing() {
     // Editability of the class column is decided per cell by the grid's edit hook; groups are
     // shown while the table holds rows, unless the user turned them off.
     m_grid->setGroupingActive(m_groupsOn && !m_databases.yearRows()->isEmpty());

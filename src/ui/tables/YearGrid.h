@@ -26,7 +26,7 @@ public:
     void open(int yearId, int objectId);
     bool wholeOrganization() const;
     void updateFooters();
-    void UpdateClassEditing();
+    void updateClassEditing();
     // Footers, groups and frozen columns from the settings' yearly half.
     void applySettings(const UserSettings &settings) override;
 

@@ -166,7 +166,7 @@ TEST_F(OrgManager, AddingStoresTheNameExactlyAndHighlightsIt) {
         w.addOrganizationDialog->nameEdit->setText(name);
         w.addOrganizationDialog->acceptName();
         EXPECT_EQ(
-            count(QStringLiteral("select count(*) from Organizations where Name = ") + QuoteSqlText(name)),
+            count(QStringLiteral("select count(*) from Organizations where Name = ") + quoteSqlText(name)),
             1);
         EXPECT_EQ(manager().fullNameLabel->text(), name);
         EXPECT_EQ(databases().organizations()->recNo(), databases().organizations()->recordCount() - 1);

@@ -35,7 +35,7 @@ protected:
                 "DOCUMENTDATE, NumberOfBurialObjects, AreaOfBurialObjets) values (7, 1, 2025, "
                 "'45286590000', 101000, 'г. Москва', 'ул. Тверская, 1', %1, '36.00', '12345678', "
                 "'Эколог', 'Иванова А. А.', '+7 495 000-00-00', '2026-03-01', 2, 3.5)")
-                .arg(QuoteSqlText(authority)),
+                .arg(quoteSqlText(authority)),
             "insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME, ADDRESS, OKATO, OKTMO) values "
             "(3, 7, 'Площадка 1', 'г. Москва, ул. Тверская, 1', '45286590000', '45382000')",
             "insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME, ADDRESS, OKATO, OKTMO) values "

@@ -38,11 +38,11 @@ QString nv(int key, int idNv, int year, int quarter, const QString &name, const 
                "insert into OBJECTSNV (\"_ID_OBJECTNV\", NAMENV, ID_NV, ID_YEAR, QUARTER, NAME, ADDRESS) "
                "values (%1, %2, %3, %4, %5, %2, %6)")
         .arg(key)
-        .arg(QuoteSqlText(name))
+        .arg(quoteSqlText(name))
         .arg(idNv)
         .arg(year)
         .arg(quarter)
-        .arg(address.isEmpty() ? QStringLiteral("null") : QuoteSqlText(address));
+        .arg(address.isEmpty() ? QStringLiteral("null") : quoteSqlText(address));
 }
 
 // A quarterly row of code `fkko` (class = its last digit) with graphs as {graph, value}.
@@ -54,8 +54,8 @@ QString quarterRow(int year, int quarter, int nvKey, const char *fkko,
                        QString::number(year),
                        QString::number(quarter),
                        QString::number(nvKey),
-                       QuoteSqlText("Отход " + code),
-                       QuoteSqlText(code),
+                       quoteSqlText("Отход " + code),
+                       quoteSqlText(code),
                        code.right(1)};
     for (const auto &[graph, value] : graphs) {
         columns << graphColumns()[graph - 1];
