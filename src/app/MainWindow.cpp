@@ -10,6 +10,7 @@
 #include "common/ErrorBoundary.h"
 #include "common/PendingEdits.h"
 #include "maintenance/Backups.h"
+#include "maintenance/DailyBackup.h"
 #include "maintenance/MaintenanceCommands.h"
 #include "objects/ObjectCommands.h"
 #include "orgs/OrgCommands.h"
