@@ -1,12 +1,13 @@
 #pragma once
 // What every benchmark that runs the program's windows needs: message boxes nobody has to
 // answer, a shell that opens nothing, and a program folder with fresh template databases.
+#include "AppWindows.h"
 #include "BalanceRules.h"
 #include "Databases.h"
 #include "Db.h"
-#include "Startup.h"
 #include "common/Env.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QSqlQuery>
 #include <QString>

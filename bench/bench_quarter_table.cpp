@@ -1,13 +1,13 @@
 // Switching the quarterly table between two quarters of 5 000 rows each (the quarter's rows with
 // their objects' names, its objects of negative impact, groups and totals) against a plain
 // SELECT of one quarter's rows.
+#include "AppWindows.h"
 #include "BalanceRules.h"
 #include "BenchSupport.h"
 #include "Databases.h"
 #include "Db.h"
 #include "MainWindow.h"
 #include "Selection.h"
-#include "Startup.h"
 
 #include <QApplication>
 #include <QFile>

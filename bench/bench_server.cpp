@@ -5,6 +5,7 @@
 //   bash scripts/firebird-server.sh start /tmp/fb.state
 //   VALDOR_SERVER_STATE=/tmp/fb.state build/bench/bench_server
 //   bash scripts/firebird-server.sh stop /tmp/fb.state
+#include "AppWindows.h"
 #include "BalanceRules.h"
 #include "BenchSupport.h"
 #include "Databases.h"
@@ -13,7 +14,6 @@
 #include "IniFile.h"
 #include "MainWindow.h"
 #include "Selection.h"
-#include "Startup.h"
 #include "support/ServerState.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 // From the end of the splash wait to the organization manager on screen, with a working
 // database of 100 organizations, next to the raw cost of reading those organizations.
+#include "AppWindows.h"
 #include "BenchSupport.h"
 #include "Databases.h"
 #include "Db.h"
 #include "MainWindow.h"
-#include "Startup.h"
 #include "orgs/OrganizationsDialog.h"
 
 #include <QApplication>

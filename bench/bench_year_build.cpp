@@ -5,13 +5,13 @@
 //   the raw DELETE and INSERT … SELECT … GROUP BY statements that make the same yearly rows;
 // - 5 000 rows with one counterpart each in the previous year: the command "Остаток с прошлого
 //   года" as pressed against one raw join that pairs the rows with their counterparts.
+#include "AppWindows.h"
 #include "BalanceRules.h"
 #include "BenchSupport.h"
 #include "Databases.h"
 #include "Db.h"
 #include "MainWindow.h"
 #include "Selection.h"
-#include "Startup.h"
 #include "YearBuild.h"
 #include "common/Commands.h"
 

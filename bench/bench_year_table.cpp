@@ -5,13 +5,13 @@
 // - a year of 100 000 rows (20 objects of 5 000): opening the whole-organization view (rows,
 //   object names, two levels of groups, totals) against a plain SELECT of the year's rows. The
 //   process's resident memory after that opening is reported as the counter rss_mb.
+#include "AppWindows.h"
 #include "BalanceRules.h"
 #include "BenchSupport.h"
 #include "Databases.h"
 #include "Db.h"
 #include "MainWindow.h"
 #include "Selection.h"
-#include "Startup.h"
 #include "tables/YearGrid.h"
 
 #include <QApplication>

@@ -10,6 +10,7 @@
 #include "common/ErrorBoundary.h"
 #include "common/PendingEdits.h"
 #include "maintenance/Backups.h"
+#include "maintenance/DailyBackup.h"
 #include "maintenance/MaintenanceCommands.h"
 #include "objects/ObjectCommands.h"
 #include "orgs/OrgCommands.h"
@@ -201,7 +202,7 @@ void MainWindow::installCommands(const OrgWindows &windows) {
     registerTableCommands(*m_commands, *m_yearGrid, *m_quarterGrid);
     registerReportCommands(*m_commands, m_authorities);
     registerObjectCommands(*m_commands);
-    registerMaintenanceCommands(*m_commands, *m_settings, *m_updater);
+    registerMaintenanceCommands(*m_commands, *m_settings, [this] { m_updater->runUpdate(); });
     // After a restore the manager opens the databases again, as at start.
     registerBackupCommands(*m_commands, [this] {
         if (!m_manager) return;

@@ -4,44 +4,7 @@
 #include "common/Env.h"
 
 #include <QApplication>
-#include <memory>
 
-class Selection;
-class Databases;
-class MainWindow;
-class OrganizationsDialog;
-class AddOrganizationDialog;
-class AddYearDialog;
-class DeleteYearDialog;
-class ChooseYearDialog;
-
-// The last resort behind the error boundary: an exception that still escapes a handler becomes the
-// same error box instead of a crash.
-class ValdorApplication : public QApplication {
-public:
-    ValdorApplication(int &argc, char **argv);
-    bool notify(QObject *receiver, QEvent *event) override;
-    void setEnv(Env *env) { m_env = env; }
-
-private:
-    Env *m_env = nullptr;
-};
-
-// The long-lived windows of a run, created in the order the program depends on.
-struct AppWindows {
-    std::unique_ptr<Databases> DM;
-    std::unique_ptr<Selection> currentSelection;
-    std::unique_ptr<MainWindow> MF;
-    std::unique_ptr<OrganizationsDialog> organizationsDialog;
-    std::unique_ptr<AddOrganizationDialog> addOrganizationDialog;
-    std::unique_ptr<AddYearDialog> addYearDialog;
-    std::unique_ptr<ChooseYearDialog> chooseYearDialog;
-    std::unique_ptr<DeleteYearDialog> deleteYearDialog;
-    AppWindows();
-    ~AppWindows();
-};
-
-void createWindows(Env &env, AppWindows &w);
 // Loads Qt's Russian texts and the Russian number and date formats.
 void installRussian(QApplication &app);
 // The program's style: Fusion with a few rules of our own.

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "ProgramFolder.h"
 #include "Startup.h"
+#include "ValdorApplication.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,41 +1,15 @@
 #pragma once
+#include "RibbonGroup.h"
 
-#include <QFrame>
 #include <QIcon>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-class QAction;
-class QHBoxLayout;
-class QLabel;
 class QMenu;
 class QStackedWidget;
-class QToolButton;
 class RibbonTabBar;
-
-// A panel of large buttons (or any custom content) with its title underneath.
-class RibbonGroup : public QFrame {
-    Q_OBJECT
-public:
-    explicit RibbonGroup(const QString &title, QWidget *parent = nullptr);
-
-    // A large button for the action: the button takes the action's objectName, shows its text as
-    // the caption (which may hold "\r\n" to break it into two lines under the icon) and its
-    // tooltip as the hint, and is enabled while the action is.
-    QToolButton *addButton(QAction *action);
-    void addWidget(QWidget *w);
-    QString title() const;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_title;
-    QHBoxLayout *m_content = nullptr;
-    QLabel *m_titleLabel = nullptr;
-};
 
 // Tab strip plus pages of groups across the top of a main window. One tab may be a
 // "menu tab": clicking it drops down a menu and leaves the shown page alone.

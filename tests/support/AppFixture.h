@@ -1,11 +1,11 @@
 #pragma once
 // The program's windows on a temporary program folder with fresh databases.
+#include "AppWindows.h"
 #include "Databases.h"
 #include "Db.h"
 #include "MainWindow.h"
 #include "Selection.h"
 #include "SqlText.h"
-#include "Startup.h"
 #include "StartupChecks.h"
 #include "common/Commands.h"
 #include "orgs/AddOrganizationDialog.h"
@@ -13,6 +13,7 @@
 #include "support/TestEnv.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>

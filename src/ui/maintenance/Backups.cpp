@@ -3,49 +3,36 @@
 #include "Backup.h"
 #include "Databases.h"
 #include "Db.h"
-#include "Selection.h"
 #include "common/Commands.h"
+#include "maintenance/BackupsDialog.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
-#include <QFileInfo>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
-#include <QLocale>
 #include <QProgressDialog>
-#include <QPushButton>
 #include <QThread>
-#include <QTimer>
-#include <QTreeWidget>
-#include <QVBoxLayout>
 
-namespace {
-const QString kCaption = QStringLiteral("Резервные копии");
+QString backupsCaption() {
+    return QStringLiteral("Резервные копии");
+}
 
-QString dataPath(const Env &env, const Databases &databases) {
+QString workingDatabaseFile(const Env &env, const Databases &databases) {
     return Databases::target(databases.server(), env.programDir, Databases::Database::Data, {}, {}).database;
 }
 
-QString shownDate(const QDateTime &t) {
+QString shownBackupDate(const QDateTime &t) {
     return t.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-QString shownTime(const QDateTime &t) {
+QString shownBackupTime(const QDateTime &t) {
     return t.toString(QStringLiteral("HH:mm:ss"));
 }
 
-struct Outcome {
-    QString path, error, details;
-};
-
 // Makes a backup in a thread of its own while `parent` stays painted under a modal progress
 // window; a backup already under way (the day's) is waited for first.
-Outcome makeWithProgress(const Env &env, const Databases &databases, QWidget *parent) {
+BackupOutcome makeBackupWithProgress(const Env &env, const Databases &databases, QWidget *parent) {
     QProgressDialog progress(QStringLiteral("Создание резервной копии базы данных…"), QString(), 0, 0,
                              parent);
-    progress.setWindowTitle(kCaption);
+    progress.setWindowTitle(backupsCaption());
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
     progress.setCancelButton(nullptr);
@@ -54,8 +41,8 @@ Outcome makeWithProgress(const Env &env, const Databases &databases, QWidget *pa
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(10);
     }
-    Outcome outcome;
-    const QString data = dataPath(env, databases);
+    BackupOutcome outcome;
+    const QString data = workingDatabaseFile(env, databases);
     const QString folder = backup::folder(env.programDir);
     const QDateTime now = env.clock();
     QEventLoop loop;
@@ -75,182 +62,14 @@ Outcome makeWithProgress(const Env &env, const Databases &databases, QWidget *pa
     delete worker;
     return outcome;
 }
-} // namespace
-
-DailyBackup::DailyBackup(Env &env, Databases &databases, QObject *parent)
-    : QObject(parent), m_env(env), m_databases(databases) {}
-
-DailyBackup::~DailyBackup() {
-    m_cancel = true;
-    wait();
-}
-
-bool DailyBackup::running() const {
-    return m_thread && !m_thread->isFinished();
-}
-
-void DailyBackup::wait() {
-    if (!m_thread) return;
-    m_thread->wait();
-    delete m_thread;
-    m_thread = nullptr;
-}
-
-void DailyBackup::start() {
-    if (m_databases.served() || !m_databases.dataConnected() || running()) return;
-    wait();
-    const QString workingFile = dataPath(m_env, m_databases);
-    const QString folder = backup::folder(m_env.programDir);
-    const QDateTime now = m_env.clock();
-    m_cancel = false;
-    m_thread = QThread::create([this, workingFile, folder, now] {
-        QString path, error, details;
-        try {
-            backup::removeLeftovers(folder, workingFile);
-            if (!backup::madeOn(folder, now.date())) path = backup::make(workingFile, folder, now, &m_cancel);
-            backup::prune(folder, now.date());
-        } catch (const DbError &e) {
-            error = e.message();
-            details = e.statement();
-        }
-        if (!m_cancel) emit finished(path, error, details);
-    });
-    m_thread->start();
-}
-
 bool backupBeforeChange(Env &env, Databases &databases, QWidget *parent, const QString &what) {
     if (databases.served()) return true;
-    const Outcome outcome = makeWithProgress(env, databases, parent);
+    const BackupOutcome outcome = makeBackupWithProgress(env, databases, parent);
     if (outcome.error.isEmpty()) return true;
-    return env.question(
-               parent, outcome.error + QStringLiteral("\n\nПродолжить %1 без резервной копии?").arg(what),
-               kCaption, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Ok;
-}
-
-BackupsDialog::BackupsDialog(Env &env, Databases &databases, Selection &selection,
-                             std::function<void()> reopen, QWidget *parent)
-    : QDialog(parent), m_env(env), m_databases(databases), m_sel(selection), m_reopen(std::move(reopen)) {
-    setObjectName(QStringLiteral("FormBackups"));
-    setWindowTitle(kCaption);
-    resize(520, 420);
-    auto *layout = new QVBoxLayout(this);
-    auto *where = new QLabel(
-        QStringLiteral("Папка: ") + QDir::toNativeSeparators(backup::folder(env.programDir)) +
-        QStringLiteral("\nХранятся все копии последних 10 дней работы и последняя копия каждого из 12 "
-                       "месяцев."));
-    where->setWordWrap(true);
-    where->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(where);
-    m_list = new QTreeWidget;
-    m_list->setObjectName(QStringLiteral("TreeBackups"));
-    m_list->setAccessibleName(kCaption);
-    m_list->setRootIsDecorated(false);
-    m_list->setHeaderLabels({QStringLiteral("Дата"), QStringLiteral("Время"), QStringLiteral("Размер")});
-    m_list->header()->setSectionResizeMode(QHeaderView::Stretch);
-    layout->addWidget(m_list, 1);
-    auto *buttons = new QHBoxLayout;
-    auto *restore = new QPushButton(QStringLiteral("Восстановить"));
-    restore->setObjectName(QStringLiteral("b_restore"));
-    auto *make = new QPushButton(QStringLiteral("Сделать копию сейчас"));
-    make->setObjectName(QStringLiteral("b_makeNow"));
-    auto *close = new QPushButton(QStringLiteral("Закрыть"));
-    close->setObjectName(QStringLiteral("b_close"));
-    // Enter closes the window; a restore is never one key press away.
-    for (QPushButton *b : {restore, make})
-        b->setAutoDefault(false);
-    close->setDefault(true);
-    buttons->addWidget(restore);
-    buttons->addWidget(make);
-    buttons->addStretch(1);
-    buttons->addWidget(close);
-    layout->addLayout(buttons);
-    connect(restore, &QPushButton::clicked, this, [this] { restoreSelected(); });
-    connect(make, &QPushButton::clicked, this, [this] { makeNow(); });
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_list, &QTreeWidget::itemSelectionChanged, this,
-            [this, restore] { restore->setEnabled(m_list->currentItem() != nullptr); });
-    refresh();
-    restore->setEnabled(m_list->currentItem() != nullptr);
-}
-
-void BackupsDialog::refresh() {
-    m_list->clear();
-    const QLocale locale;
-    for (const backup::Entry &e : backup::list(backup::folder(m_env.programDir))) {
-        auto *item = new QTreeWidgetItem(
-            {shownDate(e.made), shownTime(e.made),
-             locale.toString(double(e.size) / (1024 * 1024), 'f', 1) + QStringLiteral(" МБ")});
-        item->setData(0, Qt::UserRole, e.path);
-        item->setData(1, Qt::UserRole, e.made);
-        item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-        m_list->addTopLevelItem(item);
-    }
-    if (m_list->topLevelItemCount() > 0) m_list->setCurrentItem(m_list->topLevelItem(0));
-}
-
-void BackupsDialog::makeNow() {
-    const Outcome outcome = makeWithProgress(m_env, m_databases, this);
-    refresh();
-    if (!outcome.error.isEmpty()) {
-        m_env.message(this, outcome.error, QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok,
-                      outcome.details);
-        return;
-    }
-    m_env.message(this, QStringLiteral("Резервная копия создана:\n") + QDir::toNativeSeparators(outcome.path),
-                  QStringLiteral("Сообщение"), QMessageBox::Information);
-}
-
-bool BackupsDialog::restoreSelected() {
-    const QTreeWidgetItem *item = m_list->currentItem();
-    if (!item) return false;
-    const QString source = item->data(0, Qt::UserRole).toString();
-    const QDateTime made = item->data(1, Qt::UserRole).toDateTime();
-    const QString dataFile = dataPath(m_env, m_databases);
-    const QString keepAs =
-        QDir(backup::folder(m_env.programDir)).filePath(backup::beforeRestoreName(m_env.clock()));
-    if (m_env.question(
-            this,
-            QStringLiteral("Восстановить рабочую базу данных из резервной копии от %1 %2?\n\n"
-                           "Все организации, отчетные годы и таблицы в рабочей базе данных %3 будут "
-                           "заменены содержимым копии. Текущая база данных будет сохранена в папке "
-                           "«Резервные копии» под именем %4.")
-                .arg(shownDate(made), shownTime(made), QDir::toNativeSeparators(dataFile),
-                     QFileInfo(keepAs).fileName()),
-            QStringLiteral("Восстановление"), QMessageBox::Ok | QMessageBox::Cancel,
-            QMessageBox::Cancel) != QMessageBox::Ok)
-        return false;
-    while (backup::running()) { // the day's backup ends within moments
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-        QThread::msleep(10);
-    }
-    QString prepared;
-    try {
-        prepared = backup::prepareRestore(source, dataFile);
-    } catch (const DbError &e) {
-        m_env.message(this, e.message() + QStringLiteral("\nРабочая база данных не изменена."),
-                      QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok, e.statement());
-        return false;
-    }
-    m_sel.forgetOrg();
-    m_databases.closeConnections();
-    bool replaced = true;
-    try {
-        backup::putInPlace(prepared, dataFile, keepAs);
-    } catch (const DbError &e) {
-        replaced = false;
-        QFile::remove(prepared);
-        m_env.message(this, e.message() + QStringLiteral("\nРабочая база данных не изменена."),
-                      QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok, e.statement());
-    }
-    if (replaced)
-        m_env.message(this,
-                      QStringLiteral("Рабочая база данных восстановлена из резервной копии от %1 %2.\n"
-                                     "Прежняя база данных сохранена как %3.")
-                          .arg(shownDate(made), shownTime(made), QDir::toNativeSeparators(keepAs)),
-                      QStringLiteral("Сообщение"), QMessageBox::Information);
-    accept();
-    if (m_reopen) m_reopen();
-    return replaced;
+    return env.question(parent,
+                        outcome.error + QStringLiteral("\n\nПродолжить %1 без резервной копии?").arg(what),
+                        backupsCaption(), QMessageBox::Ok | QMessageBox::Cancel,
+                        QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
 void registerBackupCommands(CommandTable &table, std::function<void()> reopen) {
@@ -258,12 +77,12 @@ void registerBackupCommands(CommandTable &table, std::function<void()> reopen) {
     table.add({.id = ids::backups,
                .tab = QStringLiteral("Сервис"),
                .group = QStringLiteral("Сервис"),
-               .caption = kCaption,
+               .caption = backupsCaption(),
                .hint = QStringLiteral("Резервные копии рабочей базы данных: создать, восстановить"),
                .icon = QStringLiteral("document-save"),
                .run = [ctx, reopen] {
                    if (ctx.databases.served()) {
-                       ctx.env.message(ctx.window, backup::servedMessage(), kCaption,
+                       ctx.env.message(ctx.window, backup::servedMessage(), backupsCaption(),
                                        QMessageBox::Information);
                        return;
                    }

@@ -5,42 +5,14 @@
 // administrator does (gbak), and the commands say so.
 #include "common/Env.h"
 
-#include <QDialog>
-#include <QObject>
-#include <atomic>
+#include <QDateTime>
+#include <QString>
+
 #include <functional>
 
 class CommandTable;
-class Selection;
 class Databases;
-class QThread;
-class QTreeWidget;
-
-// The start-up backup: made in a thread of its own once the databases are open, when there is no
-// backup of today yet, so the organization manager never waits for it. Destroying it (quitting)
-// stops the copy between blocks and waits for the thread; nothing unfinished keeps a final name.
-class DailyBackup : public QObject {
-    Q_OBJECT
-public:
-    DailyBackup(Env &env, Databases &databases, QObject *parent = nullptr);
-    ~DailyBackup() override;
-    // Starts the day's backup when the working database is open on this computer. Clears what a
-    // killed run left and thins out old backups, also when today's backup exists.
-    void start();
-    bool running() const;
-    // Blocks until the thread ends (tests; quitting).
-    void wait();
-
-signals:
-    // In the thread that made the object: the path made, or the failure's message and details.
-    void finished(const QString &path, const QString &error, const QString &details);
-
-private:
-    Env &m_env;
-    Databases &m_databases;
-    QThread *m_thread = nullptr;
-    std::atomic<bool> m_cancel{false};
-};
+class QWidget;
 
 // A backup right before a change that replaces data (an update's files, a year built from the
 // quarters): made while a progress window shows, after a backup already running has ended. True
@@ -49,26 +21,21 @@ private:
 // answer stops). `what` names the change in the question, e.g. "обновление".
 bool backupBeforeChange(Env &env, Databases &databases, QWidget *parent, const QString &what);
 
-// "Резервные копии": the backups, newest first, with "Восстановить" and "Сделать копию сейчас".
-class BackupsDialog : public QDialog {
-    Q_OBJECT
-public:
-    // `reopen` opens the databases again and shows the organization manager after a restore.
-    BackupsDialog(Env &env, Databases &databases, Selection &selection, std::function<void()> reopen,
-                  QWidget *parent = nullptr);
-    void refresh();
-    QTreeWidget *list() const { return m_list; }
-    void makeNow();
-    // Restores the highlighted backup; true when it replaced the working database.
-    bool restoreSelected();
+// "Резервные копии": the caption of the backups' window and of their messages.
+QString backupsCaption();
+// The working database's file, the one a backup copies and a restore replaces.
+QString workingDatabaseFile(const Env &env, const Databases &databases);
+// A backup's time as the list and the messages show it.
+QString shownBackupDate(const QDateTime &t);
+QString shownBackupTime(const QDateTime &t);
 
-private:
-    Env &m_env;
-    Databases &m_databases;
-    Selection &m_sel;
-    std::function<void()> m_reopen;
-    QTreeWidget *m_list = nullptr;
+// What a backup made on demand left: the file made, or the failure's message and details.
+struct BackupOutcome {
+    QString path, error, details;
 };
+// Makes a backup in a thread of its own while `parent` stays painted under a modal progress
+// window; a backup already under way (the day's) is waited for first.
+BackupOutcome makeBackupWithProgress(const Env &env, const Databases &databases, QWidget *parent);
 
 // Registers "Резервные копии" on the service page.
 void registerBackupCommands(CommandTable &table, std::function<void()> reopen);

@@ -7,9 +7,10 @@
 #include "maintenance/AboutDialog.h"
 #include "maintenance/GetReaderDialog.h"
 #include "settings/SettingsDialog.h"
-#include "update/Updater.h"
 
 #include <QFile>
+
+#include <utility>
 
 namespace {
 const QString kService = QStringLiteral("Сервис");
@@ -39,7 +40,8 @@ void openManual(const CommandContext &ctx) {
 }
 } // namespace
 
-void registerMaintenanceCommands(CommandTable &table, SettingsDialog &settings, Updater &updater) {
+void registerMaintenanceCommands(CommandTable &table, SettingsDialog &settings,
+                                 std::function<void()> runUpdate) {
     const CommandContext &ctx = table.context();
     table.add({.id = ids::about,
                .tab = kService,
@@ -63,7 +65,7 @@ void registerMaintenanceCommands(CommandTable &table, SettingsDialog &settings, 
                .caption = QStringLiteral("Обновление"),
                .hint = QStringLiteral("Обновить программу и справочники"),
                .icon = QStringLiteral("folder-sync"),
-               .run = [&updater] { updater.runUpdate(); },
+               .run = std::move(runUpdate),
                .menuPosition = 1,
                .menuEntryDisabled = true});
     table.add({.id = ids::help,

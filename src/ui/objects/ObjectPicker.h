@@ -21,21 +21,3 @@ public:
 public slots:
     void acceptChoice();
 };
-
-// "Перенос вещества": moves the current row of the yearly table to another object of the year.
-class TransferWasteDialog : public QDialog {
-    Q_OBJECT
-public:
-    TransferWasteDialog(Env &env, Databases &databases, const QString &orgName, int orgId, int yearId,
-                        QWidget *parent = nullptr);
-    QTreeWidget *objectTree;
-    QPushButton *acceptButton, *cancelButton;
-    // Called after the row was moved, to reload the yearly table.
-    std::function<void()> reloadTable = [] {};
-public slots:
-    void acceptChoice();
-
-private:
-    Env &m_env;
-    Databases &m_databases;
-};

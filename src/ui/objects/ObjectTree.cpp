@@ -3,8 +3,12 @@
 #include "Databases.h"
 #include "ObjectStore.h"
 
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace objecttree {
 
@@ -59,6 +63,22 @@ QTreeWidgetItem *find(QTreeWidget *tree, int kind, int key) {
         if (d.kind == kind && d.key == key) return *it;
     }
     return nullptr;
+}
+
+void layOut(QDialog *d, QTreeWidget *tree, QPushButton *apply, QPushButton *cancel) {
+    auto *layout = new QVBoxLayout(d);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->addWidget(tree, 1);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(apply);
+    row->addWidget(cancel);
+    layout->addLayout(row);
+    apply->setObjectName(QStringLiteral("b_apply"));
+    apply->setDefault(true);
+    cancel->setObjectName(QStringLiteral("b_cancel"));
+    QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
+    d->resize(420, 460);
 }
 
 } // namespace objecttree

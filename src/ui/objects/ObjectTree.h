@@ -4,6 +4,8 @@
 #include <QTreeWidget>
 
 class Databases;
+class QDialog;
+class QPushButton;
 
 // Kind 0: the root (the organization); kind 5: an object with its key.
 struct ItemData {
@@ -24,4 +26,6 @@ ItemData dataOf(const QTreeWidgetItem *item);
 QTreeWidgetItem *find(QTreeWidget *tree, int kind, int key);
 // A tree as both windows show it: read-only labels, whole-row selection, right click selects.
 QTreeWidget *newTree(QWidget *parent);
+// Lays both windows out alike: the tree above the accept and cancel buttons; cancel rejects.
+void layOut(QDialog *dialog, QTreeWidget *tree, QPushButton *apply, QPushButton *cancel);
 } // namespace objecttree

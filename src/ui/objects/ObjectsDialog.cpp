@@ -6,7 +6,8 @@
 #include "Selection.h"
 #include "common/ErrorBoundary.h"
 #include "common/FormFields.h"
-#include "objects/ObjectDialogs.h"
+#include "objects/EditObjectDialog.h"
+#include "objects/NameDialog.h"
 #include "objects/ObjectTree.h"
 
 #include <QFormLayout>

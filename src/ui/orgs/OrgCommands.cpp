@@ -3,9 +3,11 @@
 #include "Databases.h"
 #include "Selection.h"
 #include "common/Commands.h"
+#include "orgs/AddYearDialog.h"
+#include "orgs/ChooseYearDialog.h"
+#include "orgs/DeleteYearDialog.h"
 #include "orgs/OrgRequisitesDialog.h"
 #include "orgs/OrganizationsDialog.h"
-#include "orgs/YearDialogs.h"
 #include "orgs/YearRequisitesDialog.h"
 
 namespace {

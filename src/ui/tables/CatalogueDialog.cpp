@@ -10,6 +10,7 @@
 #include "common/Env.h"
 #include "common/ErrorBoundary.h"
 #include "tables/BaseCodePicker.h"
+#include "tables/CatalogueSearch.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -423,10 +424,4 @@ CatalogueDialog::CatalogueDialog(Env &env, Databases &databases, QuarterTable &t
     : CatalogueDialog(env, databases, selection, parent) {
     m_quarter = quarter;
     m_quarterTable = &table;
-}
-
-QuarterCatalogueDialog::QuarterCatalogueDialog(Env &env, Databases &databases, YearSelection selection,
-                                               int quarter, QuarterTable &table, QWidget *parent)
-    : CatalogueDialog(env, databases, table, selection, quarter, parent) {
-    setObjectName(QStringLiteral("FormFKKOQ"));
 }

@@ -90,12 +90,3 @@ private:
     YearTable *m_yearTable = nullptr;
     QuarterTable *m_quarterTable = nullptr;
 };
-
-// "Федеральный Классификационный Каталог Отходов" for the current quarter's table: a new row
-// takes the quarter and the object of negative impact the user was on.
-class QuarterCatalogueDialog : public CatalogueDialog {
-    Q_OBJECT
-public:
-    QuarterCatalogueDialog(Env &env, Databases &databases, YearSelection selection, int quarter,
-                           QuarterTable &table, QWidget *parent = nullptr);
-};

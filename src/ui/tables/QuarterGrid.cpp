@@ -4,7 +4,7 @@
 #include "Databases.h"
 #include "Selection.h"
 #include "common/ErrorBoundary.h"
-#include "tables/CatalogueDialog.h"
+#include "tables/QuarterCatalogueDialog.h"
 #include "tables/WasteGridLook.h"
 
 #include <QHash>

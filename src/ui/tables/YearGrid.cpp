@@ -7,6 +7,7 @@
 #include "YearStore.h"
 #include "common/ErrorBoundary.h"
 #include "objects/ObjectPicker.h"
+#include "objects/TransferWasteDialog.h"
 #include "tables/CatalogueDialog.h"
 #include "tables/WasteGridLook.h"
 

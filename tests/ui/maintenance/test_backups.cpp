@@ -1,6 +1,8 @@
 // Backups as the program makes them: the day's one at start, the service window, a restore.
 #include "Backup.h"
 #include "maintenance/Backups.h"
+#include "maintenance/BackupsDialog.h"
+#include "maintenance/DailyBackup.h"
 #include "support/AppFixture.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,7 @@
 // The objects manager: adding, changing and deleting the current year's objects, and what the
 // yearly table sees of it.
-#include "objects/ObjectDialogs.h"
+#include "objects/EditObjectDialog.h"
+#include "objects/NameDialog.h"
 #include "objects/ObjectsDialog.h"
 #include "support/AppFixture.h"
 

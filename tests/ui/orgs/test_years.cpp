@@ -1,5 +1,7 @@
 // Reporting years: adding with the first object, deleting everything of one year, choosing.
-#include "orgs/YearDialogs.h"
+#include "orgs/AddYearDialog.h"
+#include "orgs/ChooseYearDialog.h"
+#include "orgs/DeleteYearDialog.h"
 #include "support/AppFixture.h"
 
 #include <QCheckBox>

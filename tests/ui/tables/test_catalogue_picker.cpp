@@ -6,6 +6,7 @@
 #include "support/AppFixture.h"
 #include "tables/BaseCodePicker.h"
 #include "tables/CatalogueDialog.h"
+#include "tables/QuarterCatalogueDialog.h"
 #include "tables/YearGrid.h"
 
 #include <QCheckBox>

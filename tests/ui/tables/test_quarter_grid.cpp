@@ -4,8 +4,8 @@
 #include "DataGrid.h"
 #include "support/AppFixture.h"
 #include "support/QtWarnings.h"
-#include "tables/CatalogueDialog.h"
 #include "tables/ImpactObjectsDialog.h"
+#include "tables/QuarterCatalogueDialog.h"
 #include "tables/QuarterGrid.h"
 
 #include <QLineEdit>

@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "Ribbon.h"
 #include "maintenance/Backups.h"
+#include "maintenance/DailyBackup.h"
 #include "support/AppFixture.h"
 
 #include <QCoreApplication>

@@ -3,6 +3,7 @@
 #include "BalanceRules.h"
 #include "DataGrid.h"
 #include "objects/ObjectPicker.h"
+#include "objects/TransferWasteDialog.h"
 #include "support/AppFixture.h"
 #include "support/QtWarnings.h"
 #include "tables/CatalogueDialog.h"

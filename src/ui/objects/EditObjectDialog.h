@@ -1,6 +1,5 @@
 #pragma once
-// The two small dialogs of the objects manager: a name for a new object, and an object's
-// parameters.
+// The objects manager's window for one object's parameters.
 #include "common/Env.h"
 
 #include <QDialog>
@@ -11,17 +10,6 @@ class Selection;
 class Databases;
 class QLineEdit;
 class QPushButton;
-
-// A name, confirmed only while it is not blank.
-class NameDialog : public QDialog {
-    Q_OBJECT
-public:
-    explicit NameDialog(QWidget *parent = nullptr);
-    QString name() const;
-
-    QLineEdit *nameEdit;
-    QPushButton *acceptButton, *closeButton;
-};
 
 // "Изменение параметров объекта": name, address and the territory codes of one object.
 class EditObjectDialog : public QDialog {

@@ -1,0 +1,1 @@
+#include "RibbonTabBar.h"
