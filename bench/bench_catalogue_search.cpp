@@ -5,6 +5,8 @@
 #include "Databases.h"
 #include "Db.h"
 #include "DbBuild.h"
+#include "Selection.h"
+#include "YearTable.h"
 #include "common/Env.h"
 #include "tables/BaseCodePicker.h"
 #include "tables/CatalogueDialog.h"
@@ -64,7 +66,9 @@ void PickerKeystroke(benchmark::State &state) {
         Env env;
         Databases databases;
         if (!databases.openService(ref.path, nullptr)) qFatal("cannot open %s", qPrintable(ref.path));
-        CatalogueDialog form(env, databases, YearSelection{});
+        Selection selection(databases);
+        YearTable table(databases, selection);
+        CatalogueDialog form(env, databases, table, YearSelection{});
         form.show();
         QApplication::processEvents();
         if (form.catalogueGrid->model()->rowCount() != ref.rows)
