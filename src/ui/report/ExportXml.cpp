@@ -28,7 +28,7 @@ QMessageBox::Icon iconOf(report::StepIcon icon) {
 
 } // namespace
 
-void exportXml(const CommandContext &ctx, const RpnTable &authorities) {
+report::ExportSubject currentSubject(const CommandContext &ctx) {
     const Selection &sel = ctx.selection;
     report::ExportSubject subject;
     subject.orgId = sel.orgId();
@@ -37,19 +37,25 @@ void exportXml(const CommandContext &ctx, const RpnTable &authorities) {
     subject.year = sel.yearText().toInt();
     subject.yearRequisites = reportdata::yearRequisites(*ctx.databases.years());
     subject.objectId = sel.objectId();
-    const report::ExportSetup setup{ctx.databases.dataConnection(), ctx.env.programDir, {}, ctx.env.clock};
+    return subject;
+}
 
+bool showExportStep(const CommandContext &ctx, const report::ExportStep &step) {
+    // The cause of a failure goes behind the box's details and into the event log.
+    if (!step.details.isEmpty())
+        ctx.databases.log.write(QStringLiteral("Ошибка при формировании отчета: ") + step.details);
+    const QMessageBox::StandardButtons buttons = step.buttons == report::StepButtons::OkCancel
+                                                     ? QMessageBox::Ok | QMessageBox::Cancel
+                                                     : QMessageBox::StandardButtons(QMessageBox::Ok);
+    return ctx.env.message(ctx.window, step.text, step.caption, iconOf(step.icon), buttons, step.details) ==
+           QMessageBox::Ok;
+}
+
+void exportXml(const CommandContext &ctx, const RpnTable &authorities) {
+    const report::ExportSetup setup{ctx.databases.dataConnection(), ctx.env.programDir, {}, ctx.env.clock};
     const report::ExportResult result =
-        report::runExport(subject, setup, authorities, [&ctx](const report::ExportStep &step) {
-            // The cause of a failure goes behind the box's details and into the event log.
-            if (!step.details.isEmpty())
-                ctx.databases.log.write(QStringLiteral("Ошибка при формировании отчета: ") + step.details);
-            const QMessageBox::StandardButtons buttons = step.buttons == report::StepButtons::OkCancel
-                                                             ? QMessageBox::Ok | QMessageBox::Cancel
-                                                             : QMessageBox::StandardButtons(QMessageBox::Ok);
-            return ctx.env.message(ctx.window, step.text, step.caption, iconOf(step.icon), buttons,
-                                   step.details) == QMessageBox::Ok;
-        });
+        report::runExport(currentSubject(ctx), setup, authorities,
+                          [&ctx](const report::ExportStep &step) { return showExportStep(ctx, step); });
     if (result.openFolder) openReportFolder(ctx);
 }
 

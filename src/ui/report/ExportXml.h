@@ -1,8 +1,16 @@
 #pragma once
 // "Сформировать отчет в XML" and "Открыть папку с отчетом" from the window: the export asks and
 // tells everything in message boxes.
+#include "ReportExport.h"
+
 struct CommandContext;
 class RpnTable;
+
+// What the window exports: the current organization, year and object shown.
+report::ExportSubject currentSubject(const CommandContext &ctx);
+// Shows one step of an export in its message box (the cause of a failure behind the details and in
+// the event log); true when it was answered Ok.
+bool showExportStep(const CommandContext &ctx, const report::ExportStep &step);
 
 // The export for the object the yearly table shows; every outcome is told in a message box.
 void exportXml(const CommandContext &ctx, const RpnTable &authorities);

@@ -12,44 +12,11 @@
 
 namespace {
 
-report::ExportSubject currentSubject(const CommandContext &ctx) {
-    const Selection &sel = ctx.selection;
-    report::ExportSubject subject;
-    subject.orgId = sel.orgId();
-    subject.org = reportdata::orgRequisites(sel);
-    subject.yearId = sel.yearId();
-    subject.year = sel.yearText().toInt();
-    subject.yearRequisites = reportdata::yearRequisites(*ctx.databases.years());
-    subject.objectId = sel.objectId();
-    return subject;
-}
-
-QMessageBox::Icon iconOf(report::StepIcon icon) {
-    switch (icon) {
-    case report::StepIcon::Information:
-        return QMessageBox::Information;
-    case report::StepIcon::Warning:
-        return QMessageBox::Warning;
-    case report::StepIcon::Error:
-        return QMessageBox::Critical;
-    case report::StepIcon::Question:
-        return QMessageBox::Question;
-    }
-    return QMessageBox::Information;
-}
-
 void runInWindow(const CommandContext &ctx, report::PaperKind kind) {
     const report::ExportSetup setup{ctx.databases.dataConnection(), ctx.env.programDir, {}, ctx.env.clock};
     const report::ExportResult result =
-        report::runPaperExport(kind, currentSubject(ctx), setup, [&ctx](const report::ExportStep &step) {
-            if (!step.details.isEmpty())
-                ctx.databases.log.write(QStringLiteral("Ошибка при формировании отчета: ") + step.details);
-            const QMessageBox::StandardButtons buttons = step.buttons == report::StepButtons::OkCancel
-                                                             ? QMessageBox::Ok | QMessageBox::Cancel
-                                                             : QMessageBox::StandardButtons(QMessageBox::Ok);
-            return ctx.env.message(ctx.window, step.text, step.caption, iconOf(step.icon), buttons,
-                                   step.details) == QMessageBox::Ok;
-        });
+        report::runPaperExport(kind, currentSubject(ctx), setup,
+                               [&ctx](const report::ExportStep &step) { return showExportStep(ctx, step); });
     if (result.openFolder) openReportFolder(ctx);
 }
 
