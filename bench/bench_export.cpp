@@ -1,12 +1,14 @@
 // The XML export and the workbook of one object of 5 000 rows, next to the raw database cost of the same
 // rows: a plain SELECT of the object's rows reading every column. The export runs as the terminal command
-// runs it: the checks over the year, the object, the rows, the document and the file.
+// runs it: the checks over the year, the object, the rows, the document and the file. The workbook's
+// writing alone is measured too, to tell the library's cost from the program's.
 #include "BalanceRules.h"
 #include "Db.h"
 #include "PaperFiles.h"
 #include "ReportExport.h"
 #include "RpnTable.h"
 #include "SqlText.h"
+#include "Workbook.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -125,9 +127,20 @@ void ExportWorkbook(benchmark::State &state) {
     }
 }
 
+// The workbook library's own share: the same form, already read and laid out, written to a file.
+// Its compression and number formatting are fixed, so this is the floor of ExportWorkbook.
+void WriteWorkbookOnly(benchmark::State &state) {
+    Fixture &f = fixture();
+    const paper::Form form = report::paperForm(f.subject, f.db);
+    const QString path = f.dir.filePath(QStringLiteral("only.xlsx"));
+    for (auto _ : state)
+        paper::writeWorkbook(form, path);
+}
+
 BENCHMARK(RawSelect)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExportObject)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExportWorkbook)->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteWorkbookOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "Workbook.h"
 
 #include <QFile>
+#include <algorithm>
 #include <stdexcept>
 #include <xlsxwriter.h>
 
@@ -72,7 +73,13 @@ void writeSheet(lxw_worksheet *ws, const Form &form, const Sheet &sheet, const F
         check(worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(column), text(s).constData(), format),
               "worksheet_write_string");
     };
-    worksheet_set_column(ws, 0, 0, 45, nullptr);
+    // Column A holds the waste names and the labels of the blocks around the table; a label longer
+    // than the column would be cut by its value in column B.
+    qsizetype labels = 0;
+    for (const QList<Field> *block : {&sheet.heading, &sheet.burial, &sheet.preparer})
+        for (const Field &field : *block)
+            labels = std::max(labels, field.label.size());
+    worksheet_set_column(ws, 0, 0, std::max(45.0, double(labels) + 2), nullptr);
     worksheet_set_column(ws, 1, 1, 17, nullptr);
     worksheet_set_column(ws, 2, 2, 9, nullptr);
     if (lastColumn >= 3) worksheet_set_column(ws, 3, lxw_col_t(lastColumn), 13, nullptr);
@@ -84,20 +91,25 @@ void writeSheet(lxw_worksheet *ws, const Form &form, const Sheet &sheet, const F
         put(row++, 1, field.value, f.value);
     }
     ++row;
+    // The head row by row, as the low-memory mode writes: a row is flushed once the next one
+    // starts. Every cell is framed, each title stands in its block's top-left cell, and a block is
+    // merged on its bottom row; the library keeps the merge and leaves the flushed rows as written.
     const int headTop = row;
-    for (const HeadCell &cell : form.head.cells) {
-        const int top = headTop + cell.row, left = cell.column;
-        const int bottom = top + cell.rowSpan - 1, right = left + cell.columnSpan - 1;
-        if (top == bottom && left == right)
-            put(top, left, cell.text, f.head);
-        else
-            check(worksheet_merge_range(ws, lxw_row_t(top), lxw_col_t(left), lxw_row_t(bottom),
-                                        lxw_col_t(right), text(cell.text).constData(), f.head),
-                  "worksheet_merge_range");
+    for (int r = 0; r < form.head.rows; ++r) {
+        const auto at = lxw_row_t(headTop + r);
+        // The upper rows carry long titles; the bottom row only the graph letters and numbers.
+        if (r < form.head.rows - 1) worksheet_set_row(ws, at, 36, nullptr);
+        for (int c = 0; c <= lastColumn; ++c)
+            worksheet_write_blank(ws, at, lxw_col_t(c), f.head);
+        for (const HeadCell &cell : form.head.cells)
+            if (cell.row == r) put(int(at), cell.column, cell.text, f.head);
+        for (const HeadCell &cell : form.head.cells)
+            if (cell.row + cell.rowSpan - 1 == r && (cell.rowSpan > 1 || cell.columnSpan > 1))
+                check(worksheet_merge_range(ws, lxw_row_t(headTop + cell.row), lxw_col_t(cell.column), at,
+                                            lxw_col_t(cell.column + cell.columnSpan - 1),
+                                            text(cell.text).constData(), f.head),
+                      "worksheet_merge_range");
     }
-    // The upper rows carry long titles; the bottom row only the graph letters and numbers.
-    for (int r = 0; r < form.head.rows - 1; ++r)
-        worksheet_set_row(ws, lxw_row_t(headTop + r), 36, nullptr);
     row = headTop + form.head.rows;
     const int firstLine = row;
     for (const Line &line : sheet.lines) {
@@ -176,7 +188,10 @@ QString sheetName(const QString &name, const QStringList &taken, const QString &
 
 void writeWorkbook(const Form &form, const QString &path) {
     const QByteArray file = QFile::encodeName(path);
+    // Rows go to a temporary file as they are written instead of a tree of every cell: a third
+    // faster on a large object, and the sheets are written strictly top to bottom anyway.
     lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
     lxw_workbook *book = workbook_new_opt(file.constData(), &options);
     if (!book) throw std::runtime_error("workbook_new: " + file.toStdString());
     try {

@@ -70,6 +70,7 @@ Line wasteLine(const report::WasteRow &row) {
 // Class 0 (not determined) first, then I..V each closed by its total, then the grand total.
 QList<Line> linesOf(const QList<report::WasteRow> &rows, const ClassTotals &totals, const Texts &texts) {
     QList<Line> lines;
+    lines.reserve(rows.size() + 6);
     auto rowsOfClass = [&](auto belongs) {
         for (const report::WasteRow &row : rows)
             if (belongs(row.dangerClass)) lines << wasteLine(row);
@@ -95,8 +96,13 @@ QString printedCode(const QString &code) {
     if (digits.size() != 11 ||
         !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }))
         return code;
-    return digits.mid(0, 1) + u' ' + digits.mid(1, 2) + u' ' + digits.mid(3, 3) + u' ' + digits.mid(6, 2) +
-           u' ' + digits.mid(8, 2) + u' ' + digits.mid(10, 1);
+    QString printed;
+    printed.reserve(16);
+    for (int i = 0; i < 11; ++i) {
+        if (i == 1 || i == 3 || i == 6 || i == 8 || i == 10) printed += u' ';
+        printed += digits[i];
+    }
+    return printed;
 }
 
 Head headOf(const QStringList &titles) {

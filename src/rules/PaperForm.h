@@ -29,7 +29,7 @@ struct Texts {
 struct ObjectData {
     report::EmissionObject object;
     QList<report::WasteRow> rows; // in the order the database returned them
-    ClassTotals totals{};         // summed by the database, as the grid's footers
+    ClassTotals totals{};         // summed as the grid's footers sum them
 };
 
 // What one form is made of.

@@ -23,8 +23,8 @@ paper::Register read(QSqlDatabase db, int yearId, int objectId) {
         paper::ObjectData part;
         part.object = *object;
         part.rows = reportdata::wasteRows(db, yearId, key);
-        part.totals = wastetables::classTotals(
-            db, QStringLiteral("\"2TP\""), QStringLiteral("ID_Year = ? and ID_Object = ?"), {yearId, key});
+        // The rows the footers' statement would sum, without a second scan.
+        part.totals = wastetables::classTotals(part.rows);
         in.objects << part;
     }
     if (in.wholeOrganization)

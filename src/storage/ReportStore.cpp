@@ -5,8 +5,6 @@
 #include "Selection.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
-#include <array>
 
 namespace reportdata {
 
@@ -164,25 +162,21 @@ void readBurialFigures(QSqlDatabase db, int yearId, report::Year &year) {
 }
 
 QList<report::WasteRow> wasteRows(QSqlDatabase db, int yearId, int objectId) {
-    QSqlQuery q = selectSql(db, QStringLiteral("select * from \"2TP\" where ID_Year=? and ID_OBJECT = ?"),
+    // Only the columns the report prints; the graphs follow the name, the code and the class.
+    QSqlQuery q = selectSql(db,
+                            QStringLiteral("select NAME, FKKO, DANGERCLASS, %1 from \"2TP\" "
+                                           "where ID_Year=? and ID_OBJECT = ?")
+                                .arg(balance::graphColumns().join(u',')),
                             {yearId, objectId});
-    // Columns are found by name once: a lookup by name builds the whole record every time.
-    const QSqlRecord columns = q.record();
-    const int nameAt = columns.indexOf(QStringLiteral("NAME"));
-    const int codeAt = columns.indexOf(QStringLiteral("FKKO"));
-    const int classAt = columns.indexOf(QStringLiteral("DANGERCLASS"));
-    std::array<int, balance::kGraphs> graphAt;
-    for (int g = 0; g < balance::kGraphs; ++g)
-        graphAt[g] = columns.indexOf(balance::graphColumns()[g]);
+    constexpr int kFirstGraph = 3;
     QList<report::WasteRow> rows;
     while (q.next()) {
-        report::WasteRow row;
-        row.name = text(q.value(nameAt));
-        row.fkko = text(q.value(codeAt));
-        row.dangerClass = q.value(classAt).toInt();
+        report::WasteRow &row = rows.emplace_back();
+        row.name = text(q.value(0));
+        row.fkko = text(q.value(1));
+        row.dangerClass = q.value(2).toInt();
         for (int g = 0; g < balance::kGraphs; ++g)
-            row.graphs[g] = quantity(q.value(graphAt[g]));
-        rows.append(row);
+            row.graphs[g] = quantity(q.value(kFirstGraph + g));
     }
     return rows;
 }

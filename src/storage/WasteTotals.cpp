@@ -32,26 +32,20 @@ Totals classTotals(QSqlDatabase db, const QString &table, const QString &conditi
     return totals;
 }
 
-Totals classTotals(const MemTable &table) {
-    std::array<int, kGraphs> columns{};
-    for (int i = 0; i < kGraphs; ++i)
-        columns[i] = table.fieldIndex(graphColumns()[i]);
-    const int classColumn = table.fieldIndex(QStringLiteral("DANGERCLASS"));
-    // Sums per class 0..5 (0: none, or a class out of range), each in row order as the database
-    // adds them; the overall row is their sum, as with the statement.
+namespace {
+
+// Sums per class 0..5 (0: none, or a class out of range), each in row order as the database adds
+// them; the overall row is their sum, as with the statement. `classOf(row)` and `graph(row, i)`
+// read one row; an empty quantity reads as 0, as the statement's sum skips it.
+template <class ClassOf, class Graph> Totals sumByClass(int rowCount, ClassOf classOf, Graph graph) {
     std::array<balance::Graphs, 6> byClass{};
     std::array<bool, 6> present{};
-    for (int row = 0; row < table.recordCount(); ++row) {
-        const int cls = classColumn < 0 || table.valueAt(row, classColumn).isNull()
-                            ? 0
-                            : table.valueAt(row, classColumn).toInt();
+    for (int row = 0; row < rowCount; ++row) {
+        const int cls = classOf(row);
         const int slot = cls >= 1 && cls <= 5 ? cls : 0;
         present[slot] = true;
-        for (int i = 0; i < kGraphs; ++i) {
-            if (columns[i] < 0) continue;
-            // An empty quantity reads as 0, as the statement's sum skips it.
-            byClass[slot][i] += table.valueAt(row, columns[i]).toDouble();
-        }
+        for (int i = 0; i < kGraphs; ++i)
+            byClass[slot][i] += graph(row, i);
     }
     Totals totals{};
     std::array<long double, kGraphs> overall{};
@@ -65,6 +59,29 @@ Totals classTotals(const MemTable &table) {
     for (int i = 0; i < kGraphs; ++i)
         totals[5][i] = static_cast<double>(overall[i]);
     return totals;
+}
+
+} // namespace
+
+Totals classTotals(const MemTable &table) {
+    std::array<int, kGraphs> columns{};
+    for (int i = 0; i < kGraphs; ++i)
+        columns[i] = table.fieldIndex(graphColumns()[i]);
+    const int classColumn = table.fieldIndex(QStringLiteral("DANGERCLASS"));
+    return sumByClass(
+        table.recordCount(),
+        [&](int row) {
+            return classColumn < 0 || table.valueAt(row, classColumn).isNull()
+                       ? 0
+                       : table.valueAt(row, classColumn).toInt();
+        },
+        [&](int row, int i) { return columns[i] < 0 ? 0.0 : table.valueAt(row, columns[i]).toDouble(); });
+}
+
+Totals classTotals(const QList<report::WasteRow> &rows) {
+    return sumByClass(
+        int(rows.size()), [&](int row) { return rows[row].dangerClass; },
+        [&](int row, int i) { return rows[row].graphs[i].value_or(0.0); });
 }
 
 bool quantityFromText(const FieldDef &field, QVariant &value) {

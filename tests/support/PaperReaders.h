@@ -43,32 +43,43 @@ struct Sheet {
     }
     Cell at(const QString &column, int row) const { return cells.value(column + QString::number(row)); }
     int maxRow = 0;
+    QStringList merged; // the merged blocks, "A10:A12"
 };
 
 inline QList<Sheet> workbook(const QString &path) {
     QStringList strings;
-    QXmlStreamReader shared(member(path, QStringLiteral("xl/sharedStrings.xml")));
-    QString current;
-    while (!shared.atEnd()) {
-        shared.readNext();
-        if (shared.isStartElement() && shared.name() == u"si") current.clear();
-        if (shared.isStartElement() && shared.name() == u"t") current += shared.readElementText();
-        if (shared.isEndElement() && shared.name() == u"si") strings << current;
+    // A workbook written row by row keeps its texts in the cells and has no shared strings.
+    if (run(QStringLiteral("unzip"), {QStringLiteral("-Z1"), path}).contains("xl/sharedStrings.xml")) {
+        QXmlStreamReader shared(member(path, QStringLiteral("xl/sharedStrings.xml")));
+        QString current;
+        while (!shared.atEnd()) {
+            shared.readNext();
+            if (shared.isStartElement() && shared.name() == u"si") current.clear();
+            if (shared.isStartElement() && shared.name() == u"t") current += shared.readElementText();
+            if (shared.isEndElement() && shared.name() == u"si") strings << current;
+        }
     }
     QList<Sheet> sheets;
     QXmlStreamReader book(member(path, QStringLiteral("xl/workbook.xml")));
     while (!book.atEnd())
         if (book.readNext() == QXmlStreamReader::StartElement && book.name() == u"sheet")
-            sheets.append(Sheet{book.attributes().value(QLatin1String("name")).toString(), {}, {}});
+            sheets.append(Sheet{book.attributes().value(QLatin1String("name")).toString(), {}, {}, {}});
     for (int i = 0; i < sheets.size(); ++i) {
         QXmlStreamReader x(member(path, QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1)));
         QString ref, type;
+        auto store = [&](const Cell &cell) {
+            sheets[i].cells.insert(ref, cell);
+            const int row =
+                QStringView(ref).mid(ref.indexOf(QRegularExpression(QStringLiteral("[0-9]")))).toInt();
+            sheets[i].maxRow = std::max(sheets[i].maxRow, row);
+        };
         while (!x.atEnd()) {
             x.readNext();
-            if (x.isStartElement() && x.name() == u"c") {
+            if (!x.isStartElement()) continue;
+            if (x.name() == u"c") {
                 ref = x.attributes().value(QLatin1String("r")).toString();
                 type = x.attributes().value(QLatin1String("t")).toString();
-            } else if (x.isStartElement() && x.name() == u"v") {
+            } else if (x.name() == u"v") {
                 const QString v = x.readElementText();
                 Cell cell;
                 if (type == u"s") {
@@ -77,10 +88,11 @@ inline QList<Sheet> workbook(const QString &path) {
                     cell.numeric = true;
                     cell.number = v.toDouble();
                 }
-                sheets[i].cells.insert(ref, cell);
-                const int row =
-                    QStringView(ref).mid(ref.indexOf(QRegularExpression(QStringLiteral("[0-9]")))).toInt();
-                sheets[i].maxRow = std::max(sheets[i].maxRow, row);
+                store(cell);
+            } else if (x.name() == u"t" && type == u"inlineStr") {
+                store(Cell{x.readElementText(), false, 0});
+            } else if (x.name() == u"mergeCell") {
+                sheets[i].merged << x.attributes().value(QLatin1String("ref")).toString();
             }
         }
     }

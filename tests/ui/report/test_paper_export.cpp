@@ -149,6 +149,11 @@ TEST_F(PaperExport, TheWorkbookCarriesEveryNumberOfTheRegister) {
     EXPECT_EQ(s.at(QStringLiteral("R"), graphs).text, QStringLiteral("15"));
     EXPECT_EQ(s.at(QStringLiteral("F"), graphs - 3).text,
               QStringLiteral("Поступление отходов из других организаций"));
+    // Its blocks merged: a title over two columns, and one stretched down to the numbers' row.
+    EXPECT_TRUE(s.merged.contains(QStringLiteral("F%1:G%1").arg(graphs - 3)))
+        << s.merged.join(u' ').toStdString();
+    EXPECT_TRUE(s.merged.contains(QStringLiteral("A%1:A%2").arg(graphs - 3).arg(graphs - 1)))
+        << s.merged.join(u' ').toStdString();
 
     // Numbers shown with three decimals, title rows frozen, a landscape A4 page fitted to its width
     // with the print area set.
