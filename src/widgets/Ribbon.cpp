@@ -15,13 +15,17 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 #include <QTabBar>
 #include <QToolButton>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <utility>
 
 using namespace ribbonlook;
@@ -47,6 +51,105 @@ public:
     }
 
     QHBoxLayout *layout = nullptr;
+};
+
+// An edge of a page that scrolls: a strip in the ribbon's colours with a chevron, drawn by hand
+// like the rest of the ribbon.
+class RibbonScrollArrow : public QToolButton {
+public:
+    RibbonScrollArrow(int direction, QWidget *parent) : QToolButton(parent), m_direction(direction) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.fillRect(rect(), isDown() ? HoverColor : underMouse() ? HoverColor.lighter(103) : StripColor);
+        p.setPen(BorderColor);
+        const int edge = m_direction > 0 ? 0 : width() - 1;
+        p.drawLine(edge, 0, edge, height());
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(TextColor, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPointF c = QRectF(rect()).center();
+        const qreal d = 3.5 * m_direction;
+        p.drawPolyline(QPolygonF{{c.x() - d, c.y() - 6}, {c.x() + d, c.y()}, {c.x() - d, c.y() + 6}});
+    }
+
+private:
+    int m_direction;
+};
+
+// The view of one page. A page wider than the window (a laptop screen, a large font) scrolls
+// sideways instead of squeezing its buttons below their captions: arrows at either edge while
+// there is more to see, the mouse wheel, and a button reached with Tab is scrolled into view.
+// Its minimum width is small, so the page never forces the main window wider than the screen.
+class RibbonPageView : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit RibbonPageView(RibbonPage *page, QWidget *parent = nullptr) : QScrollArea(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        setFocusPolicy(Qt::NoFocus);
+        setAutoFillBackground(false);
+        viewport()->setAutoFillBackground(false);
+        setWidget(page);
+        page->setAutoFillBackground(false);
+        m_back = arrow(QStringLiteral("ribbonScrollBack"), QStringLiteral("Прокрутить ленту влево"), -1);
+        m_forward =
+            arrow(QStringLiteral("ribbonScrollForward"), QStringLiteral("Прокрутить ленту вправо"), 1);
+        connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &RibbonPageView::placeArrows);
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &RibbonPageView::placeArrows);
+    }
+
+    QSize minimumSizeHint() const override { return {3 * kArrowWidth, widget()->minimumSizeHint().height()}; }
+    QSize sizeHint() const override { return widget()->sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QScrollArea::resizeEvent(event);
+        placeArrows();
+    }
+    // Sideways whichever way the wheel turns: the page has nothing to scroll upwards.
+    void wheelEvent(QWheelEvent *event) override {
+        const QPoint delta = event->angleDelta();
+        const int steps = delta.x() != 0 ? delta.x() : delta.y();
+        QScrollBar *bar = horizontalScrollBar();
+        if (bar->maximum() == 0) return QScrollArea::wheelEvent(event);
+        bar->setValue(bar->value() - steps * bar->singleStep() / 40);
+        event->accept();
+    }
+
+private:
+    static constexpr int kArrowWidth = 18;
+
+    QToolButton *arrow(const QString &name, const QString &caption, int direction) {
+        auto *button = new RibbonScrollArrow(direction, this);
+        button->setObjectName(name);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoRepeat(true);
+        button->setToolTip(caption);
+        button->setAccessibleName(caption);
+        button->setAttribute(Qt::WA_Hover);
+        connect(button, &QToolButton::clicked, this, [this, direction] {
+            QScrollBar *bar = horizontalScrollBar();
+            bar->setValue(bar->value() + direction * std::max(40, viewport()->width() / 2));
+        });
+        button->hide();
+        return button;
+    }
+
+    void placeArrows() {
+        const QScrollBar *bar = horizontalScrollBar();
+        m_back->setGeometry(0, 0, kArrowWidth, height());
+        m_forward->setGeometry(width() - kArrowWidth, 0, kArrowWidth, height());
+        m_back->setVisible(bar->value() > bar->minimum());
+        m_forward->setVisible(bar->value() < bar->maximum());
+        m_back->raise();
+        m_forward->raise();
+    }
+
+    QToolButton *m_back = nullptr;
+    QToolButton *m_forward = nullptr;
 };
 
 Ribbon::Ribbon(QWidget *parent) : QWidget(parent) {
@@ -104,8 +207,8 @@ int Ribbon::addMenuTab(const QString &caption, QMenu *menu) {
 }
 
 int Ribbon::addTab(const QString &caption) {
-    auto *page = new RibbonPage(caption, m_stack);
-    m_stack->addWidget(page);
+    auto *page = new RibbonPage(caption);
+    m_stack->addWidget(new RibbonPageView(page, m_stack));
     m_pages.append(page);
 
     const int index = m_tabBar->addTab(caption); // selects it when it is the very first tab
@@ -168,7 +271,7 @@ void Ribbon::onTabBarCurrentChanged(int index) {
     QWidget *page = pageAt(index);
     if (!page || index == m_current) return;
     m_current = index;
-    m_stack->setCurrentWidget(page);
+    m_stack->setCurrentWidget(viewOf(page));
     emit currentChanged(index);
 }
 
@@ -178,6 +281,11 @@ void Ribbon::popupMenu() {
         m_menu->popup(m_tabBar->mapToGlobal(QPoint(r.left(), r.bottom() + 1)));
     }
     emit menuTabActivated();
+}
+
+QWidget *Ribbon::viewOf(QWidget *page) {
+    // The page sits in the view's viewport.
+    return page->parentWidget()->parentWidget();
 }
 
 QWidget *Ribbon::pageAt(int tab) const {

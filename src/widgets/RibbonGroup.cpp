@@ -20,6 +20,7 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <utility>
 
 using namespace ribbonlook;
@@ -48,6 +49,13 @@ public:
         // entries without one.
         setStatusTip(action->toolTip());
     }
+
+    QSize sizeHint() const override {
+        QSize size = QToolButton::sizeHint();
+        size.setWidth(std::max(size.width(), ButtonMinWidth));
+        return size;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void actionEvent(QActionEvent *event) override {
@@ -165,8 +173,8 @@ QToolButton *RibbonGroup::addButton(QAction *action) {
     button->setIconSize(QSize(ButtonIconSize, ButtonIconSize));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
-    button->setMinimumWidth(ButtonMinWidth);
-    // Never narrower than the caption: a clipped command name is worse than a wider ribbon.
+    // Never narrower than the caption: a clipped command name is worse than a wider ribbon. (A
+    // minimum width of its own would let the layout squeeze it down to that width.)
     button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
 
     m_content->addWidget(button);

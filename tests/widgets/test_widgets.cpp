@@ -347,6 +347,52 @@ TEST(RibbonGroup, ButtonsBreakCaptionsIntoLinesAndReadAsOneLine) {
     EXPECT_GT(buttons[0]->sizeHint().height(), buttons[1]->sizeHint().height());
 }
 
+// A page wider than the ribbon (a laptop screen) scrolls sideways: no caption is cut, the arrows
+// show while there is more to see, and the ribbon does not force its window wider.
+TEST(Ribbon, APageWiderThanTheRibbonScrollsInsteadOfCuttingCaptions) {
+    Ribbon ribbon;
+    const int tab = ribbon.addTab(QStringLiteral("Форма"));
+    const QIcon icon = ribbon.style()->standardIcon(QStyle::SP_FileIcon);
+    QList<QToolButton *> buttons;
+    for (const QString &caption :
+         {QStringLiteral("Сформировать отчет в Excel"),
+          QStringLiteral("Веб портал РПН\r\nприема отчетности "), QStringLiteral("Менеджер объектов"),
+          QStringLiteral("Открыть папку с отчетом")}) {
+        RibbonGroup *group = ribbon.addGroup(tab, caption);
+        buttons << group->addButton(commandAction(group, "b", caption, caption, icon));
+    }
+    EXPECT_LT(ribbon.minimumSizeHint().width(), 200);
+    ribbon.resize(200, Ribbon::FixedHeight);
+    ribbon.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ribbon));
+
+    auto *back = ribbon.findChild<QToolButton *>(QStringLiteral("ribbonScrollBack"));
+    auto *forward = ribbon.findChild<QToolButton *>(QStringLiteral("ribbonScrollForward"));
+    ASSERT_TRUE(back && forward);
+    EXPECT_FALSE(back->isVisible());
+    EXPECT_TRUE(forward->isVisible());
+    for (QToolButton *b : buttons) {
+        const QSize text = b->fontMetrics().size(Qt::TextShowMnemonic, b->text());
+        EXPECT_GE(b->width(), text.width()) << b->text().toStdString();
+    }
+    // To the end with the arrow, back with the wheel.
+    for (int i = 0; i < 50 && forward->isVisible(); ++i)
+        forward->click();
+    EXPECT_FALSE(forward->isVisible());
+    EXPECT_TRUE(back->isVisible());
+    QWidget *last = buttons.last();
+    const QPoint lastAt = last->mapTo(&ribbon, QPoint(last->width(), 0));
+    EXPECT_LE(lastAt.x(), ribbon.width());
+    // The wheel, as it reaches the view from a button under the mouse (Qt passes it up).
+    QWidget *viewport = last->parentWidget()->parentWidget()->parentWidget();
+    QWheelEvent up(QPointF(5, 5), viewport->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, 120 * 50), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &up);
+    EXPECT_FALSE(back->isVisible());
+    EXPECT_TRUE(forward->isVisible());
+    EXPECT_GE(buttons.first()->mapTo(&ribbon, QPoint(0, 0)).x(), 0);
+}
+
 // A screen reader or voice control presses a button through its accessible action and waits for
 // the call to return: the command (often a modal dialog) must run after it, from the event loop.
 TEST(RibbonGroup, AssistiveToolsPressButtonsWithoutWaitingForTheCommand) {
