@@ -10,6 +10,7 @@ namespace paper {
 namespace {
 
 constexpr int kMaxSheetName = 31;
+constexpr qsizetype kMaxStreamedSheets = 200;
 constexpr uint8_t kPaperA4 = 9;
 // The footers' background of the grid.
 constexpr lxw_color_t kTotalBackground = 0xCCE0F7;
@@ -189,9 +190,11 @@ QString sheetName(const QString &name, const QStringList &taken, const QString &
 void writeWorkbook(const Form &form, const QString &path) {
     const QByteArray file = QFile::encodeName(path);
     // Rows go to a temporary file as they are written instead of a tree of every cell: a third
-    // faster on a large object, and the sheets are written strictly top to bottom anyway.
+    // faster on a large object, and the sheets are written strictly top to bottom anyway. Each
+    // sheet keeps its file open until the end, so an organization of very many objects stays in
+    // memory rather than run out of open files.
     lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
+    options.constant_memory = form.sheets.size() <= kMaxStreamedSheets ? LXW_TRUE : LXW_FALSE;
     lxw_workbook *book = workbook_new_opt(file.constData(), &options);
     if (!book) throw std::runtime_error("workbook_new: " + file.toStdString());
     try {
