@@ -82,7 +82,6 @@ private:
 // there is more to see, the mouse wheel, and a button reached with Tab is scrolled into view.
 // Its minimum width is small, so the page never forces the main window wider than the screen.
 class RibbonPageView : public QScrollArea {
-    Q_OBJECT
 public:
     explicit RibbonPageView(RibbonPage *page, QWidget *parent = nullptr) : QScrollArea(parent) {
         setFrameShape(QFrame::NoFrame);
@@ -271,7 +270,7 @@ void Ribbon::onTabBarCurrentChanged(int index) {
     QWidget *page = pageAt(index);
     if (!page || index == m_current) return;
     m_current = index;
-    m_stack->setCurrentWidget(viewOf(page));
+    m_stack->setCurrentWidget(page->parentWidget()->parentWidget()); // the page's view, past its viewport
     emit currentChanged(index);
 }
 
@@ -281,11 +280,6 @@ void Ribbon::popupMenu() {
         m_menu->popup(m_tabBar->mapToGlobal(QPoint(r.left(), r.bottom() + 1)));
     }
     emit menuTabActivated();
-}
-
-QWidget *Ribbon::viewOf(QWidget *page) {
-    // The page sits in the view's viewport.
-    return page->parentWidget()->parentWidget();
 }
 
 QWidget *Ribbon::pageAt(int tab) const {

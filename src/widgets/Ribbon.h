@@ -41,7 +41,6 @@ private:
     void onTabBarCurrentChanged(int index);
     void popupMenu();
     QWidget *pageAt(int tab) const;
-    static QWidget *viewOf(QWidget *page);
 
     RibbonTabBar *m_tabBar = nullptr;
     QStackedWidget *m_stack = nullptr;
