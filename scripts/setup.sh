@@ -6,7 +6,7 @@
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-ibase qt6-translations-l10n
       firebird3.0-server-core libfbclient2 firebird-dev libgtest-dev libbenchmark-dev
-      libqt6svg6 xvfb xauth fonts-dejavu-core lld libxlsxwriter-dev poppler-utils unzip
+      libqt6svg6 xvfb xauth fonts-dejavu-core lld libxlsxwriter-dev poppler-utils unzip locales
       # the screen reader's walk in the tests: a session bus, the AT-SPI bus and its Python binding
       dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0)
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
@@ -16,9 +16,18 @@ for p in "${pkgs[@]}"; do
 done
 server=0
 [ "${1:-}" = "--server" ] && ! installed firebird3.0-server && server=1
-[ ${#missing[@]} -eq 0 ] && [ $server -eq 0 ] && exit 0
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+# The Russian locale users run the program under; the tests start it there too.
+russian() { locale -a 2>/dev/null | grep -qix 'ru_RU.utf-\?8'; }
+make_russian() {
+  russian || $SUDO localedef -i ru_RU -f UTF-8 ru_RU.UTF-8 ||
+    echo "setup: the locale ru_RU.UTF-8 could not be generated; the tests that need it will skip" >&2
+}
+if [ ${#missing[@]} -eq 0 ] && [ $server -eq 0 ]; then
+  make_russian
+  exit 0
+fi
 $SUDO apt-get update -qq
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
@@ -30,3 +39,4 @@ if [ $server -eq 1 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends firebird3.0-server ||
     echo "setup: firebird3.0-server could not be installed; the tests of several workstations will skip" >&2
 fi
+make_russian

@@ -33,7 +33,8 @@ const char *const kUsage =
     "                            сформировать отчет в XML по объекту\n"
     "  valdor2tp export-xlsx …   с теми же ключами: отчет в Excel (--object 0: вся организация)\n"
     "  valdor2tp export-pdf …    с теми же ключами: отчет в PDF (--object 0: вся организация)\n"
-    "  valdor2tp version         версия программы\n";
+    "  valdor2tp version         версия программы\n"
+    "  valdor2tp help            эта справка (также --help, -h)\n";
 
 // A usage error: the message, then how the commands are called.
 int refuse(QTextStream &err, const QString &message) {
@@ -80,10 +81,13 @@ public:
             return false;
         }
         if (!opened) {
-            err << QStringLiteral("Не удалось открыть рабочую базу данных %1.\n%2\n"
-                                  "Если программа Valdor 2-ТП (отходы) запущена, закройте ее: рабочую "
-                                  "базу данных может открыть только одна программа.\n")
+            err << QStringLiteral("Не удалось открыть рабочую базу данных %1.\n%2\n")
                        .arg(QDir::toNativeSeparators(target.database), failure.summary);
+            // Only a file another process holds is the running program's doing; a missing or
+            // damaged one is not, and "close the program" would send the user the wrong way.
+            if (databaseHeldElsewhere(target.database))
+                err << QStringLiteral("Если программа Valdor 2-ТП (отходы) запущена, закройте ее: рабочую "
+                                      "базу данных может открыть только одна программа.\n");
             return false;
         }
         const QStringList required = startup::requiredDataTables() << QStringLiteral("Objects");
@@ -126,6 +130,7 @@ struct ExportArgs {
 // Nullopt after telling what is wrong.
 std::optional<ExportArgs> parseExport(const QStringList &args, QTextStream &err, bool wholeAllowed) {
     ExportArgs a;
+    QStringList seen;
     for (int i = 0; i < args.size(); ++i) {
         const QString &name = args[i];
         if (name == QLatin1String("--yes")) {
@@ -142,6 +147,13 @@ std::optional<ExportArgs> parseExport(const QStringList &args, QTextStream &err,
             refuse(err, QStringLiteral("После ключа %1 не указано значение.").arg(name));
             return std::nullopt;
         }
+        // A second value would silently win over the first: a script with a slip would export
+        // another organization's report.
+        if (seen.contains(name)) {
+            refuse(err, QStringLiteral("Ключ %1 указан больше одного раза.").arg(name));
+            return std::nullopt;
+        }
+        seen << name;
         const QString value = args[++i];
         if (!keyed) {
             a.out = value;
@@ -239,8 +251,20 @@ int exportXml(const QStringList &args, const QString &programDir, const std::fun
 
 } // namespace
 
+namespace {
+bool asksForHelp(const QString &command) {
+    return command == QLatin1String("help") || command == QLatin1String("--help") ||
+           command == QLatin1String("-h");
+}
+} // namespace
+
 bool wanted(int argc, char **argv) {
-    return argc > 1 && argv[1][0] != '-';
+    return argc > 1 && (argv[1][0] != '-' || qstrcmp(argv[1], "--help") == 0 || qstrcmp(argv[1], "-h") == 0);
+}
+
+bool needsProgramFolder(const QStringList &args) {
+    const QString command = args.value(0);
+    return !asksForHelp(command) && command != QLatin1String("version");
 }
 
 bool drawsPages(int argc, char **argv) {
@@ -273,7 +297,7 @@ int run(const QStringList &args, const QString &programDir, const std::function<
             return Written;
         }
         if (backups::handles(command)) return backups::run(command, rest, programDir, clock, out, err);
-        if (command == QLatin1String("help")) {
+        if (asksForHelp(command)) {
             out << QString::fromUtf8(kUsage) << imports::usage() << backups::usage();
             return Written;
         }

@@ -17,8 +17,10 @@ enum Status {
 };
 
 // True when the arguments name a terminal command rather than start the window (Qt's own
-// options begin with a hyphen and still start the window).
+// options begin with a hyphen and still start the window; --help and -h are the commands').
 bool wanted(int argc, char **argv);
+// False for the commands that need neither the program folder nor a database (help, version).
+bool needsProgramFolder(const QStringList &args);
 // True for a command that draws pages (export-pdf): it needs fonts, which only a GUI application
 // has; it runs on the offscreen platform, still without a display.
 bool drawsPages(int argc, char **argv);

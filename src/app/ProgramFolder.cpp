@@ -159,11 +159,33 @@ QString moveFolder(const QString &from, const QString &to) {
     return {};
 }
 
+namespace {
+bool legacyWaitsToMove(const ProgramFolder &folder) {
+    return !QFileInfo::exists(QDir(folder.path).filePath(kDataFile)) &&
+           QFileInfo::exists(QDir(folder.legacy).filePath(kDataFile));
+}
+
+QString cannotPrepare(const ProgramFolder &folder, const QString &why) {
+    return QStringLiteral("Не удалось подготовить папку с данными программы %1: %2.").arg(native(folder.path), why);
+}
+} // namespace
+
+QString prepareProgramFolderForTerminal(const ProgramFolder &folder) {
+    if (!folder.packaged) return {};
+    if (legacyWaitsToMove(folder))
+        return QStringLiteral("В папке %1 есть данные программы, а в папке %2, где их хранит установленная "
+                              "программа, данных еще нет. Запустите программу Valdor 2-ТП (отходы) один раз: "
+                              "она предложит перенести данные.")
+            .arg(native(folder.legacy), native(folder.path));
+    if (const QString why = fillFromTemplates(folder); !why.isEmpty()) return cannotPrepare(folder, why);
+    return {};
+}
+
 bool prepareProgramFolder(const Env &env, const ProgramFolder &folder) {
     if (!folder.packaged) return true;
     const QString caption = QStringLiteral("Сообщение");
     const QString oldData = QDir(folder.legacy).filePath(kDataFile);
-    if (!QFileInfo::exists(QDir(folder.path).filePath(kDataFile)) && QFileInfo::exists(oldData)) {
+    if (legacyWaitsToMove(folder)) {
         const QMessageBox::StandardButton answer = env.message(
             nullptr,
             QStringLiteral("В папке %1 есть данные программы (база данных, настройки, отчеты).\n\n"
@@ -192,10 +214,7 @@ bool prepareProgramFolder(const Env &env, const ProgramFolder &folder) {
         }
     }
     if (const QString why = fillFromTemplates(folder); !why.isEmpty()) {
-        env.message(nullptr,
-                    QStringLiteral("Не удалось подготовить папку с данными программы %1: %2.")
-                        .arg(native(folder.path), why),
-                    QStringLiteral("Ошибка"), QMessageBox::Critical);
+        env.message(nullptr, cannotPrepare(folder, why), QStringLiteral("Ошибка"), QMessageBox::Critical);
         return false;
     }
     return true;

@@ -23,6 +23,12 @@ ProgramFolder programFolderOf(const QString &executablePath, const QProcessEnvir
 // said why. A run that is not packaged has nothing to prepare.
 bool prepareProgramFolder(const Env &env, const ProgramFolder &folder);
 
+// The same for a terminal command, which has nobody to ask: the folder is filled from the
+// templates as at the first start of the window, except while the old folder holds a register
+// and the new one none (moving it is the user's choice, which only the window offers: a register
+// made here would take that choice away). Empty when ready, otherwise the message to print.
+QString prepareProgramFolderForTerminal(const ProgramFolder &folder);
+
 // Moves the folder `from` to `to` so that a failure at any moment loses nothing: a rename where
 // both are on one file system, otherwise a copy that is read back and compared before `from` is
 // removed. Anything already at `to` is kept under a name of its own beside it. Empty when

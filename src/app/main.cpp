@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "ProcessLocale.h"
 #include "ProgramFolder.h"
 #include "Startup.h"
 #include "ValdorApplication.h"
@@ -17,13 +18,21 @@ int main(int argc, char **argv) {
         } else {
             app = std::make_unique<QCoreApplication>(argc, argv);
         }
+        settleProcessLocale();
         QTextStream out(stdout), err(stderr);
         const ProgramFolder folder = programFolderOf(QCoreApplication::applicationFilePath(),
                                                      QProcessEnvironment::systemEnvironment());
+        if (cli::needsProgramFolder(app->arguments().mid(1))) {
+            if (const QString why = prepareProgramFolderForTerminal(folder); !why.isEmpty()) {
+                err << why << '\n';
+                return cli::Refused;
+            }
+        }
         return cli::run(
             app->arguments().mid(1), folder.path, [] { return QDateTime::currentDateTime(); }, out, err);
     }
     ValdorApplication app(argc, argv);
+    settleProcessLocale();
     prepareApplication(app);
     // The menu entry of the package: desktops match the windows to its name and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("valdor2tp"));

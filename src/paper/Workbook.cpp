@@ -5,6 +5,10 @@
 #include <stdexcept>
 #include <xlsxwriter.h>
 
+#ifdef Q_OS_UNIX
+#include <locale.h>
+#endif
+
 namespace paper {
 
 namespace {
@@ -61,6 +65,39 @@ private:
         }
         return f;
     }
+};
+
+// The library prints numbers with the C library, which follows the process locale: under a Russian
+// one "1.407" would be written "1,407", a file office suites refuse or read as 1. This thread prints
+// them in the C locale while the workbook is written, whoever called.
+class ClassicNumbers {
+public:
+#ifdef Q_OS_UNIX
+    ClassicNumbers() {
+        locale_t current = duplocale(uselocale(nullptr));
+        if (!current) return;
+        m_classic = newlocale(LC_NUMERIC_MASK, "C", current);
+        if (!m_classic) {
+            freelocale(current);
+            return;
+        }
+        m_previous = uselocale(m_classic);
+    }
+    ~ClassicNumbers() {
+        if (!m_classic) return;
+        uselocale(m_previous);
+        freelocale(m_classic);
+    }
+
+private:
+    locale_t m_classic = nullptr;
+    locale_t m_previous = nullptr;
+#else
+    ClassicNumbers() = default;
+#endif
+public:
+    ClassicNumbers(const ClassicNumbers &) = delete;
+    ClassicNumbers &operator=(const ClassicNumbers &) = delete;
 };
 
 void check(lxw_error error, const char *what) {
@@ -188,6 +225,7 @@ QString sheetName(const QString &name, const QStringList &taken, const QString &
 }
 
 void writeWorkbook(const Form &form, const QString &path) {
+    const ClassicNumbers classicNumbers;
     const QByteArray file = QFile::encodeName(path);
     // Rows go to a temporary file as they are written instead of a tree of every cell: a third
     // faster on a large object, and the sheets are written strictly top to bottom anyway. Each

@@ -5,12 +5,14 @@
 #include "Db.h"
 #include "RpnTable.h"
 #include "SqlText.h"
+#include "support/PaperReaders.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <csignal>
+#include <locale.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -177,6 +179,11 @@ TEST_F(CommandLine, UsageErrorsAndUnknownKeysAreRefused) {
         {{"export-xml", "--org", "1", "--year", "2025", "--object", "3", "--out", "/nonexistent/выгрузка"},
          "Папка /nonexistent/выгрузка не существует."},
         {{"version", "--all"}, "Команда version не принимает ключей: --all"},
+        // The last value would win silently: a slip in a script would export another report.
+        {{"export-xml", "--org", "1", "--org", "2", "--year", "2025", "--object", "3"},
+         "Ключ --org указан больше одного раза."},
+        {{"export-xlsx", "--org", "1", "--year", "2025", "--object", "3", "--out", "/tmp", "--out", "/tmp"},
+         "Ключ --out указан больше одного раза."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message);
@@ -207,6 +214,8 @@ TEST(CommandLineDatabase, AMissingDatabaseIsRefused) {
     EXPECT_TRUE(out.isEmpty());
     EXPECT_TRUE(err.startsWith(QStringLiteral("Не удалось открыть рабочую базу данных ")))
         << err.toStdString();
+    // Nobody holds a missing file: closing the program would not help.
+    EXPECT_FALSE(err.contains(QStringLiteral("закройте ее"))) << err.toStdString();
 }
 
 // The real executable, without a display, on a database another process holds open, as a running
@@ -238,8 +247,10 @@ TEST_F(CommandLine, ALockedDatabaseIsRefusedWithoutWritingAnything) {
     runProgram();
     EXPECT_EQ(process.exitCode(), cli::Refused);
     EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
-    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError())
-                    .startsWith(QStringLiteral("Не удалось открыть рабочую базу данных ")));
+    const QString refusal = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("Не удалось открыть рабочую базу данных ")));
+    EXPECT_TRUE(refusal.contains(QStringLiteral("Если программа Valdor 2-ТП (отходы) запущена, закройте ее")))
+        << refusal.toStdString();
     EXPECT_TRUE(QDir(yearFolder).isEmpty());
 }
 
@@ -415,4 +426,66 @@ TEST_F(CommandLine, ThePdfNeedsNoDisplay) {
     const QString pdf = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(pdf.contains(QStringLiteral("7707083893")));
     EXPECT_TRUE(pdf.contains(QStringLiteral("4 71 101 01 52 1")));
+}
+
+// The real program in a folder with a Cyrillic name, as a user's is, started under the locales it
+// meets: a Russian desktop, a minimal system or a service with no locale at all, cron's C locale.
+// The register opens, the backups' Cyrillic folder works, and the workbook's numbers keep their
+// point (a comma makes a file office suites refuse or read as whole numbers).
+TEST_F(CommandLine, EveryLocaleOpensTheRegisterAndWritesNumbersWithAPoint) {
+    if (locale_t russian = newlocale(LC_ALL_MASK, "ru_RU.UTF-8", nullptr))
+        freelocale(russian);
+    else
+        GTEST_SKIP() << "the locale ru_RU.UTF-8 is not generated here (scripts/setup.sh generates it)";
+    seed({"update \"2TP\" set GARBAGEONSTARTPERIOD = 1.407, GARBAGEUSING = 82.257 where ID_OBJECT = 3"});
+    const QString folder = t.file(QStringLiteral("Программа 2-ТП"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString &name : {QStringLiteral("2TP_DATA.FDB"), QStringLiteral("2TP_SERVICE.FDB")})
+        ASSERT_TRUE(QFile::copy(t.file(name), QDir(folder).filePath(name)));
+    const QString program = QDir(folder).filePath(QStringLiteral("valdor2tp"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VALDOR_EXECUTABLE), program));
+    const int started = int(balance::graphColumns().indexOf(QStringLiteral("GARBAGEONSTARTPERIOD")));
+    const int used = int(balance::graphColumns().indexOf(QStringLiteral("GARBAGEUSING")));
+    ASSERT_GE(started, 0);
+    ASSERT_GE(used, 0);
+
+    const struct {
+        const char *name;
+        QStringList variables;
+    } locales[] = {
+        {"Russian", {QStringLiteral("LANG=ru_RU.UTF-8")}},
+        {"none", {}},
+        {"C", {QStringLiteral("LC_ALL=C")}},
+    };
+    for (const auto &l : locales) {
+        SCOPED_TRACE(l.name);
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+        environment.insert(QStringLiteral("HOME"), QDir::homePath());
+        for (const QString &variable : l.variables)
+            environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        auto runProgram = [&](const QStringList &args) {
+            process.start(program, args);
+            EXPECT_TRUE(process.waitForFinished(60000));
+            EXPECT_EQ(process.exitCode(), cli::Written)
+                << args.join(u' ').toStdString() << ": " << process.readAllStandardError().toStdString();
+            return QString::fromUtf8(process.readAllStandardOutput());
+        };
+
+        EXPECT_TRUE(runProgram({QStringLiteral("list")}).contains(QStringLiteral("ООО \"Водоканал\"")));
+        QStringList args = exportArgs() << QStringLiteral("--yes");
+        args[0] = QStringLiteral("export-xlsx");
+        const QString workbook = runProgram(args).trimmed();
+        ASSERT_TRUE(workbook.endsWith(QStringLiteral(".xlsx")));
+        const QList<paperread::Sheet> sheets = paperread::workbook(workbook);
+        ASSERT_EQ(sheets.size(), 1);
+        const int row = sheets[0].rowOf(QStringLiteral("Лампы"));
+        ASSERT_GT(row, 0);
+        EXPECT_DOUBLE_EQ(sheets[0].at(paperread::column(3 + started), row).number, 1.407);
+        EXPECT_DOUBLE_EQ(sheets[0].at(paperread::column(3 + used), row).number, 82.257);
+        EXPECT_TRUE(QFile::remove(workbook));
+        EXPECT_TRUE(runProgram({QStringLiteral("backup")}).contains(QStringLiteral("/Резервные копии/")));
+    }
 }

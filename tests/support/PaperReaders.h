@@ -85,8 +85,11 @@ inline QList<Sheet> workbook(const QString &path) {
                 if (type == u"s") {
                     cell.text = strings.value(v.toInt());
                 } else {
+                    // A number office suites can read: digits with a point, never a comma.
                     cell.numeric = true;
-                    cell.number = v.toDouble();
+                    bool ok = false;
+                    cell.number = v.toDouble(&ok);
+                    EXPECT_TRUE(ok) << "cell " << ref.toStdString() << " holds no number: " << v.toStdString();
                 }
                 store(cell);
             } else if (x.name() == u"t" && type == u"inlineStr") {
