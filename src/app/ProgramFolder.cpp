@@ -166,7 +166,8 @@ bool legacyWaitsToMove(const ProgramFolder &folder) {
 }
 
 QString cannotPrepare(const ProgramFolder &folder, const QString &why) {
-    return QStringLiteral("Не удалось подготовить папку с данными программы %1: %2.").arg(native(folder.path), why);
+    return QStringLiteral("Не удалось подготовить папку с данными программы %1: %2.")
+        .arg(native(folder.path), why);
 }
 } // namespace
 

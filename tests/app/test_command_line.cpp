@@ -12,8 +12,8 @@
 #include <QFile>
 #include <QProcess>
 #include <csignal>
-#include <locale.h>
 #include <gtest/gtest.h>
+#include <locale.h>
 
 namespace {
 

@@ -89,7 +89,8 @@ inline QList<Sheet> workbook(const QString &path) {
                     cell.numeric = true;
                     bool ok = false;
                     cell.number = v.toDouble(&ok);
-                    EXPECT_TRUE(ok) << "cell " << ref.toStdString() << " holds no number: " << v.toStdString();
+                    EXPECT_TRUE(ok) << "cell " << ref.toStdString()
+                                    << " holds no number: " << v.toStdString();
                 }
                 store(cell);
             } else if (x.name() == u"t" && type == u"inlineStr") {
