@@ -404,6 +404,23 @@ TEST_F(CommandLine, ExportsTheWorkbookAndThePdfLikeTheXml) {
     }
 }
 
+// Help is a terminal command too: it needs no display, nor a database.
+TEST_F(CommandLine, HelpNeedsNoDisplay) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(name));
+    for (const char *option : {"--help", "-h", "help"}) {
+        SCOPED_TRACE(option);
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(VALDOR_EXECUTABLE), {QLatin1String(option)});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), cli::Written) << process.readAllStandardError().toStdString();
+        EXPECT_TRUE(
+            QString::fromUtf8(process.readAllStandardOutput()).contains(QStringLiteral("valdor2tp list")));
+    }
+}
+
 // The real program draws the PDF without any display.
 TEST_F(CommandLine, ThePdfNeedsNoDisplay) {
     const QString program = t.file(QStringLiteral("valdor2tp"));

@@ -115,6 +115,22 @@ TEST_F(ProgramFolderTest, FilledFromTheTemplatesWithoutEverReplacingTheRegister)
     EXPECT_TRUE(t.boxes.shown.isEmpty());
 }
 
+// A new user's first command may be a terminal one: it prepares the folder as the window would,
+// but never makes a register beside an old folder that the window will offer to move.
+TEST_F(ProgramFolderTest, ATerminalCommandPreparesTheFolderButLeavesTheMoveToTheWindow) {
+    fillLegacy();
+    const QString waiting = prepareProgramFolderForTerminal(folder);
+    EXPECT_TRUE(waiting.contains(QDir::toNativeSeparators(folder.legacy))) << waiting.toStdString();
+    EXPECT_FALSE(QFile::exists(data(QStringLiteral("2TP_DATA.FDB"))));
+    expectLegacyContentsIn(folder.legacy);
+
+    QDir(folder.legacy).removeRecursively();
+    EXPECT_EQ(prepareProgramFolderForTerminal(folder), QString());
+    EXPECT_EQ(readFile(data(QStringLiteral("2TP_DATA.FDB"))), "empty register");
+    EXPECT_EQ(readFile(data(QStringLiteral("2TP_SERVICE.FDB"))), "reference 1");
+    EXPECT_TRUE(t.boxes.shown.isEmpty());
+}
+
 TEST_F(ProgramFolderTest, TheOldFolderIsMovedOnlyWhenTheUserSaysSo) {
     fillLegacy();
     ASSERT_TRUE(prepare({QMessageBox::No}));
