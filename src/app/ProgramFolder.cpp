@@ -2,6 +2,7 @@
 
 #include "DataFolder.h"
 #include "Db.h"
+#include "WholeWrite.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -33,11 +34,13 @@ QString copyWhole(const QString &from, const QString &to) {
         return QStringLiteral("не удалось создать файл ") + native(to) + QStringLiteral(": ") +
                out.errorString();
     QByteArray block;
-    while (!(block = in.read(1 << 20)).isEmpty())
-        if (out.write(block) != block.size()) break;
-    if (in.error() != QFileDevice::NoError || !out.commit())
-        return QStringLiteral("не удалось записать файл ") + native(to) + QStringLiteral(": ") +
-               (in.error() != QFileDevice::NoError ? in.errorString() : out.errorString());
+    QString why;
+    while (why.isEmpty() && !(block = in.read(1 << 20)).isEmpty())
+        why = writeAll(out, block);
+    if (why.isEmpty() && in.error() != QFileDevice::NoError) why = in.errorString();
+    if (why.isEmpty() && !out.commit()) why = out.errorString();
+    if (!why.isEmpty())
+        return QStringLiteral("не удалось записать файл ") + native(to) + QStringLiteral(": ") + why;
     return {};
 }
 
@@ -51,9 +54,10 @@ QByteArray digestOf(const QString &path) {
 
 QString writeWhole(const QString &path, const QByteArray &bytes) {
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    QString why;
+    if (!out.open(QIODevice::WriteOnly) || !(why = writeAll(out, bytes)).isEmpty() || !out.commit())
         return QStringLiteral("не удалось записать файл ") + native(path) + QStringLiteral(": ") +
-               out.errorString();
+               (why.isEmpty() ? out.errorString() : why);
     return {};
 }
 

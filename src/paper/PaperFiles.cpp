@@ -167,10 +167,14 @@ ExportResult runPaperExport(PaperKind kind, const ExportSubject &subject, const 
         if (!temporary.open()) throw failure(result.filePath, temporary.errorString());
         temporary.close();
         const QString title = form.sheets.isEmpty() ? paper::kFormName : form.sheets.first().caption;
-        if (kind == PaperKind::Workbook)
-            paper::writeWorkbook(form, temporary.fileName());
-        else
-            paper::writePdf(form, temporary.fileName(), title);
+        try {
+            if (kind == PaperKind::Workbook)
+                paper::writeWorkbook(form, temporary.fileName());
+            else
+                paper::writePdf(form, temporary.fileName(), title);
+        } catch (const std::runtime_error &e) {
+            throw failure(result.filePath, QString::fromUtf8(e.what()));
+        }
         QFile::setPermissions(temporary.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                         QFileDevice::ReadGroup | QFileDevice::ReadOther);
         // A script keeps a report written earlier in the same second: this one takes the next second.

@@ -1,5 +1,8 @@
 #include "PaperPages.h"
 
+#include "WholeWrite.h"
+
+#include <QBuffer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QPageLayout>
@@ -274,16 +277,23 @@ int drawPages(const Form &form, QPagedPaintDevice &device) {
 }
 
 void writePdf(const Form &form, const QString &path, const QString &title) {
+    // Drawn into memory first: the PDF writer does not look at what its device answers, so a write
+    // the disk refused would leave a cut file that looks written.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(path);
+        QPdfWriter writer(&pdf);
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Valdor 2-ТП (отходы)"));
         writer.setResolution(300);
         drawPages(form, writer);
     }
-    QFile written(path);
-    if (!written.exists() || written.size() == 0)
-        throw std::runtime_error("QPdfWriter: " + path.toStdString());
+    if (pdf.data().isEmpty()) throw std::runtime_error("QPdfWriter: " + path.toStdString());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error(file.errorString().toStdString());
+    if (const QString why = writeAll(file, pdf.data()); !why.isEmpty())
+        throw std::runtime_error(why.toStdString());
 }
 
 } // namespace paper

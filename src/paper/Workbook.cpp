@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <xlsxwriter.h>
 
@@ -249,10 +251,15 @@ void writeWorkbook(const Form &form, const QString &path) {
         QFile::remove(path);
         throw;
     }
+    errno = 0;
     const lxw_error closed = workbook_close(book);
     if (closed != LXW_NO_ERROR) {
+        // The library's own text names only its zip step; the system's reason (a full disk) is the
+        // one a user can act on.
+        const int reason = errno;
         QFile::remove(path);
-        throw std::runtime_error(std::string("workbook_close: ") + lxw_strerror(closed));
+        throw std::runtime_error(reason ? std::string(std::strerror(reason))
+                                        : std::string("workbook_close: ") + lxw_strerror(closed));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "IniFile.h"
 
 #include "Cp1251.h"
+#include "WholeWrite.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -173,6 +174,5 @@ QString IniFile::text() const {
 bool IniFile::save(const QString &path) const {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray out = bytes();
-    return file.write(out) == out.size() && file.commit();
+    return writeAll(file, bytes()).isEmpty() && file.commit();
 }

@@ -4,6 +4,7 @@
 #include "ReportFileName.h"
 #include "ReportStore.h"
 #include "RpnTable.h"
+#include "WholeWrite.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,9 +27,11 @@ namespace {
 // The file appears whole or not at all: QSaveFile writes beside it and renames it into place.
 void writeFile(const QString &path, const QByteArray &bytes) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(
-            QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()).toStdString());
+    QString why;
+    if (!file.open(QIODevice::WriteOnly) || !(why = writeAll(file, bytes)).isEmpty() || !file.commit())
+        throw std::runtime_error(QStringLiteral("Не удалось записать файл %1: %2")
+                                     .arg(path, why.isEmpty() ? file.errorString() : why)
+                                     .toStdString());
 }
 
 // Puts `bytes` under `path` only when no file has that name, whatever runs beside this export:
@@ -40,8 +43,9 @@ bool writeNewFile(const QString &path, const QByteArray &bytes) {
             QStringLiteral("Не удалось записать файл %1: %2").arg(path, cause).toStdString());
     };
     QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
-    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0)
-        throw failed(file.errorString());
+    if (!file.open()) throw failed(file.errorString());
+    if (const QString why = writeAll(file, bytes); !why.isEmpty()) throw failed(why);
+    if (::fsync(file.handle()) != 0) throw failed(QString::fromLocal8Bit(strerror(errno)));
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                         QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     const QByteArray from = QFile::encodeName(file.fileName());

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <locale.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -418,6 +419,60 @@ TEST_F(CommandLine, HelpNeedsNoDisplay) {
         EXPECT_EQ(process.exitCode(), cli::Written) << process.readAllStandardError().toStdString();
         EXPECT_TRUE(
             QString::fromUtf8(process.readAllStandardOutput()).contains(QStringLiteral("valdor2tp list")));
+    }
+}
+
+// A disk that fills up while a report is written: the command says why, exits 1 and leaves no file,
+// neither under the report's name nor a temporary one. The output folder is a small memory file
+// system of a mount namespace of the command's own, filled but for room for half the report, so
+// a write is first taken in part, as on a real disk.
+TEST_F(CommandLine, AFullDiskWritesNoReportAndSaysWhy) {
+    QStringList rows;
+    for (int i = 0; i < 200; ++i)
+        rows << QStringLiteral(
+                    "insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, "
+                    "GARBAGEFORPERIOD, GARBAGEUSING) values (1, 7, 3, 'Отход %1', '47110101521', 1, "
+                    "%1.125, 0.5)")
+                    .arg(i);
+    seed(rows);
+    const QString folder = t.file(QStringLiteral("выгрузка"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString program = t.file(QStringLiteral("valdor2tp"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VALDOR_EXECUTABLE), program));
+    // $0 the folder, $1 the free bytes left, then the command; the folder's files are listed last.
+    const QString script =
+        QStringLiteral("mount -t tmpfs -o size=4m tmpfs \"$0\" || exit 99; free=$1; shift; "
+                       "head -c $((4194304 - free)) /dev/zero > \"$0/.filler\"; \"$@\"; status=$?; "
+                       "echo \"left: $(ls \"$0\")\" >&2; exit $status");
+    for (const char *command : {"export-xml", "export-xlsx", "export-pdf"}) {
+        SCOPED_TRACE(command);
+        QStringList args = exportArgs() << QStringLiteral("--yes") << QStringLiteral("--out") << folder;
+        args[0] = QLatin1String(command);
+        // The whole report's size on a disk with room enough.
+        QProcess process;
+        process.start(program, args);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        ASSERT_EQ(process.exitCode(), cli::Written) << process.readAllStandardError().toStdString();
+        const QString whole = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+        const qint64 size = QFileInfo(whole).size();
+        ASSERT_GT(size, 8192) << "a report this small fits in the first page of the disk";
+        ASSERT_TRUE(QFile::remove(whole));
+
+        // The memory file system counts whole pages of 4 KiB.
+        const qint64 room = size / 2 / 4096 * 4096;
+        process.start(QStringLiteral("unshare"),
+                      QStringList{QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                                  folder, QString::number(room), program} +
+                          args);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        const QString said = QString::fromUtf8(process.readAllStandardError());
+        if (process.error() == QProcess::FailedToStart || process.exitCode() == 99)
+            GTEST_SKIP() << "a mount namespace of its own needs root here: " << said.toStdString();
+        EXPECT_EQ(process.exitCode(), cli::Stopped) << said.toStdString();
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+        EXPECT_TRUE(said.contains(QStringLiteral("Не удалось записать файл"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("Unknown error"))) << said.toStdString();
+        EXPECT_TRUE(said.endsWith(QStringLiteral("left: \n"))) << said.toStdString();
     }
 }
 
