@@ -5,6 +5,7 @@
 #include "MemTable.h"
 #include "Ribbon.h"
 #include "Selection.h"
+#include "Startup.h"
 #include "common/Commands.h"
 #include "common/Env.h"
 #include "common/ErrorBoundary.h"
@@ -79,7 +80,7 @@ MainWindow::MainWindow(Env &env, Databases &databases, Selection &selection, QWi
     m_settings->load();
     m_updater = new Updater(m_env, m_databases, this);
     m_updater->restart = [this] {
-        if (!QProcess::startDetached(m_updater->executablePath, {}, m_env.programDir)) return false;
+        if (!startReplacement(m_updater->executablePath, m_env.programDir)) return false;
         QTimer::singleShot(0, this, &MainWindow::closeWithoutQuestion);
         return true;
     };

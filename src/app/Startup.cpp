@@ -11,8 +11,15 @@
 
 #include <QElapsedTimer>
 #include <QLibraryInfo>
+#include <QProcess>
 #include <QThread>
 #include <QTranslator>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+#endif
 
 void installRussian(QApplication &app) {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
@@ -45,6 +52,42 @@ void prepareApplication(QApplication &app) {
 }
 
 namespace {
+// The environment variable that carries the replaced run's process id to its replacement.
+const char *const kReplaces = "VALDOR_REPLACES";
+
+bool processRuns(qint64 pid) {
+#ifdef Q_OS_UNIX
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+#else
+    Q_UNUSED(pid);
+    return false;
+#endif
+}
+} // namespace
+
+bool startReplacement(const QString &program, const QString &dir) {
+    QProcess replacement;
+    replacement.setProgram(program);
+    replacement.setWorkingDirectory(dir);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(kReplaces), QString::number(QCoreApplication::applicationPid()));
+    replacement.setProcessEnvironment(environment);
+    return replacement.startDetached();
+}
+
+void waitForReplacedRun(const bool &ended, int limitMs) {
+    const qint64 pid = qEnvironmentVariable(kReplaces).toLongLong();
+    // Only this start waits: programs it starts later (its own replacement) must not.
+    qunsetenv(kReplaces);
+    QElapsedTimer started;
+    started.start();
+    while (processRuns(pid) && !ended && started.elapsed() < limitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+}
+
+namespace {
 // Waits out the splash's minimum time, keeping its fade running; a signal ends the wait.
 void waitOutSplash(const Env &env, const bool &ended) {
     QElapsedTimer started;
@@ -72,6 +115,7 @@ int runApplication(QApplication &app, Env &env) {
         splash.setObjectName(QStringLiteral("FormSplash"));
         splash.start();
         waitOutSplash(env, ended);
+        waitForReplacedRun(ended);
         if (ended) return 0;
         createWindows(env, w);
         if (eventLogSwitchedOn(env)) {

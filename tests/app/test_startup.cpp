@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTest>
 #include <QTimer>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -192,4 +193,38 @@ TEST(Startup, TheProgramEndsOnTermAndIntAndLeavesTheDatabaseFree) {
         Databases next;
         EXPECT_TRUE(next.openData(run.t.file(QStringLiteral("2TP_DATA.FDB")), nullptr));
     }
+}
+
+// After an update the old run starts its replacement and ends; the replacement must not open the
+// register while the old run still holds it, or it stops behind the connection error.
+TEST(Startup, AReplacementWaitsForTheRunItReplaces) {
+    TestEnv t(false);
+    const QString seen = t.file(QStringLiteral("replaces.txt"));
+    // The replacement learns whom it replaces.
+    const QString script = t.file(QStringLiteral("replacement.sh"));
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("#!/bin/sh\necho \"$VALDOR_REPLACES\" > '%1'\n").arg(seen).toUtf8());
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    ASSERT_TRUE(startReplacement(script, t.dir()));
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(seen) && waited.elapsed() < 10000)
+        QTest::qWait(10);
+    QTest::qWait(50);
+    QFile written(seen);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll().trimmed().toLongLong(), QCoreApplication::applicationPid());
+
+    // It waits until that run has ended, and only once.
+    QProcess replaced;
+    replaced.start(QStringLiteral("sleep"), {QStringLiteral("0.3")});
+    ASSERT_TRUE(replaced.waitForStarted());
+    qputenv("VALDOR_REPLACES", QByteArray::number(replaced.processId()));
+    const bool ended = false;
+    waitForReplacedRun(ended, 20000);
+    EXPECT_EQ(replaced.state(), QProcess::NotRunning);
+    EXPECT_TRUE(qEnvironmentVariableIsEmpty("VALDOR_REPLACES"));
 }

@@ -67,10 +67,10 @@ ObjectsDialog::ObjectsDialog(Env &env, Databases &databases, Selection &selectio
     right->addStretch();
     columns->addWidget(group, 1);
 
-    sb_Close = makeButton("sb_Close", QStringLiteral("Закрыть"));
+    closeButton = makeButton("sb_Close", QStringLiteral("Закрыть"));
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
-    bottom->addWidget(sb_Close);
+    bottom->addWidget(closeButton);
     layout->addLayout(bottom);
 
     objecttree::build(objectTree, m_databases, m_sel.orgName(), m_sel.orgId(), m_sel.yearId());
@@ -84,7 +84,7 @@ ObjectsDialog::ObjectsDialog(Env &env, Databases &databases, Selection &selectio
             guardedSlot(m_env, this, [this] { deleteObject(); }));
     connect(editObjectButton, &QPushButton::clicked, this,
             guardedSlot(m_env, this, [this] { editObject(); }));
-    connect(sb_Close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
     resize(760, 440);
 }
 

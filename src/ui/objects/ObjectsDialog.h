@@ -18,7 +18,7 @@ public:
     ObjectsDialog(Env &env, Databases &databases, Selection &selection, QWidget *parent = nullptr);
 
     QTreeWidget *objectTree;
-    QPushButton *addObjectButton, *deleteObjectButton, *editObjectButton, *sb_Close;
+    QPushButton *addObjectButton, *deleteObjectButton, *editObjectButton, *closeButton;
     QLineEdit *nameEdit, *addressEdit, *okatoEdit, *oktmoEdit;
 
 public slots:
