@@ -43,6 +43,11 @@ void recalcQuarter(Graphs &g);
 // be kept to three places.
 std::optional<double> parseQuantity(const QString &text, const QLocale &locale = QLocale());
 
+// The burial-site figures of a year as the burial panel takes them: from 0 to 10^12, the counts
+// whole, the area in hectares with at most two decimals.
+inline constexpr double kBurialFigureMax = 1e12;
+inline constexpr int kBurialAreaDecimals = 2;
+
 // The text form a quantity is stored from: "0" when empty; "," (or else ".") becomes the
 // locale's decimal separator; with toThreePlaces the number is rounded and written in the
 // shortest general form (up to 15 significant digits, no group separators).

@@ -1,10 +1,14 @@
 #include "ReportReader.h"
 
+#include "BalanceRules.h"
+#include "Requisites.h"
+#include "TypedNumber.h"
+
 #include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -12,11 +16,62 @@ namespace report {
 
 namespace {
 
+const std::array<const char *, balance::kGraphs> kQuantityElements = {
+    "TP2_BP_ACCUM_WASTE", "TP2_FORMING", "TP2_ARRIVAL",   "TP2_IMP_ARRIVAL", "TP2_ISPOTX",
+    "TP2_SOTX",           "TP2_TRANSF",  "TP2_TR_ISPOTX", "TP2_TR_SOTX",     "TP2_TR_STOR",
+    "TP2_TR_DISP",        "TP2_RAZM",    "TP2_RAZM_STOR", "TP2_RAZM_DISP",   "TP2_ACCUM_WASTE"};
+
+// The elements that hold elements, each with the children the writer puts into it and whether
+// a child may come more than once. Every other element holds text only. An element anywhere
+// else, or a second one of a kind that comes once, would be dropped unread: the file is refused.
+using Children = QHash<QString, bool>; // name → repeats
+const QHash<QString, Children> &containers() {
+    static const QHash<QString, Children> all = [] {
+        const auto once = [](std::initializer_list<const char *> names) {
+            Children c;
+            for (const char *name : names)
+                c.insert(QLatin1String(name), false);
+            return c;
+        };
+        Children orgInfo =
+            once({"ID_ORG",     "FNAME",      "SNAME",       "FINDIVID",     "INN",          "REG_DATE",
+                  "KPP",        "ADDJ_OKATO", "ADDJ_INDEX",  "ADDR_JUR",     "ADDJ_STREET",  "ADDF_OKATO",
+                  "ADDF_INDEX", "ADDR_FACT",  "ADDF_STREET", "PHONE",        "ORG_SCALE",    "CHIEF",
+                  "SEP_DIV",    "OKPO",       "OKVED",       "EMISS_OBJECT", "RPT_2TP_WASTE"});
+        Children waste = once({"DOC_YEAR",       "RPN_CODE",       "ROSPRIR",
+                               "ID_EO",          "FNAME",          "SNAME",
+                               "ADDR_STR",       "POST_ADDR",      "INN",
+                               "OKPO",           "PHONE",          "OKATO",
+                               "OFFICIAL",       "FIO_OFFICIAL",   "OKVED",
+                               "CREATE_DATE",    "NEXP_DISPFASIL", "NEXP_BADDISPFASIL",
+                               "SEXP_DISPFASIL", "RPT_OKATO"});
+        waste.insert(QStringLiteral("RPT_2TP_WASTE_FACT"), true);
+        Children fact = once({"NONE_FKKO_NAME", "WST_CODE", "WSTYPE"});
+        for (const char *name : kQuantityElements)
+            fact.insert(QLatin1String(name), false);
+        return QHash<QString, Children>{
+            {QStringLiteral("DATA_PACKET_NI"), once({"ORG_INFO"})},
+            {QStringLiteral("ORG_INFO"), orgInfo},
+            {QStringLiteral("OKVED"), Children{{QStringLiteral("OKVED_CODE"), true}}},
+            {QStringLiteral("EMISS_OBJECT"), once({"ID_EO", "NAME_EO", "OKATO", "ADDR_EO"})},
+            {QStringLiteral("RPT_2TP_WASTE"), waste},
+            {QStringLiteral("RPT_2TP_WASTE_FACT"), fact},
+        };
+    }();
+    return all;
+}
+
 // Why a file is refused; line 0 when no line helps.
 struct Refusal {
     QString text;
     qint64 line = 0;
 };
+
+// A value as a message quotes it: a long one is cut.
+QString quoted(const QString &value) {
+    constexpr qsizetype kShown = 40;
+    return value.size() <= kShown ? value : value.left(kShown) + QStringLiteral("…");
+}
 
 // One element as read: a leaf keeps its text exactly (blanks are a value), a container its
 // children; the white space between elements is layout and is dropped.
@@ -25,11 +80,12 @@ struct Node {
     QString text;
     qint64 line = 0;
     QXmlStreamAttributes attributes;
+    const Children *allowed = nullptr; // null for a leaf
     std::vector<std::unique_ptr<Node>> children;
 
-    const Node *child(const char *childName) const {
+    const Node *child(QAnyStringView childName) const {
         for (const auto &c : children)
-            if (c->name == QLatin1String(childName)) return c.get();
+            if (QAnyStringView::equal(c->name, childName)) return c.get();
         return nullptr;
     }
     const Node &required(const char *childName) const {
@@ -68,9 +124,12 @@ std::unique_ptr<Node> parse(const QByteArray &bytes) {
                           xml.lineNumber()};
         case QXmlStreamReader::StartElement: {
             auto node = std::make_unique<Node>();
-            node->name = xml.name().toString();
+            // With its prefix: an element of another namespace is not the writer's.
+            node->name = xml.qualifiedName().toString();
             node->line = xml.lineNumber();
             node->attributes = xml.attributes();
+            const auto rule = containers().constFind(node->name);
+            if (rule != containers().cend()) node->allowed = &rule.value();
             Node *at = node.get();
             if (open.empty()) {
                 if (node->name != QLatin1String("DATA_PACKET_NI"))
@@ -80,9 +139,20 @@ std::unique_ptr<Node> parse(const QByteArray &bytes) {
                                   node->line};
                 root = std::move(node);
             } else {
-                // Text before a child was the layout of a container.
-                open.back()->text.clear();
-                open.back()->children.push_back(std::move(node));
+                Node &parent = *open.back();
+                const auto kind =
+                    parent.allowed ? parent.allowed->constFind(at->name) : Children::const_iterator();
+                if (!parent.allowed || kind == parent.allowed->cend())
+                    throw Refusal{
+                        QStringLiteral("элемент %1 не ожидается в элементе %2").arg(at->name, parent.name),
+                        at->line};
+                if (!kind.value() && parent.child(at->name))
+                    throw Refusal{
+                        QStringLiteral("элемент %1 встречается в элементе %2 второй раз, а может быть "
+                                       "только один")
+                            .arg(at->name, parent.name),
+                        at->line};
+                parent.children.push_back(std::move(node));
             }
             open.push_back(at);
             break;
@@ -91,7 +161,15 @@ std::unique_ptr<Node> parse(const QByteArray &bytes) {
             open.pop_back();
             break;
         case QXmlStreamReader::Characters:
-            if (!open.empty() && open.back()->children.empty()) open.back()->text += xml.text();
+            if (open.empty()) break;
+            if (!open.back()->allowed) {
+                open.back()->text += xml.text();
+            } else if (!xml.text().trimmed().isEmpty()) {
+                // Between a container's elements only layout: text there would be dropped unread.
+                throw Refusal{QStringLiteral("в элементе %1 текст «%2» вне вложенных элементов")
+                                  .arg(open.back()->name, quoted(xml.text().trimmed().toString())),
+                              xml.lineNumber()};
+            }
             break;
         default:
             break;
@@ -109,18 +187,46 @@ std::unique_ptr<Node> parse(const QByteArray &bytes) {
 }
 
 Refusal wrongKind(const Node &node, const QString &expected) {
-    return Refusal{
-        QStringLiteral("в элементе %1 значение «%2», а должно быть %3").arg(node.name, node.text, expected),
-        node.line};
+    return Refusal{QStringLiteral("в элементе %1 значение «%2», а должно быть %3")
+                       .arg(node.name, quoted(node.text), expected),
+                   node.line};
 }
 
-// A number as the writer writes it: a point, no grouping; blanks around it are layout.
-double number(const Node &node, const QString &expected) {
-    bool ok = false;
+// A number as the writer writes it: digits with a point, perhaps a minus; no grouping, no
+// exponent. Blanks around it are layout.
+bool plainNumber(const QString &text) {
+    static const QRegularExpression shape(QStringLiteral("^-?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
+    return shape.match(text).hasMatch();
+}
+
+// A waste quantity as the tables take it when typed (balance::parseQuantity), kept digit for
+// digit: the register's double keeps 15 significant digits, more would be stored as another number.
+double quantity(const Node &node) {
     const QString text = node.text.trimmed();
-    const double value = text.contains(u',') ? 0.0 : text.toDouble(&ok);
-    if (!ok || !std::isfinite(value)) throw wrongKind(node, expected);
-    return value;
+    const std::optional<double> value =
+        plainNumber(text) ? balance::parseQuantity(text, QLocale::c()) : std::nullopt;
+    if (!value) throw wrongKind(node, QStringLiteral("количество отходов в тоннах (число с точкой)"));
+    if (significantDigits(text) > kKeptDigits)
+        throw wrongKind(
+            node,
+            QStringLiteral("количество отходов в тоннах не более чем из %1 значащих цифр").arg(kKeptDigits));
+    return *value;
+}
+
+// The burial area as the burial panel takes it.
+double burialArea(const Node &node) {
+    const QString text = node.text.trimmed();
+    const TypedNumber typed = plainNumber(text) ? parseTypedNumber(text, QLocale::c()) : TypedNumber{};
+    const qsizetype point = text.indexOf(u'.');
+    const qsizetype decimals = point < 0 ? 0 : text.size() - point - 1;
+    if (!typed.isNumber() || typed.value < 0 || typed.value > balance::kBurialFigureMax ||
+        decimals > balance::kBurialAreaDecimals)
+        throw wrongKind(node,
+                        QStringLiteral("занимаемая площадь объектов захоронения, га: число с точкой от 0 "
+                                       "до %1, не более %2 знаков после точки")
+                            .arg(QString::number(balance::kBurialFigureMax, 'f', 0))
+                            .arg(balance::kBurialAreaDecimals));
+    return typed.value;
 }
 
 qint64 integer(const Node &node, qint64 lowest, qint64 highest, const QString &expected) {
@@ -128,6 +234,14 @@ qint64 integer(const Node &node, qint64 lowest, qint64 highest, const QString &e
     const qint64 value = node.text.trimmed().toLongLong(&ok);
     if (!ok || value < lowest || value > highest) throw wrongKind(node, expected);
     return value;
+}
+
+// A count of burial objects as the burial panel takes it.
+double burialCount(const Node &node, const char *what) {
+    return double(
+        integer(node, 0, qint64(balance::kBurialFigureMax),
+                QStringLiteral("%1: целое число от 0 до %2")
+                    .arg(QString::fromUtf8(what), QString::number(balance::kBurialFigureMax, 'f', 0))));
 }
 
 bool flag(const Node &node) {
@@ -171,11 +285,6 @@ QStringList okvedOf(const Node *okved) {
     return codes;
 }
 
-const std::array<const char *, balance::kGraphs> kQuantityElements = {
-    "TP2_BP_ACCUM_WASTE", "TP2_FORMING", "TP2_ARRIVAL",   "TP2_IMP_ARRIVAL", "TP2_ISPOTX",
-    "TP2_SOTX",           "TP2_TRANSF",  "TP2_TR_ISPOTX", "TP2_TR_SOTX",     "TP2_TR_STOR",
-    "TP2_TR_DISP",        "TP2_RAZM",    "TP2_RAZM_STOR", "TP2_RAZM_DISP",   "TP2_ACCUM_WASTE"};
-
 WasteRow wasteRow(const Node &fact) {
     WasteRow row;
     row.name = fact.optional("NONE_FKKO_NAME");
@@ -183,8 +292,7 @@ WasteRow wasteRow(const Node &fact) {
     row.dangerClass =
         int(integer(fact.required("WSTYPE"), 0, 5, QStringLiteral("класс опасности от 0 до 5")));
     for (int g = 0; g < balance::kGraphs; ++g)
-        row.graphs[g] = number(fact.required(kQuantityElements[g]),
-                               QStringLiteral("количество отходов в тоннах (число с точкой)"));
+        row.graphs[g] = quantity(fact.required(kQuantityElements[g]));
     return row;
 }
 
@@ -208,13 +316,32 @@ Input read(const Node &root) {
     org.name = info.optional("FNAME");
     org.shortName = info.optional("SNAME");
     org.individual = flag(info.required("FINDIVID"));
-    // Organizations without INN are found as such: by an empty INN and KPP.
-    org.inn = info.optional("INN");
+    // Organizations without INN are found as such: by an empty INN and KPP. A given INN and KPP
+    // are what the organization's form holds and the export writes: a trailing blank or a letter
+    // would make another organization beside the one meant.
+    const Node *inn = info.child("INN");
+    org.inn = inn ? inn->text : QString();
+    if (!org.inn.isEmpty() && !checkInn(org.inn))
+        throw wrongKind(*inn,
+                        QStringLiteral("ИНН организации из 10 или 12 цифр с верными контрольными цифрами"));
     if (const Node *reg = info.child("REG_DATE")) {
         org.regDate = date(*reg);
         if (!org.regDate.isValid()) throw wrongKind(*reg, QStringLiteral("дата в виде ГГГГ-ММ-ДД"));
     }
-    org.kpp = info.optional("KPP");
+    const Node *kpp = info.child("KPP");
+    org.kpp = kpp ? kpp->text : QString();
+    const QString kppKind = QStringLiteral("КПП организации из %1 цифр").arg(kKppMaxLength);
+    if (kpp && !formDigits(org.kpp, kKppMaxLength)) throw wrongKind(*kpp, kppKind);
+    if (!org.inn.isEmpty() && !checkKpp(org.kpp, org.inn)) {
+        if (org.inn.size() == 12)
+            throw Refusal{
+                QStringLiteral("в элементе KPP значение «%1», а у организации с ИНН из 12 цифр КПП нет")
+                    .arg(quoted(org.kpp)),
+                kpp->line};
+        if (kpp) throw wrongKind(*kpp, kppKind);
+        throw Refusal{QStringLiteral("нет элемента KPP (КПП организации), обязательного при ИНН из 10 цифр"),
+                      inn->line};
+    }
     // The writer puts "000" after the first eight characters of the OKATO; a shorter code gets
     // them back as it was, so that the next report reads the same.
     org.okato = info.required("ADDJ_OKATO").text;
@@ -252,6 +379,12 @@ Input read(const Node &root) {
     if (in.authority.code.isEmpty()) in.authority.code = waste.optional("RPN_CODE");
     in.authority.fullName = waste.optional("ROSPRIR");
     waste.required("ID_EO");
+    // The writer repeats the organization's INN here; another one would be dropped unread.
+    if (const Node *copy = waste.child("INN"); copy && copy->text != org.inn)
+        throw Refusal{QStringLiteral("ИНН в элементе INN раздела RPT_2TP_WASTE («%1») не совпадает с ИНН "
+                                     "организации в разделе ORG_INFO («%2»)")
+                          .arg(quoted(copy->text), quoted(org.inn)),
+                      copy->line};
     const AddressParts address = splitAddressLine(waste.required("ADDR_STR").text);
     year.index = address.index;
     year.address = address.address;
@@ -261,11 +394,10 @@ Input read(const Node &root) {
     year.compilerPost = waste.optional("OFFICIAL");
     year.compilerName = waste.optional("FIO_OFFICIAL");
     year.documentDate = date(waste.required("CREATE_DATE"));
-    in.year.burialObjects =
-        double(integer(waste.required("NEXP_DISPFASIL"), 0, 1'000'000'000, QStringLiteral("целое число")));
-    in.year.burialObjectsNotStd =
-        double(integer(waste.required("NEXP_BADDISPFASIL"), 0, 1'000'000'000, QStringLiteral("целое число")));
-    in.year.burialArea = number(waste.required("SEXP_DISPFASIL"), QStringLiteral("площадь (число с точкой)"));
+    in.year.burialObjects = burialCount(waste.required("NEXP_DISPFASIL"), "количество объектов захоронения");
+    in.year.burialObjectsNotStd = burialCount(waste.required("NEXP_BADDISPFASIL"),
+                                              "количество объектов захоронения, не отвечающих нормативам");
+    in.year.burialArea = burialArea(waste.required("SEXP_DISPFASIL"));
     in.object.oktmo = waste.optional("RPT_OKATO");
     for (const auto &c : waste.children)
         if (c->name == QLatin1String("RPT_2TP_WASTE_FACT")) in.rows.append(wasteRow(*c));

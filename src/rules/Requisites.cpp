@@ -40,6 +40,10 @@ bool checkKpp(const QString &kpp, const QString &inn) {
     return false;
 }
 
+bool formDigits(const QString &text, int maxLength) {
+    return text.size() <= maxLength && allDigits(text);
+}
+
 QString problemsQuestion(const QStringList &problems) {
     QString text = QStringLiteral("Обнаружены следующие ошибки:\n");
     for (const QString &p : problems)

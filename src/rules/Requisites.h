@@ -12,6 +12,11 @@
 bool checkInn(const QString &inn);
 // Only lengths count: 9 characters with a 10-character INN, empty with a 12-character one.
 bool checkKpp(const QString &kpp, const QString &inn);
+// The organization's form takes INN and KPP as digits only, at most this many.
+inline constexpr int kInnMaxLength = 12;
+inline constexpr int kKppMaxLength = 9;
+// Text such a field of the form could hold: at most `maxLength` digits 0-9 and nothing else.
+bool formDigits(const QString &text, int maxLength);
 
 // The text of the box that lists a form's problems and asks whether to save anyway.
 QString problemsQuestion(const QStringList &problems);

@@ -32,6 +32,21 @@ QString shownNumber(double value, const QLocale &locale) {
     QLocale plain = locale;
     plain.setNumberOptions(QLocale::OmitGroupSeparator);
     // Rounded to 15 significant digits first, then written as the shortest text of that double.
-    const double rounded = QString::number(value, 'g', 15).toDouble();
+    const double rounded = QString::number(value, 'g', kKeptDigits).toDouble();
     return plain.toString(rounded == 0 ? 0.0 : rounded, 'f', QLocale::FloatingPointShortest);
+}
+
+int significantDigits(const QString &plainNumber) {
+    qsizetype first = -1, last = -1;
+    for (qsizetype i = 0; i < plainNumber.size(); ++i) {
+        const QChar c = plainNumber.at(i);
+        if (c < u'1' || c > u'9') continue;
+        if (first < 0) first = i;
+        last = i;
+    }
+    if (first < 0) return 0;
+    int digits = 0;
+    for (qsizetype i = first; i <= last; ++i)
+        digits += plainNumber.at(i) >= u'0' && plainNumber.at(i) <= u'9' ? 1 : 0;
+    return digits;
 }

@@ -27,6 +27,14 @@ TypedNumber parseTypedNumber(const QString &text, const QLocale &locale = QLocal
 // it; nothing else changes.
 QString withLocaleDecimalSeparator(const QString &text, const QLocale &locale = QLocale());
 
+// The significant digits a number keeps digit for digit through a double, and the most a number
+// is shown with.
+inline constexpr int kKeptDigits = 15;
+
+// The digits of a plain decimal text ("-0012.3400") from its first non-zero digit to its last
+// non-zero one (4 here); 0 for zero. Characters other than digits are passed over.
+int significantDigits(const QString &plainNumber);
+
 // A number as a person reads it: at most 15 significant digits, so that the binary noise of a
 // sum (0.1 + 0.2 = 0.30000000000000004) is not shown; no group separators, never an exponent.
 QString shownNumber(double value, const QLocale &locale = QLocale());

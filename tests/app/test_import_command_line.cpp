@@ -166,6 +166,25 @@ TEST(ImportCommandLine, EachFileIsImportedOrRefusedOnItsOwn) {
     EXPECT_EQ(here.count("\"2TP\""), 2);
 }
 
+// Rows the reader would not see (their elements in another letter case) refuse the whole file:
+// no organization made with an object of no rows.
+TEST(ImportCommandLine, AFileWithElementsTheReaderDoesNotExpectIsRefused) {
+    Register there, here;
+    seedComplete(there);
+    ASSERT_EQ(there.run(exportArgs(41, 43, there.t.dir())), cli::Written) << there.err.toStdString();
+    const QString edited =
+        here.file(QStringLiteral("правка.xml"),
+                  readAll(there.out.trimmed()).replace("RPT_2TP_WASTE_FACT", "Rpt_2tp_Waste_Fact"));
+
+    EXPECT_EQ(here.run({QStringLiteral("import-xml"), edited}), cli::Refused);
+    EXPECT_TRUE(here.out.isEmpty());
+    EXPECT_TRUE(here.err.startsWith(QStringLiteral("Файл «%1» не загружен: элемент Rpt_2tp_Waste_Fact не "
+                                                   "ожидается в элементе RPT_2TP_WASTE (строка ")
+                                        .arg(edited)))
+        << here.err.toStdString();
+    EXPECT_EQ(here.count("ORGANIZATIONS") + here.count("OBJECTS"), 0);
+}
+
 TEST(ImportCommandLine, UsageErrorsAndAMissingDatabaseAreRefused) {
     Register r;
     const struct {

@@ -120,6 +120,12 @@ TEST(ReportReader, RefusesWhatIsNotThisProgramsReport) {
     const auto replaced = [&good](const char *from, const char *to) {
         return QByteArray(good).replace(from, to);
     };
+    // Without the text from `from` up to the end of `to`.
+    const auto cut = [&good](const char *from, const char *to) {
+        const qsizetype start = good.indexOf(from), end = good.indexOf(to, start);
+        EXPECT_TRUE(start >= 0 && end >= 0) << from;
+        return QByteArray(good).remove(start, end + qstrlen(to) - start);
+    };
     const QByteArray prolog = "<?xml version=\"1.0\"?>\n";
     const struct {
         const char *what;
@@ -150,7 +156,7 @@ TEST(ReportReader, RefusesWhatIsNotThisProgramsReport) {
          "в атрибуте YEAR значение «1999», а должен быть год от 2005 до 2050 (строка 2)."},
         {"year of the report and DOC_YEAR differ", replaced("<DOC_YEAR>2016", "<DOC_YEAR>2017"),
          "год в элементе DOC_YEAR (2017) не совпадает с годом отчета (2016) (строка 35)."},
-        {"no object", replaced("EMISS_OBJECT>", "OBJECT>"),
+        {"no object", cut("    <EMISS_OBJECT>", "</EMISS_OBJECT>\r\n"),
          "нет обязательного элемента EMISS_OBJECT в элементе ORG_INFO (строка 3)."},
         {"quantity missing", replaced("<TP2_SOTX>0.188000</TP2_SOTX>", ""),
          "нет обязательного элемента TP2_SOTX в элементе RPT_2TP_WASTE_FACT (строка 58)."},
@@ -183,6 +189,149 @@ TEST(ReportReader, RefusesWhatIsNotThisProgramsReport) {
         EXPECT_TRUE(read.refusal.startsWith(QStringLiteral("Файл «/home/u/отчет.xml» не загружен: ") +
                                             QString::fromUtf8(c.message)))
             << read.refusal.toStdString();
+    }
+}
+
+// What the reader would drop unread, and values the register's forms would not take (or would
+// keep as another value), refuse the file naming the element; nothing is imported half-read.
+TEST(ReportReader, RefusesWhatItWouldDropOrTheFormsWouldNotTake) {
+    const QByteArray good = golden("full_report.xml");
+    const auto replaced = [&good](const char *from, const char *to) {
+        EXPECT_TRUE(good.contains(from)) << from;
+        return QByteArray(good).replace(from, to);
+    };
+    // The waste section once more, rows and all, after the first.
+    const qsizetype sectionStart = good.indexOf("    <RPT_2TP_WASTE>");
+    const qsizetype sectionEnd = good.indexOf("</RPT_2TP_WASTE>\r\n") + 18;
+    const QByteArray twoSections =
+        QByteArray(good).insert(sectionEnd, good.mid(sectionStart, sectionEnd - sectionStart));
+    const QByteArray hugeQuantity = "<TP2_FORMING>1" + QByteArray(306, '0') + ".000000";
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        const char *message; // the part after the file's name
+    } cases[] = {
+        {"a second waste section", twoSections,
+         "элемент RPT_2TP_WASTE встречается в элементе ORG_INFO второй раз, а может быть только один "
+         "(строка 117)."},
+        {"rows in another letter case", QByteArray(good).replace("RPT_2TP_WASTE_FACT", "rpt_2tp_waste_fact"),
+         "элемент rpt_2tp_waste_fact не ожидается в элементе RPT_2TP_WASTE (строка 58)."},
+        {"two INN", replaced("<REG_DATE>", "<INN>7707083893</INN><REG_DATE>"),
+         "элемент INN встречается в элементе ORG_INFO второй раз, а может быть только один (строка 9)."},
+        {"a quantity twice in a row",
+         replaced("<TP2_SOTX>0.188000</TP2_SOTX>", "<TP2_SOTX>0.188000</TP2_SOTX><TP2_SOTX>5</TP2_SOTX>"),
+         "элемент TP2_SOTX встречается в элементе RPT_2TP_WASTE_FACT второй раз, а может быть только один "
+         "(строка 67)."},
+        {"an element the report has not", replaced("<SEP_DIV>", "<EMAIL>a@b.ru</EMAIL><SEP_DIV>"),
+         "элемент EMAIL не ожидается в элементе ORG_INFO (строка 22)."},
+        {"an element in its place's wrong parent", replaced("<ADDR_EO>", "<INN>7707083893</INN><ADDR_EO>"),
+         "элемент INN не ожидается в элементе EMISS_OBJECT (строка 32)."},
+        {"an element inside a value", replaced("<CHIEF>Иванов", "<CHIEF><B>Иванов</B>"),
+         "элемент B не ожидается в элементе CHIEF (строка 21)."},
+        {"an element of another namespace",
+         replaced("<SEP_DIV>", "<x:SEP_DIV xmlns:x=\"urn:x\">1</x:SEP_DIV><SEP_DIV>"),
+         "элемент x:SEP_DIV не ожидается в элементе ORG_INFO (строка 22)."},
+        {"text between elements", replaced("<SEP_DIV>", "заметка<SEP_DIV>"),
+         "в элементе ORG_INFO текст «заметка» вне вложенных элементов (строка 22)."},
+        {"INN with letters", replaced("<INN>7707083893", "<INN>77O7O83893"),
+         "в элементе INN значение «77O7O83893», а должно быть ИНН организации из 10 или 12 цифр с верными "
+         "контрольными цифрами (строка 8)."},
+        {"INN with a trailing blank", replaced("<INN>7707083893", "<INN>7707083893 "),
+         "в элементе INN значение «7707083893 », а должно быть ИНН организации"},
+        {"INN of 40 digits", replaced("<INN>7707083893", "<INN>7707083893770708389377070838937707083893"),
+         "в элементе INN значение «7707083893770708389377070838937707083893», а должно быть ИНН организации"},
+        {"INN with a wrong control digit", replaced("<INN>7707083893", "<INN>7707083894"),
+         "в элементе INN значение «7707083894», а должно быть ИНН организации"},
+        {"KPP of letters", replaced("<KPP>770701001", "<KPP>ABCDEFGHI"),
+         "в элементе KPP значение «ABCDEFGHI», а должно быть КПП организации из 9 цифр (строка 10)."},
+        {"KPP too short", replaced("<KPP>770701001", "<KPP>77070100"),
+         "в элементе KPP значение «77070100», а должно быть КПП организации из 9 цифр (строка 10)."},
+        {"no KPP beside a 10-digit INN", replaced("<KPP>770701001</KPP>", ""),
+         "нет элемента KPP (КПП организации), обязательного при ИНН из 10 цифр (строка 8)."},
+        {"KPP beside a 12-digit INN", replaced("<INN>7707083893", "<INN>500100732259"),
+         "в элементе KPP значение «770701001», а у организации с ИНН из 12 цифр КПП нет (строка 10)."},
+        {"another INN in the waste section",
+         replaced("<INN>7707083893</INN>\r\n      <OKPO>", "<INN>500100732259</INN>\r\n      <OKPO>"),
+         "ИНН в элементе INN раздела RPT_2TP_WASTE («500100732259») не совпадает с ИНН организации в разделе "
+         "ORG_INFO («7707083893») (строка 43)."},
+        {"negative burial area", replaced("<SEXP_DISPFASIL>3.50", "<SEXP_DISPFASIL>-1.00"),
+         "в элементе SEXP_DISPFASIL значение «-1.00», а должно быть занимаемая площадь объектов захоронения, "
+         "га: число с точкой от 0 до 1000000000000, не более 2 знаков после точки (строка 56)."},
+        {"burial area 1e300", replaced("<SEXP_DISPFASIL>3.50", "<SEXP_DISPFASIL>1e300"),
+         "в элементе SEXP_DISPFASIL значение «1e300», а должно быть занимаемая площадь"},
+        {"burial area above the panel's",
+         replaced("<SEXP_DISPFASIL>3.50", "<SEXP_DISPFASIL>1000000000000.01"),
+         "в элементе SEXP_DISPFASIL значение «1000000000000.01», а должно быть занимаемая площадь"},
+        {"burial area with three decimals", replaced("<SEXP_DISPFASIL>3.50", "<SEXP_DISPFASIL>3.505"),
+         "в элементе SEXP_DISPFASIL значение «3.505», а должно быть занимаемая площадь"},
+        {"burial objects above the panel's", replaced("<NEXP_DISPFASIL>2", "<NEXP_DISPFASIL>1000000000001"),
+         "в элементе NEXP_DISPFASIL значение «1000000000001», а должно быть количество объектов захоронения: "
+         "целое число от 0 до 1000000000000 (строка 54)."},
+        {"burial objects negative", replaced("<NEXP_BADDISPFASIL>1", "<NEXP_BADDISPFASIL>-1"),
+         "в элементе NEXP_BADDISPFASIL значение «-1», а должно быть количество объектов захоронения, не "
+         "отвечающих нормативам: целое число от 0 до 1000000000000 (строка 55)."},
+        {"quantity of 16 significant digits",
+         replaced("<TP2_FORMING>12.500000", "<TP2_FORMING>1234567890123.4567"),
+         "в элементе TP2_FORMING значение «1234567890123.4567», а должно быть количество отходов в тоннах не "
+         "более чем из 15 значащих цифр (строка 63)."},
+        {"quantity with an exponent", replaced("<TP2_FORMING>12.500000", "<TP2_FORMING>1.25e1"),
+         "в элементе TP2_FORMING значение «1.25e1», а должно быть количество отходов в тоннах (число с "
+         "точкой) "
+         "(строка 63)."},
+        {"quantity too large to keep to three places", replaced("<TP2_FORMING>12.500000", hugeQuantity),
+         "в элементе TP2_FORMING значение «1000000000000000000000000000000000000000…», а должно быть "
+         "количество "
+         "отходов в тоннах (число с точкой) (строка 63)."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReadReport read = readReportDocument(c.bytes, QStringLiteral("отчет.xml"));
+        EXPECT_FALSE(read.input);
+        EXPECT_TRUE(read.refusal.startsWith(QStringLiteral("Файл «отчет.xml» не загружен: ") +
+                                            QString::fromUtf8(c.message)))
+            << read.refusal.toStdString();
+    }
+}
+
+// The largest figures the burial panel takes, quantities of 15 significant digits, a 12-digit INN
+// without KPP and no INN at all: what the program writes, it reads back.
+TEST(ReportReader, WhatTheFormsTakeReadsBackAsWritten) {
+    const ReadReport base = readGolden("full_report.xml");
+    ASSERT_TRUE(base.input) << base.refusal.toStdString();
+    const struct {
+        const char *what;
+        void (*change)(Input &);
+    } variants[] = {
+        {"burial figures at the panel's limit",
+         [](Input &in) {
+             in.year.burialObjects = in.year.burialObjectsNotStd = 1e12;
+             in.year.burialArea = 1e12;
+         }},
+        {"quantities of 15 significant digits",
+         [](Input &in) {
+             in.rows[0].graphs[0] = 999999999999.999;
+             in.rows[0].graphs[1] = -123456789012.345;
+             in.rows[0].graphs[2] = 1e20;
+         }},
+        {"12-digit INN without KPP",
+         [](Input &in) {
+             in.org.requisites.inn = QStringLiteral("500100732259");
+             in.org.requisites.kpp.clear();
+         }},
+        {"no INN and no KPP",
+         [](Input &in) {
+             in.org.requisites.inn.clear();
+             in.org.requisites.kpp.clear();
+         }},
+    };
+    for (const auto &v : variants) {
+        SCOPED_TRACE(v.what);
+        Input in = *base.input;
+        v.change(in);
+        const QByteArray written = reportDocument(in);
+        const ReadReport read = readReportDocument(written, QStringLiteral("отчет.xml"));
+        ASSERT_TRUE(read.input) << read.refusal.toStdString();
+        EXPECT_EQ(reportDocument(*read.input), written);
     }
 }
 

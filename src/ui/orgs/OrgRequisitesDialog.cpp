@@ -36,8 +36,8 @@ OrgRequisitesDialog::OrgRequisitesDialog(Env &env, Databases &databases, Selecti
     QFormLayout *f = newForm(info);
     nameEdit = addText(f, "OrgNameEdit", QStringLiteral("Наименование организации:"), 150);
     shortNameEdit = addText(f, "OrgSNameEdit", QStringLiteral("Краткое наименование:"), 150);
-    innEdit = addText(f, "OrgInnEdit", QStringLiteral("ИНН организации:"), 12, Input::Digits);
-    kppEdit = addText(f, "OrgKppEdit", QStringLiteral("КПП организации:"), 9, Input::Digits);
+    innEdit = addText(f, "OrgInnEdit", QStringLiteral("ИНН организации:"), kInnMaxLength, Input::Digits);
+    kppEdit = addText(f, "OrgKppEdit", QStringLiteral("КПП организации:"), kKppMaxLength, Input::Digits);
     postcodeEdit = addText(f, "OrgIndexEdit", QStringLiteral("Индекс:"), 6, Input::Digits);
     localityEdit = addText(f, "OrgAdrEdit", QStringLiteral("Адрес (район/насел. пункт):"), 255);
     streetEdit = addText(f, "OrgStreetEdit", QStringLiteral("Улица, № дома, корпус:"), 128);

@@ -37,7 +37,7 @@ BurialPanel::BurialPanel(Env &env, Databases &databases, Selection &selection, Q
         member->setFixedWidth(90);
         member->setToolTip(hint);
         member->setAccessibleName(QString(label).remove(QLatin1Char(':')));
-        auto *validator = new NumberOrEmpty(0, 1e12, decimals, member);
+        auto *validator = new NumberOrEmpty(0, balance::kBurialFigureMax, decimals, member);
         validator->setNotation(QDoubleValidator::StandardNotation);
         member->setValidator(validator);
         auto *l = new QLabel(label);
@@ -55,9 +55,9 @@ BurialPanel::BurialPanel(Env &env, Databases &databases, Selection &selection, Q
                     QStringLiteral("Количество эксплуатируемых респондентом объектов захоронения "
                                    "отходов,<br>не отвечающих установленным требованиям"),
                     0);
-    m_area =
-        numberField("DBNumberEditEhAreaOfBurial", QStringLiteral("Занимаемая площадь, га:"),
-                    QStringLiteral("Площадь, занимаемая всеми эксплуатируемыми респондентом объектами"), 2);
+    m_area = numberField("DBNumberEditEhAreaOfBurial", QStringLiteral("Занимаемая площадь, га:"),
+                         QStringLiteral("Площадь, занимаемая всеми эксплуатируемыми респондентом объектами"),
+                         balance::kBurialAreaDecimals);
     showYear();
     connect(&m_sel, &Selection::yearChanged, this, guardedSlot(m_env, this, [this] { showYear(); }));
 }
