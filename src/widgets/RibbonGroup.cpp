@@ -130,7 +130,7 @@ public:
         if (action != pressAction()) return QAccessibleWidget::doAction(action);
         if (!m_button->isEnabled()) return;
         // A collapsed group's popup takes the focus as from the keyboard, so that it is announced.
-        if (static_cast<RibbonButton *>(m_button)->dropsDown) m_button->setFocus(Qt::OtherFocusReason);
+        if (m_button->dropsDown) m_button->setFocus(Qt::OtherFocusReason);
         m_button->animateClick();
     }
     QStringList keyBindingsForAction(const QString &action) const override {
@@ -139,7 +139,7 @@ public:
     }
 
 private:
-    QToolButton *m_button;
+    RibbonButton *m_button;
 };
 
 // A group as assistive tools see it. While collapsed, its popup (a window of its own, which they
