@@ -43,6 +43,8 @@
 namespace {
 // The caption while no organization is current.
 const QString kNoOrgCaption = QStringLiteral("Valdor. 2-ТП (отходы) (ФККО-2016)");
+// Room for the window manager's frame and caption, unknown before the window is first shown.
+const QSize kFrameAllowance(16, 40);
 } // namespace
 
 MainWindow::MainWindow(Env &env, Databases &databases, Selection &selection, QWidget *parent)
@@ -109,12 +111,26 @@ MainWindow::MainWindow(Env &env, Databases &databases, Selection &selection, QWi
                         &Selection::quarterChanged})
         connect(&m_sel, signal, this, &MainWindow::selectionShown);
 
-    resize(1406, 827);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    placeOnScreen();
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::placeOnScreen() {
+    QSize size(1406, 827);
+    const QScreen *screen = this->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        // Never larger than the room the screen leaves, its frame and caption included (a laptop's
+        // 1366×768): the ribbon collapses its groups to fit the width.
+        const QRect room = screen->availableGeometry();
+        size = size.boundedTo(room.size() - kFrameAllowance);
+        const QSize framed = size + kFrameAllowance;
+        move(room.left() + (room.width() - framed.width()) / 2,
+             room.top() + (room.height() - framed.height()) / 2);
+    }
+    resize(size);
+}
 
 void MainWindow::buildPages() {
     m_pages = new QStackedWidget;
@@ -230,10 +246,12 @@ void MainWindow::buildRibbon() {
         if (!group) group = m_ribbon->addGroup(tabs.value(item.tab), item.group);
         if (item.panel) {
             group->addWidget(item.panel);
+            if (!item.icon.isEmpty()) group->setIcon(commandIcon(item.icon));
             continue;
         }
         const Command &c = commands[item.command];
         group->addButton(m_commands->action(c.id));
+        if (c.groupCollapsesLast) group->setCollapsesLast(true);
         m_tabOfCommand.insert(c.id, tabs.value(item.tab));
     }
     connect(m_commands.get(), &CommandTable::tabWanted, m_ribbon,

@@ -67,6 +67,8 @@ private:
     QList<int> selectionKeys() const;
     // Names what the tables show and lets a notice about another selection go.
     void selectionShown();
+    // The opening size: as designed, or the room the screen leaves when that is smaller.
+    void placeOnScreen();
     void buildPages();
     void buildStatusBar();
     void buildRibbon();

@@ -50,6 +50,38 @@ public:
         return result;
     }
 
+    // Collapses groups until the page fits `width`, and expands the others: right to left, the
+    // groups that most work starts from after all others, and never one whose drop-down button
+    // would be no narrower; then any collapsed group that fits again is expanded. Decided afresh
+    // from the width alone, so a wider window expands again.
+    void fitInto(int width) {
+        const QList<RibbonGroup *> all = groups();
+        const QMargins margins = layout->contentsMargins();
+        int needed = margins.left() + margins.right();
+        for (const RibbonGroup *g : all)
+            needed += g->expandedWidth();
+        QList<RibbonGroup *> order(all.rbegin(), all.rend());
+        std::stable_partition(order.begin(), order.end(),
+                              [](const RibbonGroup *g) { return !g->collapsesLast(); });
+        QList<RibbonGroup *> collapsed;
+        for (RibbonGroup *g : order) {
+            if (needed <= width) break;
+            const int saved = g->expandedWidth() - g->collapsedWidth();
+            if (saved <= 0) continue;
+            collapsed.append(g);
+            needed -= saved;
+        }
+        // A group collapsed early may fit again once a wider one made room: the later first.
+        for (qsizetype i = collapsed.size() - 1; i >= 0; --i) {
+            const int saved = collapsed[i]->expandedWidth() - collapsed[i]->collapsedWidth();
+            if (needed + saved > width) continue;
+            needed += saved;
+            collapsed.removeAt(i);
+        }
+        for (RibbonGroup *g : all)
+            g->setCollapsed(collapsed.contains(g));
+    }
+
     QHBoxLayout *layout = nullptr;
 };
 
@@ -77,13 +109,15 @@ private:
     int m_direction;
 };
 
-// The view of one page. A page wider than the window (a laptop screen, a large font) scrolls
-// sideways instead of squeezing its buttons below their captions: arrows at either edge while
-// there is more to see, the mouse wheel, and a button reached with Tab is scrolled into view.
-// Its minimum width is small, so the page never forces the main window wider than the screen.
+// The view of one page. A page wider than the window (a laptop screen, a large font) first
+// collapses its groups into drop-down buttons (RibbonPage::fitInto). Only a page too wide even
+// so scrolls sideways instead of squeezing its buttons below their captions: arrows at either
+// edge while there is more to see, the mouse wheel, and a button reached with Tab is scrolled
+// into view. Its minimum width is small, so the page never forces the main window wider than the
+// screen.
 class RibbonPageView : public QScrollArea {
 public:
-    explicit RibbonPageView(RibbonPage *page, QWidget *parent = nullptr) : QScrollArea(parent) {
+    explicit RibbonPageView(RibbonPage *page, QWidget *parent = nullptr) : QScrollArea(parent), m_page(page) {
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -105,6 +139,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override {
+        m_page->fitInto(event->size().width());
         QScrollArea::resizeEvent(event);
         placeArrows();
     }
@@ -147,6 +182,7 @@ private:
         m_forward->raise();
     }
 
+    RibbonPage *m_page;
     QToolButton *m_back = nullptr;
     QToolButton *m_forward = nullptr;
 };

@@ -19,6 +19,7 @@ inline const QColor AccentPressedColor(0x14, 0x63, 0x49);
 
 inline constexpr int ButtonIconSize = 32;
 inline constexpr int ButtonMinWidth = 64;
+inline constexpr int DropDownArrowHeight = 8;
 
 inline const char *const RibbonStyleSheet = R"(
 RibbonGroup QToolButton {

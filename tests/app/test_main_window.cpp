@@ -110,6 +110,73 @@ TEST_F(MainWindowTest, RibbonAndMenuShareEachCommandsAction) {
     }
 }
 
+// On a 1 280 or 1 366 pixel wide window every command of every tab is one click away without
+// scrolling: its button shows within the ribbon, or its group is collapsed into a drop-down button
+// shown there whose popup holds the button. The object choice, where data entry starts, stays in
+// sight; a wide window expands every group again. The window opens no larger than its screen.
+TEST_F(MainWindowTest, EveryCommandIsOneClickAwayOnANarrowWindow) {
+    const QRect room = mf().screen()->availableGeometry();
+    EXPECT_LE(mf().width(), room.width());
+    EXPECT_LE(mf().height(), room.height());
+    auto *ribbon = child<Ribbon>("sMenu");
+    QSet<QString> ids;
+    for (const Command &c : mf().commands().commands())
+        ids.insert(c.id);
+    const auto within = [](QWidget *shown, QWidget *area) {
+        return shown->isVisible() &&
+               area->rect().contains(QRect(shown->mapTo(area, QPoint(0, 0)), shown->size()));
+    };
+    const auto groupOf = [](QWidget *inside) {
+        while (inside && !qobject_cast<RibbonGroup *>(inside))
+            inside = inside->parentWidget();
+        return static_cast<RibbonGroup *>(inside);
+    };
+    mf().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mf()));
+    for (const int width : {1280, 1366}) {
+        SCOPED_TRACE(width);
+        mf().resize(width, 760);
+        QSet<QString> reached;
+        int collapsedGroups = 0;
+        for (int tab = 1; tab < ribbon->count(); ++tab) {
+            SCOPED_TRACE(ribbon->tabText(tab).toStdString());
+            ribbon->setCurrentIndex(tab);
+            QApplication::processEvents();
+            for (QToolButton *arrow :
+                 ribbon->findChildren<QToolButton *>(QStringLiteral("ribbonScrollForward")))
+                EXPECT_FALSE(arrow->isVisible()) << "the page scrolls";
+            for (RibbonGroup *group : ribbon->groups(tab)) {
+                SCOPED_TRACE(group->title().toStdString());
+                QWidget *area = ribbon;
+                if (group->isCollapsed()) {
+                    ++collapsedGroups;
+                    EXPECT_TRUE(within(group->dropDownButton(), ribbon));
+                    QTest::mouseClick(group->dropDownButton(), Qt::LeftButton);
+                    EXPECT_TRUE(group->popup()->isVisible());
+                    area = group->popup();
+                }
+                for (QToolButton *b : group->findChildren<QToolButton *>()) {
+                    if (!ids.contains(b->objectName())) continue;
+                    EXPECT_TRUE(within(b, area)) << b->objectName().toStdString();
+                    reached.insert(b->objectName());
+                }
+                group->popup()->close();
+            }
+        }
+        EXPECT_EQ(reached, ids);
+        EXPECT_GT(collapsedGroups, 0) << "too wide to tell";
+        EXPECT_FALSE(groupOf(button(ids::pickObject.data()))->isCollapsed());
+    }
+
+    mf().resize(2400, 760);
+    for (int tab = 1; tab < ribbon->count(); ++tab) {
+        ribbon->setCurrentIndex(tab);
+        QApplication::processEvents();
+        for (RibbonGroup *group : ribbon->groups(tab))
+            EXPECT_FALSE(group->isCollapsed()) << group->title().toStdString();
+    }
+}
+
 // Every id the program names is registered once, and every command has a named id. An unknown id
 // finds nothing, runs nothing and says so in the log.
 TEST_F(MainWindowTest, CommandIdsAreRegisteredAndAnUnknownOneIsReported) {

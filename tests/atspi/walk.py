@@ -107,16 +107,29 @@ def window_with_text(app, text):
     return None
 
 
-def press(app, page, button):
-    """What a screen reader does on "activate": the button's own action, on the ribbon page `page`."""
+def press(app, page, button, group):
+    """What a screen reader does on "activate": the button's own action, on the ribbon page `page`.
+    On a narrow window the button's group `group` may be collapsed: its drop-down button, named
+    after the group, is pressed first and the button taken from the group's popup."""
     pages = find_all(app, lambda n: n.get_role_name() == "page tab" and n.get_name() == page
                      and n.get_child_count() > 0)
     if not pages:
         raise Failed(f"no ribbon page «{page}»")
-    buttons = find_all(pages[0], lambda n: n.get_role_name() == "push button" and n.get_name() == button)
-    if not buttons:
+
+    def shown(name):
+        found = find_all(pages[0], lambda n: n.get_role_name() == "push button" and n.get_name() == name
+                         and showing(n))
+        return found[0] if found else None
+
+    target = shown(button)
+    if target is None and shown(group) is not None:
+        print(f"collapsed group: {group}", flush=True)
+        shown(group).do_action(0)
+        pump(0.5)
+        target = wait_for(f"the button «{button}» in the popup of «{group}»", lambda: shown(button), 5)
+    if target is None:
         raise Failed(f"no button «{button}» on the page «{page}»")
-    buttons[0].do_action(0)
+    target.do_action(0)
     pump(0.5)
 
 
@@ -168,14 +181,14 @@ def walk(app, focused):
     pump(0.5)
 
     # The object: the picker's tree, Down from the organization to its object, Enter.
-    press(app, "Форма 2-ТП (отходы)", "Выбрать объект")
+    press(app, "Форма 2-ТП (отходы)", "Выбрать объект", "Управление объектами")
     wait_for("the object picker", lambda: window_with_text(app, "Выбор объекта"))
     key(DOWN)
     key(RETURN)
     wait_for("the object picker closing", lambda: not window_with_text(app, "Выбор объекта"))
 
     # The waste kind: its code typed into the catalogue's code search, Enter adds it.
-    press(app, "Форма 2-ТП (отходы)", "Добавить отход")
+    press(app, "Форма 2-ТП (отходы)", "Добавить отход", "Управление отходами")
     wait_for("the catalogue", lambda: window_with_text(app, "Каталог отходов"))
     key(SHIFT_TAB)  # from the name search to the code search
     type_text(WASTE_CODE)
@@ -213,7 +226,7 @@ def walk(app, focused):
              lambda: Atspi.Table.get_accessible_at(table, row, column_of(table, GENERATED)).get_name() == "12,500")
 
     # The report, with the keyboard's answers to its boxes.
-    press(app, "Форма 2-ТП (отходы)", "Сформировать отчет в XML")
+    press(app, "Форма 2-ТП (отходы)", "Сформировать отчет в XML", "Экспорт")
     answer(app, "Будет сформирован отчет по объекту", RETURN)
     answer(app, "XML отчет успешно сформирован. Открыть папку с отчетом?", ESCAPE)
 

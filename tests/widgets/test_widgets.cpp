@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -384,13 +385,139 @@ TEST(Ribbon, APageWiderThanTheRibbonScrollsInsteadOfCuttingCaptions) {
     const QPoint lastAt = last->mapTo(&ribbon, QPoint(last->width(), 0));
     EXPECT_LE(lastAt.x(), ribbon.width());
     // The wheel, as it reaches the view from a button under the mouse (Qt passes it up).
-    QWidget *viewport = last->parentWidget()->parentWidget()->parentWidget();
+    QWidget *viewport = last->parentWidget();
+    while (!qobject_cast<QAbstractScrollArea *>(viewport->parentWidget()))
+        viewport = viewport->parentWidget();
     QWheelEvent up(QPointF(5, 5), viewport->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, 120 * 50), Qt::NoButton,
                    Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(viewport, &up);
     EXPECT_FALSE(back->isVisible());
     EXPECT_TRUE(forward->isVisible());
     EXPECT_GE(buttons.first()->mapTo(&ribbon, QPoint(0, 0)).x(), 0);
+}
+
+// A narrow page collapses its groups into drop-down buttons, right to left and the group marked to
+// stay open last, only as many as it must; the popup holds the group's buttons and panels, still one
+// click away. A wider ribbon expands them again, and none scrolls while collapsing is enough.
+TEST(Ribbon, GroupsCollapseIntoDropDownButtonsWhenThePageIsNarrow) {
+    Ribbon ribbon;
+    const int tab = ribbon.addTab(QStringLiteral("Форма"));
+    const QIcon icon = ribbon.style()->standardIcon(QStyle::SP_FileIcon);
+    QList<RibbonGroup *> groups;
+    QList<QToolButton *> buttons;
+    int triggers = 0;
+    bool popupClosedFirst = false;
+    for (const QString &title :
+         {QStringLiteral("Объекты"), QStringLiteral("Отходы"), QStringLiteral("Управление экспортом"),
+          QStringLiteral("Управление объектами")}) {
+        RibbonGroup *group = ribbon.addGroup(tab, title);
+        groups << group;
+        for (const QString &caption : {QStringLiteral("Первая команда"), QStringLiteral("Вторая команда"),
+                                       QStringLiteral("Третья команда")}) {
+            QAction *action = commandAction(group, "b", caption, caption, icon);
+            QObject::connect(action, &QAction::triggered, [&, group] {
+                ++triggers;
+                popupClosedFirst = !group->popup()->isVisible();
+            });
+            buttons << group->addButton(action);
+        }
+    }
+    auto *panel = new QLineEdit;
+    panel->setObjectName(QStringLiteral("panelField"));
+    groups[0]->addWidget(panel);
+    groups[0]->setIcon(icon);
+    groups[3]->setCollapsesLast(true);
+    ribbon.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ribbon));
+
+    auto *forward = ribbon.findChild<QToolButton *>(QStringLiteral("ribbonScrollForward"));
+    ASSERT_NE(forward, nullptr);
+    const int margins = 8; // the page's own, left and right
+    int open = margins, closed = margins;
+    for (const RibbonGroup *g : groups) {
+        open += g->expandedWidth();
+        closed += g->collapsedWidth();
+        EXPECT_LT(g->collapsedWidth(), g->expandedWidth()) << g->title().toStdString();
+    }
+    const int secondSaves = groups[1]->expandedWidth() - groups[1]->collapsedWidth();
+    const int thirdSaves = groups[2]->expandedWidth() - groups[2]->collapsedWidth();
+    ASSERT_GT(secondSaves, thirdSaves); // its caption is shorter
+    const auto collapsed = [&] {
+        QList<bool> c;
+        for (RibbonGroup *g : groups)
+            c << g->isCollapsed();
+        return c;
+    };
+    const struct {
+        int width;
+        QList<bool> collapsed;
+    } cases[] = {
+        {open, {false, false, false, false}},
+        {open - 1, {false, false, true, false}},           // from the right, past the one kept open
+        {open - secondSaves, {false, true, false, false}}, // the third fits again beside the second
+        {open - secondSaves - thirdSaves, {false, true, true, false}},
+        {closed, {true, true, true, true}},         // the kept one last; no scrolling yet
+        {closed - 1, {true, true, true, true}},     // too narrow even so: the page scrolls
+        {open + 300, {false, false, false, false}}, // wide again: all open
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        ribbon.resize(c.width, Ribbon::FixedHeight);
+        QApplication::processEvents();
+        EXPECT_EQ(collapsed(), c.collapsed);
+        EXPECT_EQ(forward->isVisible(), c.width < closed);
+        if (c.width < closed) continue;
+        for (RibbonGroup *g : groups) {
+            QWidget *shown = g->isCollapsed() ? static_cast<QWidget *>(g->dropDownButton()) : g;
+            EXPECT_TRUE(shown->isVisible()) << g->title().toStdString();
+            EXPECT_LE(shown->mapTo(&ribbon, QPoint(shown->width(), 0)).x(), ribbon.width())
+                << g->title().toStdString();
+            EXPECT_FALSE(g->popup()->isVisible());
+        }
+    }
+
+    // The drop-down button speaks for its group; a click pops the group up under it.
+    ribbon.resize(closed, Ribbon::FixedHeight);
+    QApplication::processEvents();
+    RibbonGroup *first = groups[0];
+    QToolButton *dropDown = first->dropDownButton();
+    EXPECT_EQ(accessibleText(dropDown, QAccessible::Name), QStringLiteral("Объекты"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(dropDown)->role(), QAccessible::Button);
+    EXPECT_EQ(painted(dropDown->text()), QStringLiteral("Объекты"));
+    EXPECT_FALSE(dropDown->icon().isNull());
+    EXPECT_FALSE(groups[1]->dropDownButton()->icon().isNull()); // its first button's
+    // Assistive tools find the popup, with the buttons, as the collapsed group's last child.
+    QAccessibleInterface *groupIface = QAccessible::queryAccessibleInterface(first);
+    const int last = groupIface->childCount() - 1;
+    ASSERT_NE(groupIface->child(last), nullptr);
+    EXPECT_EQ(groupIface->child(last)->object(), first->popup());
+    EXPECT_EQ(groupIface->indexOfChild(groupIface->child(last)), last);
+    EXPECT_EQ(groupIface->child(last)->parent()->object(), first);
+    QTest::mouseClick(dropDown, Qt::LeftButton);
+    ASSERT_TRUE(first->popup()->isVisible());
+    for (QWidget *w : {static_cast<QWidget *>(buttons[0]), static_cast<QWidget *>(buttons[2]),
+                       static_cast<QWidget *>(panel)})
+        EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+    EXPECT_GE(buttons[0]->y(), 0);
+    // The panel stays usable: typing into it leaves the popup open.
+    panel->setFocus();
+    QTest::keyClicks(panel, QStringLiteral("12"));
+    EXPECT_EQ(panel->text(), QStringLiteral("12"));
+    EXPECT_TRUE(first->popup()->isVisible());
+    // A command closes the popup before it runs (it may open a dialog).
+    QTest::mouseClick(buttons[1], Qt::LeftButton);
+    EXPECT_EQ(triggers, 1);
+    EXPECT_TRUE(popupClosedFirst);
+    EXPECT_FALSE(first->popup()->isVisible());
+
+    // Expanded again, the buttons are back in the page.
+    ribbon.resize(open, Ribbon::FixedHeight);
+    QApplication::processEvents();
+    EXPECT_FALSE(first->isCollapsed());
+    EXPECT_TRUE(buttons[1]->isVisible());
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(dropDown->isVisible());
+    EXPECT_EQ(buttons[1]->window(), &ribbon);
 }
 
 // A screen reader or voice control presses a button through its accessible action and waits for

@@ -39,8 +39,8 @@ void CommandTable::add(Command command) {
     m_actions.append(action);
 }
 
-void CommandTable::addPanel(const QString &tab, const QString &group, QWidget *panel) {
-    m_items.append({tab, group, -1, panel});
+void CommandTable::addPanel(const QString &tab, const QString &group, QWidget *panel, const QString &icon) {
+    m_items.append({tab, group, -1, panel, icon});
 }
 
 int CommandTable::indexOf(const QString &id) const {

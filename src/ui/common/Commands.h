@@ -39,6 +39,9 @@ struct Command {
     // Whether the command is offered now; asked again whenever the selection changes. Empty:
     // always offered.
     std::function<bool()> enabledWhen{};
+    // Its ribbon group is the last of its page to collapse when the window is narrow: most work
+    // starts from this command.
+    bool groupCollapsesLast = false;
 };
 
 // An icon of the program's own set, drawn from SVG at any size and screen density; built into
@@ -80,6 +83,7 @@ public:
         QString tab, group;
         int command = -1; // index into commands(), or -1 for a panel
         QWidget *panel = nullptr;
+        QString icon{}; // a panel's icon for its group's drop-down button (commandIcon)
     };
 
     explicit CommandTable(const CommandContext &context, QObject *parent = nullptr);
@@ -87,8 +91,9 @@ public:
     const CommandContext &context() const { return m_ctx; }
 
     void add(Command command);
-    // A panel of controls in a ribbon group (the quarter switch, the burial objects).
-    void addPanel(const QString &tab, const QString &group, QWidget *panel);
+    // A panel of controls in a ribbon group (the quarter switch, the burial objects). The icon
+    // (commandIcon) shows on the group's drop-down button when the group holds no command.
+    void addPanel(const QString &tab, const QString &group, QWidget *panel, const QString &icon = {});
     const QList<Command> &commands() const { return m_commands; }
     const QList<Item> &items() const { return m_items; }
     // An unknown id is a slip in the program: it is logged as a warning (which fails a test) and

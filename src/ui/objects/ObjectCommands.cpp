@@ -38,5 +38,6 @@ void registerObjectCommands(CommandTable &table) {
                .hint = QStringLiteral("Выбрать объекты"),
                .icon = QStringLiteral("edit-select"),
                .needs = Needs::Year,
-               .run = [ctx] { manageObjects(ctx); }});
+               .run = [ctx] { manageObjects(ctx); },
+               .groupCollapsesLast = true});
 }

@@ -78,7 +78,7 @@ void registerTableCommands(CommandTable &table, YearGrid &yearGrid, QuarterGrid 
                }});
 
     table.addPanel(kForm, QStringLiteral("Объекты захоронения"),
-                   new BurialPanel(ctx.env, ctx.databases, ctx.selection));
+                   new BurialPanel(ctx.env, ctx.databases, ctx.selection), QStringLiteral("financial-list"));
     // The yearly grid checks the year and the view itself.
     table.add({.id = ids::addWaste,
                .tab = kForm,
