@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -367,6 +368,63 @@ bool databaseHeldElsewhere(const QString &path) {
     Q_UNUSED(path);
     return false;
 #endif
+}
+
+QString validateDatabaseFile(const QString &path) {
+    ISC_STATUS_ARRAY status{};
+    isc_svc_handle service = 0;
+    QByteArray spb;
+    spb += char(isc_spb_version);
+    spb += char(isc_spb_current_version);
+    spb += dpbString(isc_spb_user_name, FirebirdTarget::file(path).user);
+    char manager[] = "service_mgr";
+    if (isc_service_attach(status, 0, manager, &service, static_cast<unsigned short>(spb.size()), spb.data()))
+        return statusText(status);
+    const auto detach = [&service] {
+        ISC_STATUS_ARRAY ignored{};
+        isc_service_detach(ignored, &service);
+    };
+    const QByteArray name = QFile::encodeName(path);
+    QByteArray request(1, char(isc_action_svc_repair));
+    request += char(isc_spb_dbname);
+    request += char(name.size() & 0xFF);
+    request += char((name.size() >> 8) & 0xFF);
+    request += name;
+    const quint32 options = isc_spb_rpr_validate_db | isc_spb_rpr_full;
+    request += char(isc_spb_options);
+    for (int shift = 0; shift < 32; shift += 8)
+        request += char((options >> shift) & 0xFF);
+    if (isc_service_start(status, &service, nullptr, static_cast<unsigned short>(request.size()),
+                          request.data())) {
+        const QString failure = statusText(status);
+        detach();
+        return failure;
+    }
+    // The validation prints nothing for a sound file, and only a summary of counts otherwise. A
+    // copy of a database in use has warnings (row versions of transactions still running when it
+    // was made), which the engine clears by itself: only errors count. A failure that stopped the
+    // validation comes in the status of the last query.
+    static const QRegularExpression warnings(QStringLiteral("^Number of .* warnings\\s*:\\s*\\d+$"));
+    QStringList faults;
+    char items[] = {isc_info_svc_line};
+    QByteArray buffer(16384, Qt::Uninitialized);
+    for (;;) {
+        if (isc_service_query(status, &service, nullptr, 0, nullptr, sizeof items, items,
+                              static_cast<unsigned short>(buffer.size()), buffer.data())) {
+            faults << statusText(status);
+            break;
+        }
+        const char *p = buffer.constData();
+        if (*p != isc_info_svc_line) break;
+        const int length = quint8(p[1]) | (quint8(p[2]) << 8);
+        if (length == 0) break;
+        const QString line = QString::fromUtf8(p + 3, length).trimmed();
+        if (!line.isEmpty() && !warnings.match(line).hasMatch() &&
+            line != QLatin1String("Summary of validation errors"))
+            faults << line;
+    }
+    detach();
+    return faults.join(QLatin1Char('\n'));
 }
 
 void createFirebirdDatabase(const FirebirdTarget &target) {
