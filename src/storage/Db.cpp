@@ -394,37 +394,50 @@ QString validateDatabaseFile(const QString &path) {
     request += char(isc_spb_options);
     for (int shift = 0; shift < 32; shift += 8)
         request += char((options >> shift) & 0xFF);
+    // The validation says nothing about a sound file; otherwise it gives a summary of counts, in
+    // its output or as the failure of starting or querying the service (the embedded engine may run
+    // it within the start), as it gives a failure that stopped it. A copy of a database in use may
+    // have warnings (row versions of transactions still running when it was made, a page the
+    // engine was filling), which the engine sets right by itself: only errors count.
+    // The summary's heading alone, without a count, is a fault too: the engine gave no details.
+    static const QRegularExpression warnings(QStringLiteral("^Number of .* warnings\\s*:\\s*\\d+$"));
+    const QLatin1String heading("Summary of validation errors");
+    QStringList faults;
+    bool warned = false;
+    const auto collect = [&](const QString &text) {
+        for (const QString &piece : text.split(QLatin1Char('\n'))) {
+            const QString line = piece.trimmed();
+            if (warnings.match(line).hasMatch())
+                warned = true;
+            else if (!line.isEmpty())
+                faults << line;
+        }
+    };
+    const auto result = [&] {
+        detach();
+        if (warned && faults == QStringList{heading}) return QString();
+        return faults.join(QLatin1Char('\n'));
+    };
     if (isc_service_start(status, &service, nullptr, static_cast<unsigned short>(request.size()),
                           request.data())) {
-        const QString failure = statusText(status);
-        detach();
-        return failure;
+        collect(statusText(status));
+        return result();
     }
-    // The validation prints nothing for a sound file, and only a summary of counts otherwise. A
-    // copy of a database in use has warnings (row versions of transactions still running when it
-    // was made), which the engine clears by itself: only errors count. A failure that stopped the
-    // validation comes in the status of the last query.
-    static const QRegularExpression warnings(QStringLiteral("^Number of .* warnings\\s*:\\s*\\d+$"));
-    QStringList faults;
     char items[] = {isc_info_svc_line};
     QByteArray buffer(16384, Qt::Uninitialized);
     for (;;) {
         if (isc_service_query(status, &service, nullptr, 0, nullptr, sizeof items, items,
                               static_cast<unsigned short>(buffer.size()), buffer.data())) {
-            faults << statusText(status);
+            collect(statusText(status));
             break;
         }
         const char *p = buffer.constData();
         if (*p != isc_info_svc_line) break;
         const int length = quint8(p[1]) | (quint8(p[2]) << 8);
         if (length == 0) break;
-        const QString line = QString::fromUtf8(p + 3, length).trimmed();
-        if (!line.isEmpty() && !warnings.match(line).hasMatch() &&
-            line != QLatin1String("Summary of validation errors"))
-            faults << line;
+        collect(QString::fromUtf8(p + 3, length));
     }
-    detach();
-    return faults.join(QLatin1Char('\n'));
+    return result();
 }
 
 void createFirebirdDatabase(const FirebirdTarget &target) {

@@ -29,17 +29,16 @@ void writeFile(const QString &path, const QByteArray &bytes) {
     f.write(bytes);
 }
 
-// Writes `count` pages of `fill` two thirds into a database file, among the pages of the rows the
-// fixture added (the last pages are the engine's reserve, still unused), as a failing disk or a
-// bad copy leaves it: the header and the engine's own pages stay sound, so the file still opens
-// and lists its tables.
+// Writes `count` pages of `fill` over the pages the rows the fixture added went to, right after
+// the template database's pages, as a failing disk or a bad copy leaves them: the header and the
+// engine's own pages stay sound, so the file still opens and lists its tables.
 void damageRowPages(const QString &path, int count, char fill) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     const qint64 pageSize = 8192;
-    const qint64 pages = f.size() / pageSize;
-    ASSERT_GT(pages, 3 * count) << path.toStdString();
-    ASSERT_TRUE(f.seek(pages * 2 / 3 * pageSize));
+    const qint64 first = QFileInfo(TestEnv::templatePath(QStringLiteral("2TP_DATA.FDB"))).size() / pageSize;
+    ASSERT_GT(f.size() / pageSize, first + count) << path.toStdString();
+    ASSERT_TRUE(f.seek(first * pageSize));
     for (int i = 0; i < count; ++i) {
         QByteArray page(pageSize, fill);
         if (fill != 0) // not one repeated byte: the engine must not mistake it for a blank page
