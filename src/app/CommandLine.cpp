@@ -3,11 +3,13 @@
 #include "BackupCommandLine.h"
 #include "ImportCommandLine.h"
 
+#include "Backup.h"
 #include "Databases.h"
 #include "Db.h"
 #include "ExitSignals.h"
 #include "IniFile.h"
 #include "PaperFiles.h"
+#include "RegisterLock.h"
 #include "ReportExport.h"
 #include "ReportStore.h"
 #include "RpnTable.h"
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <memory>
 #include <optional>
 
 namespace cli {
@@ -249,6 +252,39 @@ int exportXml(const QStringList &args, const QString &programDir, const std::fun
     return Written;
 }
 
+// The work a command does on the working database; nullopt for one that needs no database.
+std::optional<RegisterLock::Work> workOf(const QString &command) {
+    if (command == QLatin1String("import-xml")) return RegisterLock::Work::Import;
+    if (command == QLatin1String("backup")) return RegisterLock::Work::Backup;
+    if (command == QLatin1String("restore")) return RegisterLock::Work::Restore;
+    if (command == QLatin1String("list") || command.startsWith(QLatin1String("export-")))
+        return RegisterLock::Work::Reading;
+    return std::nullopt;
+}
+
+// Takes the register's lock for a command on the working database file, waiting for another
+// command that holds it; then clears what a killed run left (a backup lock of the database
+// among it), unless the running program holds the database. Null after telling why not. A
+// database on a server needs no lock: the server keeps its own order.
+std::unique_ptr<RegisterLock> lockRegister(RegisterLock::Work work, const QString &programDir,
+                                           QTextStream &err, bool *refused) {
+    *refused = false;
+    const DatabaseServer server =
+        readDatabaseServer(IniFile::load(QDir(programDir).filePath(QStringLiteral("settings.ini"))));
+    if (!server.problem.isEmpty() || server.served()) return nullptr;
+    const QString data = Databases::target(server, programDir, Databases::Database::Data, {}, {}).database;
+    auto lock = std::make_unique<RegisterLock>(data, work);
+    if (!lock->held()) {
+        err << QStringLiteral("Не удалось открыть рабочую базу данных %1.\n")
+                   .arg(QDir::toNativeSeparators(data))
+            << lock->refusal() << '\n';
+        *refused = true;
+        return nullptr;
+    }
+    if (!databaseHeldElsewhere(data)) backup::removeLeftovers(backup::folder(programDir), data);
+    return lock;
+}
+
 } // namespace
 
 namespace {
@@ -276,6 +312,13 @@ int run(const QStringList &args, const QString &programDir, const std::function<
     const QString command = args.value(0);
     const QStringList rest = args.mid(1);
     try {
+        // Held to the command's end: commands started at once run one after another.
+        std::unique_ptr<RegisterLock> lock;
+        if (const std::optional<RegisterLock::Work> work = workOf(command)) {
+            bool refused = false;
+            lock = lockRegister(*work, programDir, err, &refused);
+            if (refused) return Refused;
+        }
         if (command == QLatin1String("list")) return list(rest, programDir, out, err);
         if (command == QLatin1String("export-xml")) return exportXml(rest, programDir, clock, out, err);
         if (command == QLatin1String("export-xlsx"))

@@ -2,13 +2,15 @@
 
 #include "BackupRetention.h"
 #include "Db.h"
-#include "StartupChecks.h"
+#include "DbBuild.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QUuid>
 #include <algorithm>
 #include <cerrno>
@@ -75,6 +77,23 @@ void markUnlocked(const QString &path) {
         throw DbError(QStringLiteral("Не удалось записать копию базы данных: ") + f.errorString());
 }
 
+// The working database's permissions, for the files made from it or put in its place.
+QFileDevice::Permissions permissionsOf(const QString &dataPath) {
+    const QFileDevice::Permissions p = QFileInfo(dataPath).permissions();
+    return p ? p : QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+}
+
+// True when the file's header says it is under the backup lock (or merging its delta).
+bool headerSaysLocked(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray header = f.read(kHeaderBytes);
+    if (!headerLooksRight(header)) return false;
+    quint16 flags = 0;
+    std::memcpy(&flags, header.constData() + 42, 2);
+    return (flags & kBackupStateMask) != 0;
+}
+
 void syncToDisk(QFile &f) {
 #ifdef Q_OS_UNIX
     ::fsync(f.handle());
@@ -84,13 +103,16 @@ void syncToDisk(QFile &f) {
 }
 
 // Copies `from` to `to` (replaced) block by block; false with *error on failure or cancel.
-bool copyFile(const QString &from, const QString &to, const std::atomic<bool> *cancel, QString *error) {
+// The copy gets `permissions` before any byte is in it: a backup or a restored register is readable
+// by no one the working database was not.
+bool copyFile(const QString &from, const QString &to, QFileDevice::Permissions permissions,
+              const std::atomic<bool> *cancel, QString *error) {
     QFile in(from), out(to);
     if (!in.open(QIODevice::ReadOnly)) {
         *error = QDir::toNativeSeparators(from) + QStringLiteral(": ") + in.errorString();
         return false;
     }
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || !out.setPermissions(permissions)) {
         *error = QDir::toNativeSeparators(to) + QStringLiteral(": ") + out.errorString();
         return false;
     }
@@ -117,6 +139,26 @@ bool copyFile(const QString &from, const QString &to, const std::atomic<bool> *c
     }
     syncToDisk(out);
     return true;
+}
+
+// "таблицы X" or "столбца X.Y" for the first table or column of the working schema `db` lacks,
+// empty when it has them all. Tables and columns of its own beyond those do no harm.
+QString firstMissingColumn(QSqlDatabase db) {
+    QSet<QString> present;
+    QSqlQuery q =
+        selectSql(db, QStringLiteral("select rdb$relation_name, rdb$field_name from rdb$relation_fields "
+                                     "where coalesce(rdb$system_flag, 0) = 0"));
+    while (q.next()) {
+        const QString table = q.value(0).toString().trimmed();
+        present << table << table + QLatin1Char('.') + q.value(1).toString().trimmed();
+    }
+    for (const SchemaTable &table : workingSchemaTables()) {
+        if (!present.contains(table.name)) return QStringLiteral("таблицы ") + table.name;
+        for (const QString &column : table.columns)
+            if (!present.contains(table.name + QLatin1Char('.') + column))
+                return QStringLiteral("столбца ") + table.name + QLatin1Char('.') + column;
+    }
+    return {};
 }
 
 const QString kNotWorking =
@@ -182,8 +224,9 @@ void removeLeftovers(const QString &folder, const QString &dataPath) {
          QDir(folder).entryInfoList({QStringLiteral("2TP_DATA_*") + kExtension + kPart}, QDir::Files))
         QFile::remove(info.absoluteFilePath());
     QFile::remove(dataPath + QStringLiteral(".restore") + kPart);
-    if (!QFileInfo(dataPath).isFile()) return;
-    // Ending a backup lock that is not there fails harmlessly.
+    // Under the lock the file alone is no whole database: its changes since are in the delta file.
+    // Ending the lock merges them back. A file held by another program does not attach here.
+    if (!headerSaysLocked(dataPath)) return;
     DirectAttachment db(dataPath);
     if (db.attached()) db.run("ALTER DATABASE END BACKUP");
 }
@@ -194,14 +237,24 @@ void checkWorkingDatabase(const QString &path) {
     QString missing;
     const bool opened = openFirebird(name, path, &error);
     if (opened) {
-        const QStringList required = startup::requiredDataTables() << QStringLiteral("Objects");
-        missing = startup::firstMissingTable(QSqlDatabase::database(name, false), required);
+        try {
+            missing = firstMissingColumn(QSqlDatabase::database(name, false));
+        } catch (const DbError &e) {
+            error = e.message();
+        }
     }
     closeFirebird(name);
-    if (!opened) throw DbError(kNotWorking, QDir::toNativeSeparators(path) + QStringLiteral("\n") + error);
+    if (!opened || !error.isEmpty())
+        throw DbError(kNotWorking, QDir::toNativeSeparators(path) + QStringLiteral("\n") + error);
     if (!missing.isEmpty())
-        throw DbError(kNotWorking,
-                      QDir::toNativeSeparators(path) + QStringLiteral("\nНет таблицы ") + missing);
+        throw DbError(kNotWorking, QDir::toNativeSeparators(path) + QStringLiteral("\nНет ") + missing);
+}
+
+void checkWholeCopy(const QString &path) {
+    if (const QString faults = validateDatabaseFile(path); !faults.isEmpty())
+        throw DbError(kNotWorking, QDir::toNativeSeparators(path) +
+                                       QStringLiteral("\nПроверка страниц базы данных: ") + faults);
+    checkWorkingDatabase(path);
 }
 
 QString make(const QString &dataPath, const QString &folder, const QDateTime &made,
@@ -226,7 +279,7 @@ QString make(const QString &dataPath, const QString &folder, const QDateTime &ma
         if (!db.run("ALTER DATABASE BEGIN BACKUP"))
             throw failed(QStringLiteral("База данных не перешла в режим копирования."), db.error());
         QString error;
-        const bool copied = copyFile(dataPath, part, cancel, &error);
+        const bool copied = copyFile(dataPath, part, permissionsOf(dataPath), cancel, &error);
         // The lock ends whatever happened to the copy: until then every change goes to the delta.
         const bool unlocked = db.run("ALTER DATABASE END BACKUP");
         if (!copied) throw failed(error);
@@ -235,7 +288,7 @@ QString make(const QString &dataPath, const QString &folder, const QDateTime &ma
     }
     try {
         markUnlocked(part);
-        checkWorkingDatabase(part);
+        checkWholeCopy(part);
     } catch (const DbError &e) {
         throw failed(QStringLiteral("Копия не прошла проверку."),
                      e.message() + QStringLiteral("\n") + e.statement());
@@ -248,19 +301,26 @@ QString prepareRestore(const QString &backupPath, const QString &dataPath) {
     const BusyGuard guard;
     const QString part = dataPath + QStringLiteral(".restore") + kPart;
     QString error;
-    if (!copyFile(backupPath, part, nullptr, &error)) {
+    // The restored register is readable by whoever could read the one it replaces, no one else.
+    if (!copyFile(backupPath, part, permissionsOf(dataPath), nullptr, &error)) {
         QFile::remove(part);
         throw DbError(QStringLiteral("Не удалось прочитать резервную копию."), error);
     }
-    QFile f(part);
-    const bool headerOk = f.open(QIODevice::ReadOnly) && headerLooksRight(f.read(kHeaderBytes));
-    f.close();
     try {
-        if (!headerOk) throw DbError(kNotWorking, QDir::toNativeSeparators(backupPath));
-        checkWorkingDatabase(part);
-    } catch (const DbError &) {
+        // A copy of a file under the backup lock (made by hand) holds the content from the lock's
+        // start; without the mark it would look for a delta file it does not have.
+        try {
+            markUnlocked(part);
+        } catch (const DbError &) {
+            throw DbError(kNotWorking, QDir::toNativeSeparators(backupPath));
+        }
+        checkWholeCopy(part);
+    } catch (const DbError &e) {
         QFile::remove(part);
-        throw;
+        // The user knows the file chosen, not the copy of it that was checked.
+        throw DbError(e.message(),
+                      QString(e.statement())
+                          .replace(QDir::toNativeSeparators(part), QDir::toNativeSeparators(backupPath)));
     }
     return part;
 }
@@ -277,7 +337,8 @@ void putInPlace(const QString &prepared, const QString &dataPath, const QString 
         if (!kept) {
             QString error;
             const QString part = keepAs + kPart;
-            kept = copyFile(dataPath, part, nullptr, &error) && QFile::rename(part, keepAs);
+            kept = copyFile(dataPath, part, permissionsOf(dataPath), nullptr, &error) &&
+                   QFile::rename(part, keepAs);
             if (!kept) {
                 QFile::remove(part);
                 throw DbError(

@@ -1,7 +1,9 @@
 #include "Databases.h"
 
+#include "Backup.h"
 #include "Db.h"
 #include "IniFile.h"
+#include "RegisterLock.h"
 #include "StartupChecks.h"
 
 #include <QDir>
@@ -141,6 +143,11 @@ bool Databases::openDatabases(const QString &programDir, OpenFailure *failure) {
     if (!m_server.served()) {
         QString error;
         QString path = target(m_server, programDir, Database::Data, {}, {}).database;
+        // Another program's backup, restore or command finishes first; what a killed run left is
+        // cleared before the database is opened, and no other program's work starts meanwhile.
+        const RegisterLock lock(path, RegisterLock::Work::OpeningDatabases);
+        if (!lock.held()) return fail({lock.refusal(), QDir::toNativeSeparators(path)});
+        backup::removeLeftovers(backup::folder(programDir), path);
         bool opened = openData(path, &error);
         if (opened) {
             startup::installDeliveredFiles(programDir, dataConnection());

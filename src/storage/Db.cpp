@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -367,6 +368,76 @@ bool databaseHeldElsewhere(const QString &path) {
     Q_UNUSED(path);
     return false;
 #endif
+}
+
+QString validateDatabaseFile(const QString &path) {
+    ISC_STATUS_ARRAY status{};
+    isc_svc_handle service = 0;
+    QByteArray spb;
+    spb += char(isc_spb_version);
+    spb += char(isc_spb_current_version);
+    spb += dpbString(isc_spb_user_name, FirebirdTarget::file(path).user);
+    char manager[] = "service_mgr";
+    if (isc_service_attach(status, 0, manager, &service, static_cast<unsigned short>(spb.size()), spb.data()))
+        return statusText(status);
+    const auto detach = [&service] {
+        ISC_STATUS_ARRAY ignored{};
+        isc_service_detach(ignored, &service);
+    };
+    const QByteArray name = QFile::encodeName(path);
+    QByteArray request(1, char(isc_action_svc_repair));
+    request += char(isc_spb_dbname);
+    request += char(name.size() & 0xFF);
+    request += char((name.size() >> 8) & 0xFF);
+    request += name;
+    const quint32 options = isc_spb_rpr_validate_db | isc_spb_rpr_full;
+    request += char(isc_spb_options);
+    for (int shift = 0; shift < 32; shift += 8)
+        request += char((options >> shift) & 0xFF);
+    // The validation says nothing about a sound file; otherwise it gives a summary of counts, in
+    // its output or as the failure of starting or querying the service (the embedded engine may run
+    // it within the start), as it gives a failure that stopped it. A copy of a database in use may
+    // have warnings (row versions of transactions still running when it was made, a page the
+    // engine was filling), which the engine sets right by itself: only errors count.
+    // The summary's heading alone, without a count, is a fault too: the engine gave no details.
+    static const QRegularExpression warnings(QStringLiteral("^Number of .* warnings\\s*:\\s*\\d+$"));
+    const QLatin1String heading("Summary of validation errors");
+    QStringList faults;
+    bool warned = false;
+    const auto collect = [&](const QString &text) {
+        for (const QString &piece : text.split(QLatin1Char('\n'))) {
+            const QString line = piece.trimmed();
+            if (warnings.match(line).hasMatch())
+                warned = true;
+            else if (!line.isEmpty())
+                faults << line;
+        }
+    };
+    const auto result = [&] {
+        detach();
+        if (warned && faults == QStringList{heading}) return QString();
+        return faults.join(QLatin1Char('\n'));
+    };
+    if (isc_service_start(status, &service, nullptr, static_cast<unsigned short>(request.size()),
+                          request.data())) {
+        collect(statusText(status));
+        return result();
+    }
+    char items[] = {isc_info_svc_line};
+    QByteArray buffer(16384, Qt::Uninitialized);
+    for (;;) {
+        if (isc_service_query(status, &service, nullptr, 0, nullptr, sizeof items, items,
+                              static_cast<unsigned short>(buffer.size()), buffer.data())) {
+            collect(statusText(status));
+            break;
+        }
+        const char *p = buffer.constData();
+        if (*p != isc_info_svc_line) break;
+        const int length = quint8(p[1]) | (quint8(p[2]) << 8);
+        if (length == 0) break;
+        collect(QString::fromUtf8(p + 3, length));
+    }
+    return result();
 }
 
 void createFirebirdDatabase(const FirebirdTarget &target) {

@@ -115,6 +115,10 @@ QString kBusyMessage();
 // True when another process holds the database file open: the engine that opens a file locks it
 // for its process.
 bool databaseHeldElsewhere(const QString &path);
+// Runs the engine's full validation of a database file no one has open (every page read and
+// checked, as `gfix -v -full` does) through the embedded engine's service manager. Returns the
+// errors the engine found, empty when the file is sound (warnings are none).
+QString validateDatabaseFile(const QString &path);
 // Creates an empty database (dialect 3, UTF8): a file, or a database on a server. Throws DbError
 // on failure.
 void createFirebirdDatabase(const QString &path);

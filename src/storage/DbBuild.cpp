@@ -2,6 +2,7 @@
 
 #include "ClassifierCodes.h"
 #include "Db.h"
+#include "SqlText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -124,6 +125,67 @@ QString workingSchemaScript() {
 }
 QString referenceSchemaScript() {
     return readResource(QStringLiteral(":/sql/service_schema.sql"));
+}
+
+namespace {
+// A name as the engine stores it: a quoted one as written, any other in capitals. `text` starts
+// with the name; *rest gets what follows it.
+QString engineName(const QString &text, QString *rest) {
+    if (text.startsWith(QLatin1Char('"'))) {
+        const qsizetype end = text.indexOf(QLatin1Char('"'), 1);
+        *rest = text.mid(end + 1);
+        return text.mid(1, end - 1);
+    }
+    qsizetype end = 0;
+    while (end < text.size() &&
+           (text[end].isLetterOrNumber() || text[end] == QLatin1Char('_') || text[end] == QLatin1Char('$')))
+        ++end;
+    *rest = text.mid(end);
+    return text.left(end).toUpper();
+}
+} // namespace
+
+QList<SchemaTable> schemaTables(const QString &script) {
+    static const QRegularExpression createTable(QStringLiteral("^CREATE\\s+TABLE\\s+"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression constraint(
+        QStringLiteral("^(CONSTRAINT|PRIMARY|FOREIGN|UNIQUE|CHECK)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    QList<SchemaTable> tables;
+    for (const QString &statement : splitSqlScript(script)) {
+        const QString text = statement.trimmed();
+        const QRegularExpressionMatch m = createTable.match(text);
+        if (!m.hasMatch()) continue;
+        QString rest;
+        SchemaTable table;
+        table.name = engineName(text.mid(m.capturedEnd()), &rest);
+        const qsizetype open = rest.indexOf(QLatin1Char('('));
+        const qsizetype close = rest.lastIndexOf(QLatin1Char(')'));
+        if (open < 0 || close <= open) continue;
+        // The definitions are separated by the commas outside parentheses (VARCHAR(150) has none).
+        QStringList parts(QString{});
+        int depth = 0;
+        for (const QChar c : QStringView(rest).mid(open + 1, close - open - 1)) {
+            if (c == QLatin1Char('(')) ++depth;
+            if (c == QLatin1Char(')')) --depth;
+            if (c == QLatin1Char(',') && depth == 0)
+                parts.append(QString());
+            else
+                parts.last() += c;
+        }
+        for (const QString &part : parts) {
+            const QString definition = part.trimmed();
+            if (definition.isEmpty() || constraint.match(definition).hasMatch()) continue;
+            QString ignored;
+            table.columns << engineName(definition, &ignored);
+        }
+        tables << table;
+    }
+    return tables;
+}
+
+QList<SchemaTable> workingSchemaTables() {
+    return schemaTables(workingSchemaScript());
 }
 
 void restrictToRole(const FirebirdTarget &target) {

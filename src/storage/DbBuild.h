@@ -9,6 +9,15 @@
 
 QString workingSchemaScript();
 QString referenceSchemaScript();
+// The tables of the working schema script with their columns, named as the engine stores them
+// (unquoted names in capitals): what a working database must have for the program to work on it.
+struct SchemaTable {
+    QString name;
+    QStringList columns;
+};
+QList<SchemaTable> workingSchemaTables();
+// The tables and columns of `script`'s CREATE TABLE statements.
+QList<SchemaTable> schemaTables(const QString &script);
 
 // Creates `path` (which must not exist) with the working schema. Throws DbError.
 void buildWorkingDatabase(const QString &path);

@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "Databases.h"
 #include "Db.h"
+#include "RegisterLock.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -119,6 +120,48 @@ TEST_F(BackupCommands, RestoreAsksAndADamagedFileChangesNothing) {
     EXPECT_EQ(
         selectValue(other.dataConnection(), QStringLiteral("select NAME from ORGANIZATIONS")).toString(),
         QStringLiteral("Потом"));
+}
+
+TEST_F(BackupCommands, AnotherProgramsWorkOnTheRegisterIsWaitedForThenNamed) {
+    ASSERT_EQ(run({QStringLiteral("backup")}), cli::Written) << err.toStdString();
+    const QString made = out.trimmed();
+    setName(QStringLiteral("Потом"));
+    const struct ShortWait {
+        ShortWait() { RegisterLock::setWaitMs(50); }
+        ~ShortWait() { RegisterLock::setWaitMs(-1); }
+    } shortWait;
+    {
+        const RegisterLock import(dataPath(), RegisterLock::Work::Import);
+        ASSERT_TRUE(import.held());
+        EXPECT_EQ(run({QStringLiteral("restore"), made, QStringLiteral("--yes")}), cli::Refused);
+        EXPECT_TRUE(
+            err.contains(QStringLiteral("Другая программа сейчас загружает отчеты в рабочую базу данных.")))
+            << err.toStdString();
+        EXPECT_EQ(name(), QStringLiteral("Потом"));
+        EXPECT_EQ(QDir(folder()).entryList({QStringLiteral("*before-restore*")}), QStringList());
+    }
+    EXPECT_EQ(run({QStringLiteral("restore"), made, QStringLiteral("--yes")}), cli::Written)
+        << err.toStdString();
+    EXPECT_EQ(name(), QStringLiteral("Сначала"));
+}
+
+TEST_F(BackupCommands, ACommandEndsTheBackupLockAKilledBackupLeft) {
+    {
+        Databases raw;
+        ASSERT_TRUE(raw.openData(dataPath(), nullptr));
+        execSql(raw.dataConnection(), QStringLiteral("alter database begin backup"));
+        execSql(raw.dataConnection(), QStringLiteral("update ORGANIZATIONS set NAME = 'В дельте'"));
+    }
+    ASSERT_TRUE(QFile::exists(dataPath() + QStringLiteral(".delta")));
+    ASSERT_EQ(run({QStringLiteral("list")}), cli::Written) << err.toStdString();
+    EXPECT_FALSE(QFile::exists(dataPath() + QStringLiteral(".delta")));
+    const QString copied = t.file(QStringLiteral("copied.FDB"));
+    ASSERT_TRUE(QFile::copy(dataPath(), copied));
+    Databases other;
+    ASSERT_TRUE(other.openData(copied, nullptr));
+    EXPECT_EQ(
+        selectValue(other.dataConnection(), QStringLiteral("select NAME from ORGANIZATIONS")).toString(),
+        QStringLiteral("В дельте"));
 }
 
 // The real executable killed at several moments of a backup and of a restore: the working database

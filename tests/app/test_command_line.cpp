@@ -14,7 +14,8 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <locale.h>
-#include <sys/resource.h>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -253,6 +254,32 @@ TEST_F(CommandLine, ALockedDatabaseIsRefusedWithoutWritingAnything) {
     EXPECT_TRUE(refusal.contains(QStringLiteral("Если программа Valdor 2-ТП (отходы) запущена, закройте ее")))
         << refusal.toStdString();
     EXPECT_TRUE(QDir(yearFolder).isEmpty());
+}
+
+// Exports of one object started at the same moment: each waits for the one before it, none is
+// refused and none replaces another's file.
+TEST_F(CommandLine, ExportsStartedAtOnceAllWriteTheirOwnFile) {
+    const QString program = t.file(QStringLiteral("valdor2tp"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VALDOR_EXECUTABLE), program));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(name));
+    std::vector<std::unique_ptr<QProcess>> exports;
+    for (int i = 0; i < 3; ++i) {
+        exports.push_back(std::make_unique<QProcess>());
+        exports.back()->setProcessEnvironment(environment);
+        exports.back()->start(program, exportArgs() << QStringLiteral("--yes"));
+    }
+    QStringList written;
+    for (const auto &process : exports) {
+        ASSERT_TRUE(process->waitForFinished(120000));
+        EXPECT_EQ(process->exitCode(), cli::Written) << process->readAllStandardError().toStdString();
+        written << QString::fromUtf8(process->readAllStandardOutput()).trimmed();
+    }
+    written.removeDuplicates();
+    EXPECT_EQ(written.size(), 3) << written.join(u' ').toStdString();
+    for (const QString &file : written)
+        EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
 }
 
 namespace {

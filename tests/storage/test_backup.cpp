@@ -2,10 +2,13 @@
 #include "Backup.h"
 #include "Databases.h"
 #include "Db.h"
+#include "DbBuild.h"
+#include "RegisterLock.h"
 #include "support/TestEnv.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -24,6 +27,25 @@ void writeFile(const QString &path, const QByteArray &bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+// Writes `count` pages of `fill` over the pages the rows the fixture added went to, right after
+// the template database's pages, as a failing disk or a bad copy leaves them: the header and the
+// engine's own pages stay sound, so the file still opens and lists its tables.
+void damageRowPages(const QString &path, int count, char fill) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 pageSize = 8192;
+    const qint64 first = QFileInfo(TestEnv::templatePath(QStringLiteral("2TP_DATA.FDB"))).size() / pageSize;
+    ASSERT_GT(f.size() / pageSize, first + count) << path.toStdString();
+    ASSERT_TRUE(f.seek(first * pageSize));
+    for (int i = 0; i < count; ++i) {
+        QByteArray page(pageSize, fill);
+        if (fill != 0) // not one repeated byte: the engine must not mistake it for a blank page
+            for (qint64 b = 0; b < pageSize; b += 7)
+                page[b] = char(b * 31 + i);
+        ASSERT_EQ(f.write(page), pageSize);
+    }
 }
 
 // The organizations' names a database file holds, read through a connection of its own.
@@ -52,6 +74,19 @@ protected:
     void addOrg(const QString &name) {
         execSql(databases.dataConnection(), QStringLiteral("insert into ORGANIZATIONS (NAME) values (?)"),
                 {name});
+    }
+    // Rows enough for data and index pages all through the file.
+    void addRows(int count) {
+        QSqlDatabase db = databases.dataConnection();
+        Transaction tx(db);
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("insert into \"2TP\" (ID_ORG, ID_YEAR, NAME, FKKO) values (1, 1, ?, ?)"));
+        for (int i = 0; i < count; ++i) {
+            q.addBindValue(QStringLiteral("Отход номер %1 с длинным названием").arg(i));
+            q.addBindValue(QString::number(47110101521LL + i));
+            ASSERT_TRUE(q.exec());
+        }
+        tx.commit();
     }
     int backupState() {
         return selectValue(databases.dataConnection(),
@@ -135,14 +170,142 @@ TEST_F(Backups, DamagedOrForeignFileIsRefusedAndTheWorkingDatabaseStaysAsItWas) 
         writeFile(cut, f.read(f.size() / 3));
     }
 
+    // A real backup of a fuller register with pages in its middle overwritten or blanked: it
+    // still opens and lists its tables, only reading every page shows the damage.
+    addRows(3000);
+    const QString sound = backup::make(dataPath(), folder(), kMade.addSecs(1));
+    const QString garbled = t.file(QStringLiteral("garbled.FDB"));
+    const QString blanked = t.file(QStringLiteral("blanked.FDB"));
+    for (const auto &[file, fill] : {std::pair{garbled, 'x'}, std::pair{blanked, '\0'}}) {
+        ASSERT_TRUE(QFile::copy(sound, file));
+        damageRowPages(file, 30, fill);
+    }
+    // A register made elsewhere: every table of the same name, one column short.
+    const QString lookalike = t.file(QStringLiteral("lookalike.FDB"));
+    ASSERT_TRUE(QFile::copy(TestEnv::templatePath(QStringLiteral("2TP_DATA.FDB")), lookalike));
+    ASSERT_TRUE(openFirebird(QStringLiteral("lookalike"), lookalike));
+    execSql(QSqlDatabase::database(QStringLiteral("lookalike"), false),
+            QStringLiteral("alter table YEARS drop OKTMO"));
+    closeFirebird(QStringLiteral("lookalike"));
+
     databases.closeConnections();
     const QByteArray before = digest(dataPath());
-    for (const QString &file : {junk, empty, foreign, cut, t.file(QStringLiteral("missing.FDB"))}) {
+    for (const QString &file :
+         {junk, empty, foreign, cut, garbled, blanked, lookalike, t.file(QStringLiteral("missing.FDB"))}) {
         EXPECT_THROW(backup::prepareRestore(file, dataPath()), DbError) << file.toStdString();
         EXPECT_EQ(digest(dataPath()), before) << file.toStdString();
         EXPECT_FALSE(QFile::exists(dataPath() + QStringLiteral(".restore.part"))) << file.toStdString();
     }
     EXPECT_EQ(orgNames(dataPath()), QStringList{QStringLiteral("Первая")});
+    EXPECT_NO_THROW(backup::prepareRestore(sound, dataPath())); // the check refuses the damage only
+}
+
+TEST_F(Backups, ADamagedRegisterIsNeverCopiedAsABackup) {
+    addRows(3000);
+    databases.closeConnections();
+    damageRowPages(dataPath(), 30, 'x');
+    EXPECT_THROW(backup::make(dataPath(), folder(), kMade), DbError);
+    EXPECT_EQ(folderFiles(), QStringList());
+}
+
+TEST_F(Backups, CopiesKeepTheWorkingDatabasesPermissions) {
+    constexpr QFileDevice::Permissions kMask =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+        QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
+        QFileDevice::ExeOther;
+    const QFileDevice::Permissions ownerAndGroup =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    const auto permissions = [&](const QString &path) { return QFileInfo(path).permissions() & kMask; };
+    ASSERT_TRUE(QFile::setPermissions(dataPath(), ownerAndGroup));
+    const QString made = backup::make(dataPath(), folder(), kMade);
+    EXPECT_EQ(permissions(made), ownerAndGroup);
+
+    // A backup that lay open to all (copied by hand) comes back as private as the register was.
+    ASSERT_TRUE(QFile::setPermissions(made, ownerAndGroup | QFileDevice::ReadOther));
+    const QString prepared = backup::prepareRestore(made, dataPath());
+    EXPECT_EQ(permissions(prepared), ownerAndGroup);
+    databases.closeConnections();
+    const QString keepAs = QDir(folder()).filePath(backup::beforeRestoreName(kMade.addSecs(60)));
+    backup::putInPlace(prepared, dataPath(), keepAs);
+    EXPECT_EQ(permissions(dataPath()), ownerAndGroup);
+    EXPECT_EQ(permissions(keepAs), ownerAndGroup);
+}
+
+// What the engine's own check and the schema check are for: found faults name the place.
+TEST(SchemaTables, TheScriptsTablesAndColumnsAsTheEngineNamesThem) {
+    const QList<SchemaTable> tables = schemaTables(
+        QStringLiteral("CREATE GENERATOR G;\n"
+                       "CREATE TABLE \"2tp\" (\"_ID\" INTEGER NOT NULL PRIMARY KEY, Amount NUMERIC(15, 2),\n"
+                       "  name VARCHAR(10), CONSTRAINT U UNIQUE (name));\n"
+                       "create table Years (Y integer);\n"
+                       "CREATE INDEX I ON Years (Y);"));
+    ASSERT_EQ(tables.size(), 2);
+    EXPECT_EQ(tables[0].name, QStringLiteral("2tp"));
+    EXPECT_EQ(tables[0].columns,
+              (QStringList{QStringLiteral("_ID"), QStringLiteral("AMOUNT"), QStringLiteral("NAME")}));
+    EXPECT_EQ(tables[1].name, QStringLiteral("YEARS"));
+    EXPECT_EQ(tables[1].columns, QStringList{QStringLiteral("Y")});
+}
+
+TEST_F(Backups, OneWorkOnTheRegisterAtATime) {
+    const struct NoWaiting {
+        NoWaiting() { RegisterLock::setWaitMs(0); }
+        ~NoWaiting() { RegisterLock::setWaitMs(-1); }
+    } noWaiting;
+    {
+        const RegisterLock restore(dataPath(), RegisterLock::Work::Restore);
+        ASSERT_TRUE(restore.held());
+        // Two locks of one process conflict as two programs' do.
+        const RegisterLock command(dataPath(), RegisterLock::Work::Reading);
+        EXPECT_FALSE(command.held());
+        EXPECT_TRUE(command.refusal().startsWith(
+            QStringLiteral("Другая программа сейчас восстанавливает рабочую базу данных")))
+            << command.refusal().toStdString();
+
+        // A start meanwhile opens nothing and leaves the restore's unfinished copy alone.
+        writeFile(dataPath() + QStringLiteral(".restore.part"), "half");
+        Databases starting;
+        OpenFailure failure;
+        EXPECT_FALSE(starting.openDatabases(t.dir(), &failure));
+        EXPECT_EQ(failure.summary, command.refusal());
+        EXPECT_TRUE(QFile::exists(dataPath() + QStringLiteral(".restore.part")));
+    }
+    // Once the restore is over, the start clears what it would have left.
+    Databases starting;
+    OpenFailure failure;
+    EXPECT_TRUE(starting.openDatabases(t.dir(), &failure)) << failure.summary.toStdString();
+    EXPECT_FALSE(QFile::exists(dataPath() + QStringLiteral(".restore.part")));
+}
+
+TEST_F(Backups, ATerminalCommandDoesNotWaitForTheRunningProgram) {
+    const RegisterLock window(dataPath(), RegisterLock::Work::WindowBackup);
+    ASSERT_TRUE(window.held());
+    QElapsedTimer waited;
+    waited.start();
+    const RegisterLock command(dataPath(), RegisterLock::Work::Import); // would wait a minute
+    EXPECT_FALSE(command.held());
+    EXPECT_LT(waited.elapsed(), 30000);
+    EXPECT_TRUE(command.refusal().startsWith(QStringLiteral("Программа Valdor 2-ТП (отходы) сейчас создает")))
+        << command.refusal().toStdString();
+}
+
+TEST_F(Backups, AStartEndsTheBackupLockAKilledBackupLeft) {
+    // A backup killed inside the lock: later changes went to the delta file, and the file alone
+    // does not open.
+    execSql(databases.dataConnection(), QStringLiteral("alter database begin backup"));
+    addOrg(QStringLiteral("После копии"));
+    databases.closeConnections();
+    ASSERT_TRUE(QFile::exists(dataPath() + QStringLiteral(".delta")));
+
+    Databases starting;
+    OpenFailure failure;
+    ASSERT_TRUE(starting.openDatabases(t.dir(), &failure)) << failure.summary.toStdString();
+    starting.closeConnections();
+    EXPECT_FALSE(QFile::exists(dataPath() + QStringLiteral(".delta")));
+    // The file alone is the whole register again.
+    const QString copied = t.file(QStringLiteral("copied.FDB"));
+    ASSERT_TRUE(QFile::copy(dataPath(), copied));
+    EXPECT_EQ(orgNames(copied), (QStringList{QStringLiteral("Первая"), QStringLiteral("После копии")}));
 }
 
 TEST_F(Backups, LeftoversOfAKilledRunAreCleared) {

@@ -3,6 +3,7 @@
 #include "Backup.h"
 #include "Databases.h"
 #include "Db.h"
+#include "RegisterLock.h"
 #include "common/Commands.h"
 #include "maintenance/BackupsDialog.h"
 
@@ -47,6 +48,11 @@ BackupOutcome makeBackupWithProgress(const Env &env, const Databases &databases,
     const QDateTime now = env.clock();
     QEventLoop loop;
     QThread *worker = QThread::create([&outcome, data, folder, now] {
+        const RegisterLock lock(data, RegisterLock::Work::WindowBackup);
+        if (!lock.held()) {
+            outcome.error = QStringLiteral("Резервная копия не создана. ") + lock.refusal();
+            return;
+        }
         try {
             outcome.path = backup::make(data, folder, now);
             backup::prune(folder, now.date());

@@ -3,6 +3,7 @@
 #include "Backup.h"
 #include "Databases.h"
 #include "Db.h"
+#include "RegisterLock.h"
 #include "Selection.h"
 #include "maintenance/Backups.h"
 
@@ -116,24 +117,32 @@ bool BackupsDialog::restoreSelected() {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
         QThread::msleep(10);
     }
-    QString prepared;
-    try {
-        prepared = backup::prepareRestore(source, dataFile);
-    } catch (const DbError &e) {
-        m_env.message(this, e.message() + QStringLiteral("\nРабочая база данных не изменена."),
-                      QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok, e.statement());
-        return false;
-    }
-    m_sel.forgetOrg();
-    m_databases.closeConnections();
     bool replaced = true;
-    try {
-        backup::putInPlace(prepared, dataFile, keepAs);
-    } catch (const DbError &e) {
-        replaced = false;
-        QFile::remove(prepared);
-        m_env.message(this, e.message() + QStringLiteral("\nРабочая база данных не изменена."),
-                      QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok, e.statement());
+    {
+        // Held from the check of the copy to the swap: no other program's work comes in between.
+        const RegisterLock lock(dataFile, RegisterLock::Work::WindowRestore);
+        if (!lock.held()) {
+            m_env.message(this, lock.refusal(), QStringLiteral("Ошибка"), QMessageBox::Critical);
+            return false;
+        }
+        QString prepared;
+        try {
+            prepared = backup::prepareRestore(source, dataFile);
+        } catch (const DbError &e) {
+            m_env.message(this, e.message() + QStringLiteral("\nРабочая база данных не изменена."),
+                          QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok, e.statement());
+            return false;
+        }
+        m_sel.forgetOrg();
+        m_databases.closeConnections();
+        try {
+            backup::putInPlace(prepared, dataFile, keepAs);
+        } catch (const DbError &e) {
+            replaced = false;
+            QFile::remove(prepared);
+            m_env.message(this, e.message() + QStringLiteral("\nРабочая база данных не изменена."),
+                          QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok, e.statement());
+        }
     }
     if (replaced)
         m_env.message(

@@ -3,6 +3,7 @@
 #include "Backup.h"
 #include "Databases.h"
 #include "Db.h"
+#include "RegisterLock.h"
 #include "maintenance/Backups.h"
 
 #include <QThread>
@@ -35,6 +36,13 @@ void DailyBackup::start() {
     m_cancel = false;
     m_thread = QThread::create([this, workingFile, folder, now] {
         QString path, error, details;
+        // A terminal command that finds the program running gives the lock back at once.
+        const RegisterLock lock(workingFile, RegisterLock::Work::WindowBackup, &m_cancel);
+        if (!lock.held()) {
+            if (!m_cancel)
+                emit finished({}, QStringLiteral("Резервная копия не создана. ") + lock.refusal(), {});
+            return;
+        }
         try {
             backup::removeLeftovers(folder, workingFile);
             if (!backup::madeOn(folder, now.date())) path = backup::make(workingFile, folder, now, &m_cancel);
