@@ -285,9 +285,6 @@ std::unique_ptr<RegisterLock> lockRegister(RegisterLock::Work work, const QStrin
     return lock;
 }
 
-} // namespace
-
-namespace {
 bool asksForHelp(const QString &command) {
     return command == QLatin1String("help") || command == QLatin1String("--help") ||
            command == QLatin1String("-h");
