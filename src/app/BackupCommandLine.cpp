@@ -107,8 +107,8 @@ int restore(const QStringList &args, const QString &programDir, const std::funct
     if (file.isEmpty()) return refuse(err, QStringLiteral("Не указан файл резервной копии."));
     int status = Written;
     const QString data = workingDatabase(programDir, err, &status);
+    // What a killed run left was cleared when the command took the register's lock.
     if (data.isEmpty()) return status;
-    backup::removeLeftovers(backup::folder(programDir), data);
     QString prepared;
     try {
         prepared = backup::prepareRestore(file, data);
