@@ -370,7 +370,16 @@ bool databaseHeldElsewhere(const QString &path) {
 #endif
 }
 
-QString validateDatabaseFile(const QString &path) {
+namespace {
+const QLatin1String kValidationHeading("Summary of validation errors");
+
+// One run of the engine's validation: the lines that are faults, and whether warnings came.
+struct Validation {
+    QStringList faults;
+    bool warned = false;
+};
+
+Validation validateOnce(const QString &path) {
     ISC_STATUS_ARRAY status{};
     isc_svc_handle service = 0;
     QByteArray spb;
@@ -379,7 +388,7 @@ QString validateDatabaseFile(const QString &path) {
     spb += dpbString(isc_spb_user_name, FirebirdTarget::file(path).user);
     char manager[] = "service_mgr";
     if (isc_service_attach(status, 0, manager, &service, static_cast<unsigned short>(spb.size()), spb.data()))
-        return statusText(status);
+        return {{statusText(status)}, false};
     const auto detach = [&service] {
         ISC_STATUS_ARRAY ignored{};
         isc_service_detach(ignored, &service);
@@ -399,24 +408,20 @@ QString validateDatabaseFile(const QString &path) {
     // it within the start), as it gives a failure that stopped it. A copy of a database in use may
     // have warnings (row versions of transactions still running when it was made, a page the
     // engine was filling), which the engine sets right by itself: only errors count.
-    // The summary's heading alone, without a count, is a fault too: the engine gave no details.
     static const QRegularExpression warnings(QStringLiteral("^Number of .* warnings\\s*:\\s*\\d+$"));
-    const QLatin1String heading("Summary of validation errors");
-    QStringList faults;
-    bool warned = false;
+    Validation found;
     const auto collect = [&](const QString &text) {
         for (const QString &piece : text.split(QLatin1Char('\n'))) {
             const QString line = piece.trimmed();
             if (warnings.match(line).hasMatch())
-                warned = true;
+                found.warned = true;
             else if (!line.isEmpty())
-                faults << line;
+                found.faults << line;
         }
     };
     const auto result = [&] {
         detach();
-        if (warned && faults == QStringList{heading}) return QString();
-        return faults.join(QLatin1Char('\n'));
+        return found;
     };
     if (isc_service_start(status, &service, nullptr, static_cast<unsigned short>(request.size()),
                           request.data())) {
@@ -438,6 +443,20 @@ QString validateDatabaseFile(const QString &path) {
         collect(QString::fromUtf8(p + 3, length));
     }
     return result();
+}
+} // namespace
+
+QString validateDatabaseFile(const QString &path) {
+    // Now and then the engine gives the summary's heading without the counts under it, for a sound
+    // copy of a database in use as for a damaged file. The validation only reads the file, so it is
+    // asked again; a heading that stays alone is a fault, the engine giving no details.
+    for (int attempt = 1;; ++attempt) {
+        const Validation v = validateOnce(path);
+        const bool headingOnly = v.faults == QStringList{kValidationHeading};
+        if (headingOnly && v.warned) return {};
+        if (headingOnly && attempt < 3) continue;
+        return v.faults.join(QLatin1Char('\n'));
+    }
 }
 
 void createFirebirdDatabase(const FirebirdTarget &target) {

@@ -8,7 +8,8 @@ QMessageBox::StandardButton ScriptedBoxes::show(QWidget *, const QString &text, 
                                                 const QString &details) {
     shown << ShownBox{text, caption, icon, buttons, details};
     if (answers.isEmpty()) {
-        ADD_FAILURE() << "unexpected message box: " << text.toStdString();
+        ADD_FAILURE() << "unexpected message box: " << text.toStdString()
+                      << (details.isEmpty() ? std::string() : "\ndetails: " + details.toStdString());
         return QMessageBox::Cancel;
     }
     const QMessageBox::StandardButton answer = answers.takeFirst();
