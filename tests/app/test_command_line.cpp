@@ -558,9 +558,12 @@ TEST_F(CommandLine, EveryLocaleOpensTheRegisterAndWritesNumbersWithAPoint) {
     };
     for (const auto &l : locales) {
         SCOPED_TRACE(l.name);
-        QProcessEnvironment environment;
-        environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
-        environment.insert(QStringLiteral("HOME"), QDir::homePath());
+        // The test's own environment (the sanitizers' options among it) without any locale.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString &name : environment.keys())
+            if (name == QLatin1String("LANG") || name == QLatin1String("LANGUAGE") ||
+                name.startsWith(QLatin1String("LC_")))
+                environment.remove(name);
         for (const QString &variable : l.variables)
             environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
         QProcess process;
