@@ -60,6 +60,15 @@ ReadReport readGolden(const char *name) {
     return readReportDocument(golden(name), QStringLiteral("отчет.xml"));
 }
 
+// The file `file` holding `bytes` is refused, its message starting with `message`.
+void expectRefused(const QByteArray &bytes, const QString &file, const char *message) {
+    const ReadReport read = readReportDocument(bytes, file);
+    EXPECT_FALSE(read.input);
+    EXPECT_TRUE(read.refusal.startsWith(QStringLiteral("Файл «%1» не загружен: ").arg(file) +
+                                        QString::fromUtf8(message)))
+        << read.refusal.toStdString();
+}
+
 } // namespace
 
 TEST(ReportReader, WhatEditorsAndMailDoReadsAsTheSameDocument) {
@@ -184,11 +193,7 @@ TEST(ReportReader, RefusesWhatIsNotThisProgramsReport) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const ReadReport read = readReportDocument(c.bytes, QStringLiteral("/home/u/отчет.xml"));
-        EXPECT_FALSE(read.input);
-        EXPECT_TRUE(read.refusal.startsWith(QStringLiteral("Файл «/home/u/отчет.xml» не загружен: ") +
-                                            QString::fromUtf8(c.message)))
-            << read.refusal.toStdString();
+        expectRefused(c.bytes, QStringLiteral("/home/u/отчет.xml"), c.message);
     }
 }
 
@@ -285,11 +290,7 @@ TEST(ReportReader, RefusesWhatItWouldDropOrTheFormsWouldNotTake) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const ReadReport read = readReportDocument(c.bytes, QStringLiteral("отчет.xml"));
-        EXPECT_FALSE(read.input);
-        EXPECT_TRUE(read.refusal.startsWith(QStringLiteral("Файл «отчет.xml» не загружен: ") +
-                                            QString::fromUtf8(c.message)))
-            << read.refusal.toStdString();
+        expectRefused(c.bytes, QStringLiteral("отчет.xml"), c.message);
     }
 }
 
