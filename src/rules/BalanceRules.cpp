@@ -6,26 +6,11 @@
 namespace balance {
 
 const QStringList &graphColumns() {
-    static const QStringList columns = {QStringLiteral("GARBAGEONSTARTPERIOD"),
-                                        QStringLiteral("GARBAGEFORPERIOD"),
-                                        QStringLiteral("GARBAGEFROMOTHERORGTOTAL"),
-                                        QStringLiteral("GARBAGEFROMOTHERORGIMPORT"),
-                                        QStringLiteral("GARBAGEUSING"),
-                                        QStringLiteral("GARBAGEINACTIVE"),
-                                        QStringLiteral("GARBAGETOOTHERORGTOTAL"),
-                                        QStringLiteral("GARBAGETOOTHERORGTOUSING"),
-                                        QStringLiteral("GARBAGETOOTHERORGTOINACTIVE"),
-                                        QStringLiteral("GARBAGETOOTHERORGTOSTORAGE"),
-                                        QStringLiteral("GARBAGETOOTHERORGTOBURIAL"),
-                                        QStringLiteral("GARBAGEONOWNOBJECTSTOTAL"),
-                                        QStringLiteral("GARBAGEONOWNOBJECTSTOSTORAGE"),
-                                        QStringLiteral("GARBAGEONOWNOBJECTSTOBURIAL"),
-                                        QStringLiteral("GARBAGEONENDPERIOD")};
-    return columns;
+    return wasteform::standard().columns();
 }
 
 bool isComputed(int graph) {
-    return graph == 7 || graph == 12 || graph == 15;
+    return wasteform::standard().isComputed(graph - 1);
 }
 
 namespace {
@@ -45,11 +30,79 @@ double roundTo3(double value) {
     return static_cast<double>(roundScaled(value, 1000.0L, 0.001L));
 }
 
+void recalc(const wasteform::Form &form, Quantities &graphs, wasteform::TableKind kind) {
+    for (const int index : form.computed()) {
+        const wasteform::Graph &g = form.graph(index);
+        // Left to right in extended precision; negating is exact, so a term taken away gives
+        // what a subtraction gives.
+        long double sum = 0.0L;
+        for (const wasteform::Term &t : g.sumOf)
+            sum += t.sign * static_cast<long double>(graphs.value(t.graph - 1));
+        switch (g.rounding(kind)) {
+        case wasteform::Rounding::None:
+            graphs.set(index, static_cast<double>(sum));
+            break;
+        case wasteform::Rounding::ThreePlaces:
+            graphs.set(index, roundTo3(static_cast<double>(sum)));
+            break;
+        case wasteform::Rounding::TenPlaces:
+            graphs.set(index, static_cast<double>(roundScaled(sum, 1e10L, 1e-10L)));
+            break;
+        }
+    }
+}
+
+ClassTotals zeroTotals(const wasteform::Form &form) {
+    ClassTotals totals;
+    for (Quantities &line : totals) {
+        line = Quantities(form.size());
+        for (int i = 0; i < form.size(); ++i)
+            line.set(i, 0.0);
+    }
+    return totals;
+}
+
+ClassTotals classTotals(const wasteform::Form &form, std::span<const WasteRow> rows) {
+    const int n = form.size();
+    // Slot 0 gathers the rows of no class; it enters the overall line only.
+    std::array<QVarLengthArray<double, 16>, 6> byClass;
+    std::array<bool, 6> present{};
+    for (auto &sums : byClass)
+        sums.resize(n, 0.0);
+    for (const WasteRow &row : rows) {
+        const int slot = row.dangerClass >= 1 && row.dangerClass <= 5 ? row.dangerClass : 0;
+        present[slot] = true;
+        for (int i = 0; i < n; ++i)
+            byClass[slot][i] += row.graphs.value(i);
+    }
+    ClassTotals totals = zeroTotals(form);
+    QVarLengthArray<long double, 16> overall(n, 0.0L);
+    for (int slot = 0; slot < 6; ++slot) {
+        if (!present[slot]) continue;
+        for (int i = 0; i < n; ++i) {
+            overall[i] += byClass[slot][i];
+            if (slot >= 1) totals[slot - 1].set(i, byClass[slot][i]);
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        totals[5].set(i, static_cast<double>(overall[i]));
+    return totals;
+}
+
+namespace {
+void recalcFixed(Graphs &g, wasteform::TableKind kind) {
+    const wasteform::Form &form = wasteform::standard();
+    Quantities q(form.size());
+    for (int i = 0; i < kGraphs; ++i)
+        q.set(i, g[i]);
+    recalc(form, q, kind);
+    for (int i = 0; i < kGraphs; ++i)
+        g[i] = q.value(i);
+}
+} // namespace
+
 void recalc(Graphs &g) {
-    auto at = [&g](int graph) -> long double { return g[graph - 1]; };
-    g[6] = roundTo3(static_cast<double>(at(8) + at(9) + at(10) + at(11)));
-    g[11] = roundTo3(static_cast<double>(at(13) + at(14)));
-    g[14] = roundTo3(static_cast<double>(at(1) + at(2) + at(3) - at(5) - at(6) - at(7) - at(14)));
+    recalcFixed(g, wasteform::TableKind::Year);
 }
 
 double roundTo10(double value) {
@@ -57,11 +110,7 @@ double roundTo10(double value) {
 }
 
 void recalcQuarter(Graphs &g) {
-    auto at = [&g](int graph) -> long double { return g[graph - 1]; };
-    g[6] = static_cast<double>(at(8) + at(9) + at(10) + at(11));
-    g[11] = static_cast<double>(at(13) + at(14));
-    g[14] = static_cast<double>(
-        roundScaled(at(1) + at(2) + at(3) - at(5) - at(6) - at(7) - at(14), 1e10L, 1e-10L));
+    recalcFixed(g, wasteform::TableKind::Quarter);
 }
 
 std::optional<double> parseQuantity(const QString &text, const QLocale &locale) {

@@ -2,6 +2,7 @@
 // The arithmetic of a waste balance row: fifteen quantities in tonnes (graphs 1 to 15), three of
 // them computed, all kept to three decimal places. No database and no widgets here.
 #include "TypedNumber.h"
+#include "WasteRow.h"
 
 #include <QLocale>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <QVariant>
 #include <array>
 #include <optional>
+#include <span>
 
 namespace balance {
 
@@ -23,6 +25,19 @@ using Graphs = std::array<double, kGraphs>; // index 0 = graph 1
 // Times 1000, to the nearest integer with ties to the even neighbour, times 0.001, in extended
 // precision: 0.0625 → 0.062, 0.1875 → 0.188.
 double roundTo3(double value);
+
+// The computed graphs of a row from the others, as the form defines them, kept as a table of
+// `kind` keeps them.
+void recalc(const wasteform::Form &form, Quantities &graphs, wasteform::TableKind kind);
+
+// Totals of every graph per hazard class I..V (0..4) and of every row (5); no graph is empty.
+using ClassTotals = std::array<Quantities, 6>;
+// Every graph 0 on every line.
+ClassTotals zeroTotals(const wasteform::Form &form);
+// The totals of `rows` added up as the database's grouped sum adds them: per class (0 or out of
+// range counting as none) in row order, an empty graph read as 0; the overall line is the sum of
+// the class lines in class order, in extended precision.
+ClassTotals classTotals(const wasteform::Form &form, std::span<const WasteRow> rows);
 
 // Graph 7 = 8 + 9 + 10 + 11; graph 12 = 13 + 14; graph 15 = 1 + 2 + 3 − 5 − 6 − 7 − 14, each summed
 // left to right in extended precision and rounded to three places. Graphs 4 and 13 do not enter

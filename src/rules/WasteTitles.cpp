@@ -1,69 +1,28 @@
 #include "WasteTitles.h"
 
+#include "WasteForm.h"
+
 namespace wastetitles {
 
-namespace {
-const char *const kTitles[] = {
-    "Наличие отходов на начало отчетного года|1",
-    "Образование отходов за отчетный год|2",
-    "Поступление отходов из других организаций|всего|3",
-    "Поступление отходов из других организаций|в т.ч. по импорту|4",
-    "Использование отходов|5",
-    "Обезвреживание отходов|6",
-    "Передача отходов другим организациям|всего|7",
-    "Передача отходов другим организациям|из них:|для использования|8",
-    "Передача отходов другим организациям|из них:|для обезвреживания|9",
-    "Передача отходов другим организациям|из них:|для хранения|10",
-    "Передача отходов другим организациям|из них:|для захоронения|11",
-    "Размещение отходов на собственных объектах за отчетный год|всего|12",
-    "Размещение отходов на собственных объектах за отчетный год|из них:|хранение|13",
-    "Размещение отходов на собственных объектах за отчетный год|из них:|захоронение|14",
-    "Наличие на предприятии на конец отчетного года |15",
-};
-// The quarterly grid's own titles where the period is named.
-const char *quarterTitle(int graph) {
-    switch (graph) {
-    case 2:
-        return "Образование отходов за отчетный квартал|2";
-    case 12:
-        return "Размещение отходов на собственных объектах за отчетный квартал|всего|12";
-    case 13:
-        return "Размещение отходов на собственных объектах за отчетный квартал|из них:|хранение|13";
-    case 14:
-        return "Размещение отходов на собственных объектах за отчетный квартал|из них:|захоронение|14";
-    case 15:
-        return "Наличие на предприятии на конец отчетного квартала (СПРАВОЧНО)|15";
-    default:
-        return kTitles[graph - 1];
-    }
-}
-
-} // namespace
-
 QString name() {
-    return QStringLiteral("Наименование видов отходов, сгруппированных по классам опасности для окружающей "
-                          "природной среды | Б");
+    return wasteform::standard().nameTitle();
 }
 
 QString code() {
-    return QStringLiteral("Код отхода по федеральному классификационному каталогу|В");
+    return wasteform::standard().codeTitle();
 }
 
 QString dangerClass() {
-    return QStringLiteral(
-        "Принадлежность к группе опасных свойств отходов из паспорта опасного отхода (№ группы)|Г");
+    return wasteform::standard().classTitle();
 }
 
 QString graph(int graph, bool quarterly) {
-    return QString::fromUtf8(quarterly ? quarterTitle(graph) : kTitles[graph - 1]);
+    return wasteform::standard().graph(graph - 1).titleFor(quarterly ? wasteform::TableKind::Quarter
+                                                                     : wasteform::TableKind::Year);
 }
 
 const QStringList &totalLabels() {
-    static const QStringList labels = {
-        QStringLiteral("Всего по I классу опасности"),   QStringLiteral("Всего по II классу опасности"),
-        QStringLiteral("Всего по III классу опасности"), QStringLiteral("Всего по IV классу опасности"),
-        QStringLiteral("Всего по V классу опасности"),   QStringLiteral("ВСЕГО")};
-    return labels;
+    return wasteform::Form::totalLabels();
 }
 
 } // namespace wastetitles
