@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include "Logging.h"
+
 #include "DataGrid.h"
 #include "Databases.h"
 #include "MemTable.h"
@@ -54,6 +56,7 @@ MainWindow::MainWindow(Env &env, Databases &databases, Selection &selection, QWi
     setObjectName(QStringLiteral("MF"));
     setWindowTitle(kNoOrgCaption);
     m_log.enabled = false;
+    m_log.capture();
     m_databases.log.enabled = false;
     m_databases.attachOwnListRules([this] { return m_sel.orgId(); },
                                    [this] { return m_enableChangeNotZero; });
@@ -297,10 +300,10 @@ void MainWindow::showMenuTab(int tab) {
 }
 
 void MainWindow::doFirstShow() {
-    m_log.write(QStringLiteral(">TMF::doFirstShow"));
+    qCInfo(lcApp, ">MainWindow::doFirstShow");
     if (!m_manager) return;
     if (m_manager->firstShowPending) m_manager->exec();
-    m_log.write(QStringLiteral("<TMF::doFirstShow"));
+    qCInfo(lcApp, "<MainWindow::doFirstShow");
 }
 
 void MainWindow::closeWithoutQuestion() {

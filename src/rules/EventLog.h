@@ -1,6 +1,6 @@
 #pragma once
-// Trace facility: entry (">name") and exit ("<name") markers appended to Log.txt beside the
-// program. Off by default; while off a call does nothing and never touches the file.
+// The event log: Log.txt beside the program, where the program's logging categories (Logging.h)
+// write while it is switched on. Off by default; while off nothing touches the file.
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -9,6 +9,9 @@ class EventLog {
 public:
     using Clock = std::function<QDateTime()>;
     explicit EventLog(QString folder = {}, Clock clock = {});
+    ~EventLog();
+    EventLog(const EventLog &) = delete;
+    EventLog &operator=(const EventLog &) = delete;
 
     bool enabled = false;
 
@@ -16,6 +19,11 @@ public:
     QString filePath() const;
     // Appends "<time> <text> \r\n" in Windows-1251. Failures to open or write drop the entry.
     void write(const QString &text) const;
+
+    // Makes this the log the program's logging categories write to, until it is destroyed or
+    // another one captures them. Their info and debug lines go here only; warnings and worse go on
+    // to the message handler that was there before as well.
+    void capture();
 
 private:
     QString m_folder;

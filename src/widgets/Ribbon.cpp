@@ -1,5 +1,7 @@
 #include "Ribbon.h"
 
+#include "Logging.h"
+
 #include "RibbonGroup.h"
 #include "RibbonLook_p.h"
 #include "RibbonTabBar.h"
@@ -221,7 +223,7 @@ Ribbon::Ribbon(QWidget *parent) : QWidget(parent) {
 
 int Ribbon::addMenuTab(const QString &caption, QMenu *menu) {
     if (m_menuTab >= 0) {
-        qWarning("Ribbon: only one menu tab is supported");
+        qCWarning(lcWidgets, "Ribbon: only one menu tab is supported");
         return -1;
     }
     m_menu = menu;

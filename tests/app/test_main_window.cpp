@@ -418,5 +418,6 @@ TEST_F(MainWindowTest, FirstShowWritesItsTraceWhenTheLogIsOn) {
     mf().doFirstShow();
     QFile log(t.file(QStringLiteral("Log.txt")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(log.readAll(), QByteArray("14:03:27 >TMF::doFirstShow \r\n14:03:27 <TMF::doFirstShow \r\n"));
+    EXPECT_EQ(log.readAll(),
+              QByteArray("14:03:27 >MainWindow::doFirstShow \r\n14:03:27 <MainWindow::doFirstShow \r\n"));
 }

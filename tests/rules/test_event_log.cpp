@@ -1,5 +1,6 @@
 #include "Cp1251.h"
 #include "EventLog.h"
+#include "Logging.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,34 @@ TEST(EventLog, SwitchedOffWritesNothingAndCreatesNoFile) {
     EventLog log(dir.path());
     log.write(QStringLiteral(">TMF::doFirstShow"));
     EXPECT_FALSE(QFile::exists(log.filePath()));
+}
+
+namespace {
+QStringList g_passedOn;
+void remember(QtMsgType, const QMessageLogContext &, const QString &message) {
+    g_passedOn << message;
+}
+} // namespace
+
+// The program's categories write to the captured log while it is on; warnings go on to the handler
+// before as well, so a terminal still sees them; other categories are not the log's business.
+TEST(EventLog, CapturesTheProgramsCategories) {
+    QTemporaryDir dir;
+    const QtMessageHandler before = qInstallMessageHandler(&remember);
+    g_passedOn.clear();
+    {
+        EventLog log(dir.path(), [] { return QDateTime(QDate(2026, 12, 12), QTime(9, 0, 1)); });
+        log.capture();
+        qCInfo(lcTables, "while off");
+        log.enabled = true;
+        qCInfo(lcTables, ">storeRow");
+        qCWarning(lcStorage, "conflict");
+        qInfo("not ours");
+        EXPECT_EQ(readAll(log.filePath()), QByteArray("09:00:01 >storeRow \r\n09:00:01 conflict \r\n"));
+    }
+    qCInfo(lcTables, "after the log went");
+    qInstallMessageHandler(before);
+    EXPECT_EQ(g_passedOn, (QStringList{QStringLiteral("conflict"), QStringLiteral("not ours")}));
 }
 
 TEST(EventLog, AppendsWindows1251LinesEndingInBlankCrLf) {

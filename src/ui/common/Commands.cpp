@@ -1,5 +1,7 @@
 #include "common/Commands.h"
 
+#include "Logging.h"
+
 #include "Selection.h"
 #include "common/ErrorBoundary.h"
 #include "common/PendingEdits.h"
@@ -52,7 +54,7 @@ int CommandTable::indexOf(const QString &id) const {
 const Command *CommandTable::find(const QString &id) const {
     const int i = indexOf(id);
     if (i < 0) {
-        qWarning("CommandTable: no command \"%s\"", qUtf8Printable(id));
+        qCWarning(lcCommands, "CommandTable: no command \"%s\"", qUtf8Printable(id));
         return nullptr;
     }
     return &m_commands[i];
@@ -61,7 +63,7 @@ const Command *CommandTable::find(const QString &id) const {
 QAction *CommandTable::action(const QString &id) const {
     const int i = indexOf(id);
     if (i < 0) {
-        qWarning("CommandTable: no command \"%s\"", qUtf8Printable(id));
+        qCWarning(lcCommands, "CommandTable: no command \"%s\"", qUtf8Printable(id));
         return nullptr;
     }
     return m_actions[i];

@@ -1,5 +1,7 @@
 #include "report/ExportXml.h"
 
+#include "Logging.h"
+
 #include "Databases.h"
 #include "ReportExport.h"
 #include "ReportFileName.h"
@@ -43,7 +45,7 @@ report::ExportSubject currentSubject(const CommandContext &ctx) {
 bool showExportStep(const CommandContext &ctx, const report::ExportStep &step) {
     // The cause of a failure goes behind the box's details and into the event log.
     if (!step.details.isEmpty())
-        ctx.databases.log.write(QStringLiteral("Ошибка при формировании отчета: ") + step.details);
+        qCInfo(lcReport).noquote() << QStringLiteral("Ошибка при формировании отчета: ") + step.details;
     const QMessageBox::StandardButtons buttons = step.buttons == report::StepButtons::OkCancel
                                                      ? QMessageBox::Ok | QMessageBox::Cancel
                                                      : QMessageBox::StandardButtons(QMessageBox::Ok);

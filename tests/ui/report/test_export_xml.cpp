@@ -70,7 +70,7 @@ TEST_F(ExportXml, AFailureWritesNothingAndSaysSo) {
     QFile blocker(t.file(QStringLiteral("Отчеты")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    databases().log.enabled = true;
+    mf().eventLog().enabled = true;
     t.boxes.answers = {QMessageBox::Ok, QMessageBox::Ok};
     press("sRB_exportToXML");
     ASSERT_EQ(t.boxes.shown.size(), 2);
@@ -79,7 +79,7 @@ TEST_F(ExportXml, AFailureWritesNothingAndSaysSo) {
     const QString cause = t.boxes.shown[1].details;
     EXPECT_TRUE(cause.startsWith(QStringLiteral("Не удалось создать папку ") + t.dir()))
         << cause.toStdString();
-    QFile log(databases().log.filePath());
+    QFile log(mf().eventLog().filePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains(t.dir().toUtf8()));
     EXPECT_TRUE(t.shell.opened.isEmpty());
