@@ -158,8 +158,9 @@ bool Databases::openDatabases(const QString &programDir, OpenFailure *failure) {
         if (!lock.held()) return fail({lock.refusal(), QDir::toNativeSeparators(path)});
         backup::removeLeftovers(backup::folder(programDir), path);
         // Before anything is written into it: a newer register stays as it is, an older one is
-        // brought along after a backup. A missing file is reported by the opening below.
-        if (QFileInfo::exists(path)) {
+        // brought along after a backup. A missing file, or one another program holds, is reported
+        // by the opening below.
+        if (QFileInfo::exists(path) && !databaseHeldElsewhere(path)) {
             try {
                 const schema::Outcome outcome =
                     schema::bringAlong(path, backup::folder(programDir), QDateTime::currentDateTime());
