@@ -36,6 +36,13 @@ void createWindows(Env &env, AppWindows &w) {
     w.addYearDialog = std::make_unique<AddYearDialog>(env, *w.DM, selection, w.MF.get());
     w.chooseYearDialog = std::make_unique<ChooseYearDialog>(env, *w.DM, selection, w.MF.get());
     w.deleteYearDialog = std::make_unique<DeleteYearDialog>(env, *w.DM, selection, w.MF.get());
+    // An upgrade of the working database at the opening is told once, in the status bar, when
+    // the main window first shows an organization.
+    QObject::connect(w.organizationsDialog.get(), &OrganizationsDialog::orgChosen, w.MF.get(),
+                     [&databases = *w.DM, &selection] {
+                         if (const QString notice = databases.takeUpgradeNotice(); !notice.isEmpty())
+                             selection.postNotice(notice);
+                     });
     w.MF->installCommands({w.organizationsDialog.get(), w.addYearDialog.get(), w.deleteYearDialog.get(),
                            w.chooseYearDialog.get()});
 }

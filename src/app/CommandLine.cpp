@@ -6,6 +6,7 @@
 #include "Backup.h"
 #include "Databases.h"
 #include "Db.h"
+#include "EventLog.h"
 #include "ExitSignals.h"
 #include "IniFile.h"
 #include "PaperFiles.h"
@@ -13,6 +14,7 @@
 #include "ReportExport.h"
 #include "ReportStore.h"
 #include "RpnTable.h"
+#include "SchemaUpgrade.h"
 #include "StartupChecks.h"
 #include "UserSettings.h"
 
@@ -56,6 +58,17 @@ QString plain(QString text) {
     return text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
 }
 
+// Says on the error stream, and in the event log when settings.ini switches it on, that the
+// working database was upgraded.
+void tellUpgrade(const schema::Outcome &outcome, const QString &programDir, QTextStream &err) {
+    if (!outcome.upgraded()) return;
+    err << outcome.notice() << '\n';
+    EventLog log(programDir);
+    log.enabled = IniFile::load(QDir(programDir).filePath(QStringLiteral("settings.ini")))
+                      .value(QStringLiteral("Diagnostics"), QStringLiteral("EventLog")) == QLatin1String("1");
+    log.write(outcome.notice());
+}
+
 // The working database, open for this command only; closed when the command ends.
 class Database {
 public:
@@ -92,6 +105,20 @@ public:
                 err << QStringLiteral("Если программа Valdor 2-ТП (отходы) запущена, закройте ее: рабочую "
                                       "базу данных может открыть только одна программа.\n");
             return false;
+        }
+        // A file's schema was brought along when the command took the register's lock.
+        if (target.served()) {
+            try {
+                const schema::Outcome outcome = schema::bringAlong(db(), target.displayName());
+                if (!outcome.refusal.isEmpty()) {
+                    err << outcome.refusal << '\n';
+                    return false;
+                }
+                tellUpgrade(outcome, programDir, err);
+            } catch (const DbError &e) {
+                err << e.message() << '\n' << QStringLiteral("Подробности: ") << e.statement() << '\n';
+                return false;
+            }
         }
         const QStringList required = startup::requiredDataTables() << QStringLiteral("Objects");
         if (!startup::firstMissingTable(db(), required).isEmpty()) {
@@ -264,10 +291,12 @@ std::optional<RegisterLock::Work> workOf(const QString &command) {
 
 // Takes the register's lock for a command on the working database file, waiting for another
 // command that holds it; then clears what a killed run left (a backup lock of the database
-// among it), unless the running program holds the database. Null after telling why not. A
-// database on a server needs no lock: the server keeps its own order.
+// among it) and brings the database's schema along (a backup before an upgrade, a newer
+// database refused untouched), unless the running program holds the database. Null after
+// telling why not. A database on a server needs no lock: the server keeps its own order.
 std::unique_ptr<RegisterLock> lockRegister(RegisterLock::Work work, const QString &programDir,
-                                           QTextStream &err, bool *refused) {
+                                           const std::function<QDateTime()> &clock, QTextStream &err,
+                                           bool *refused) {
     *refused = false;
     const DatabaseServer server =
         readDatabaseServer(IniFile::load(QDir(programDir).filePath(QStringLiteral("settings.ini"))));
@@ -281,7 +310,26 @@ std::unique_ptr<RegisterLock> lockRegister(RegisterLock::Work work, const QStrin
         *refused = true;
         return nullptr;
     }
-    if (!databaseHeldElsewhere(data)) backup::removeLeftovers(backup::folder(programDir), data);
+    // A missing file, or one the running program holds, is reported by the command's opening.
+    if (databaseHeldElsewhere(data)) return lock;
+    backup::removeLeftovers(backup::folder(programDir), data);
+    if (!QFileInfo::exists(data)) return lock;
+    try {
+        const schema::Outcome outcome = schema::bringAlong(data, backup::folder(programDir), clock());
+        if (!outcome.refusal.isEmpty()) {
+            err << outcome.refusal << '\n';
+            *refused = true;
+            return nullptr;
+        }
+        tellUpgrade(outcome, programDir, err);
+    } catch (const DbError &e) {
+        err << QStringLiteral("Не удалось открыть рабочую базу данных %1.\n")
+                   .arg(QDir::toNativeSeparators(data))
+            << e.message() << '\n';
+        if (!e.statement().isEmpty()) err << QStringLiteral("Подробности: ") << e.statement() << '\n';
+        *refused = true;
+        return nullptr;
+    }
     return lock;
 }
 
@@ -313,7 +361,7 @@ int run(const QStringList &args, const QString &programDir, const std::function<
         std::unique_ptr<RegisterLock> lock;
         if (const std::optional<RegisterLock::Work> work = workOf(command)) {
             bool refused = false;
-            lock = lockRegister(*work, programDir, err, &refused);
+            lock = lockRegister(*work, programDir, clock, err, &refused);
             if (refused) return Refused;
         }
         if (command == QLatin1String("list")) return list(rest, programDir, out, err);

@@ -3,6 +3,7 @@
 #include "BackupRetention.h"
 #include "Db.h"
 #include "DbBuild.h"
+#include "SchemaUpgrade.h"
 
 #include <QDir>
 #include <QFile>
@@ -141,9 +142,9 @@ bool copyFile(const QString &from, const QString &to, QFileDevice::Permissions p
     return true;
 }
 
-// "таблицы X" or "столбца X.Y" for the first table or column of the working schema `db` lacks,
-// empty when it has them all. Tables and columns of its own beyond those do no harm.
-QString firstMissingColumn(QSqlDatabase db) {
+// "таблицы X" or "столбца X.Y" for the first of `tables` and their columns `db` lacks, empty when
+// it has them all. Tables and columns of its own beyond those do no harm.
+QString firstMissingColumn(QSqlDatabase db, const QList<SchemaTable> &tables) {
     QSet<QString> present;
     QSqlQuery q =
         selectSql(db, QStringLiteral("select rdb$relation_name, rdb$field_name from rdb$relation_fields "
@@ -152,7 +153,7 @@ QString firstMissingColumn(QSqlDatabase db) {
         const QString table = q.value(0).toString().trimmed();
         present << table << table + QLatin1Char('.') + q.value(1).toString().trimmed();
     }
-    for (const SchemaTable &table : workingSchemaTables()) {
+    for (const SchemaTable &table : tables) {
         if (!present.contains(table.name)) return QStringLiteral("таблицы ") + table.name;
         for (const QString &column : table.columns)
             if (!present.contains(table.name + QLatin1Char('.') + column))
@@ -235,15 +236,21 @@ void checkWorkingDatabase(const QString &path) {
     const QString name = QStringLiteral("backup-check-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QString error;
     QString missing;
+    int version = 0;
     const bool opened = openFirebird(name, path, &error);
     if (opened) {
         try {
-            missing = firstMissingColumn(QSqlDatabase::database(name, false));
+            // An older database lacks only what later steps add: the next start upgrades it.
+            const QSqlDatabase db = QSqlDatabase::database(name, false);
+            version = schema::versionOf(db);
+            if (version <= schema::currentVersion())
+                missing = firstMissingColumn(db, schema::tablesOf(version));
         } catch (const DbError &e) {
             error = e.message();
         }
     }
     closeFirebird(name);
+    if (version > schema::currentVersion()) throw DbError(schema::newerMessage(path, version));
     if (!opened || !error.isEmpty())
         throw DbError(kNotWorking, QDir::toNativeSeparators(path) + QStringLiteral("\n") + error);
     if (!missing.isEmpty())
@@ -318,9 +325,10 @@ QString prepareRestore(const QString &backupPath, const QString &dataPath) {
     } catch (const DbError &e) {
         QFile::remove(part);
         // The user knows the file chosen, not the copy of it that was checked.
-        throw DbError(e.message(),
-                      QString(e.statement())
-                          .replace(QDir::toNativeSeparators(part), QDir::toNativeSeparators(backupPath)));
+        const auto chosen = [&](QString text) {
+            return text.replace(QDir::toNativeSeparators(part), QDir::toNativeSeparators(backupPath));
+        };
+        throw DbError(chosen(e.message()), chosen(e.statement()));
     }
     return part;
 }

@@ -55,7 +55,8 @@ QStringList prune(const QString &folder, QDate today);
 void removeLeftovers(const QString &folder, const QString &dataPath);
 
 // Throws DbError unless `path` opens as a working database with every table and column of the
-// working schema (src/storage/sql/data_schema.sql).
+// working schema (src/storage/sql/data_schema.sql) at the version it records (an older one lacks
+// what later upgrade steps add). A database of a newer program throws schema::newerMessage.
 void checkWorkingDatabase(const QString &path);
 // The check a file must pass before it becomes a backup or the working database: every page of it
 // passes the engine's full validation, then checkWorkingDatabase. The file must be open nowhere.

@@ -4,9 +4,12 @@
 #include "Db.h"
 #include "IniFile.h"
 #include "RegisterLock.h"
+#include "SchemaUpgrade.h"
 #include "StartupChecks.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <utility>
 
 namespace {
 MemTable *dataSet(Databases *owner, const char *name, const QString &sql) {
@@ -141,6 +144,12 @@ bool Databases::openDatabases(const QString &programDir, OpenFailure *failure) {
     };
     if (!m_server.problem.isEmpty()) return fail({m_server.problem, {}});
     if (!m_server.served()) {
+        const auto unopened = [&](const QString &path, const QString &cause) {
+            return fail(
+                {QStringLiteral("Не удалось установить соединение с базой данных. Проверьте правильность "
+                                "имени и типа файла."),
+                 startup::openFailureCause(path, cause)});
+        };
         QString error;
         QString path = target(m_server, programDir, Database::Data, {}, {}).database;
         // Another program's backup, restore or command finishes first; what a killed run left is
@@ -148,6 +157,21 @@ bool Databases::openDatabases(const QString &programDir, OpenFailure *failure) {
         const RegisterLock lock(path, RegisterLock::Work::OpeningDatabases);
         if (!lock.held()) return fail({lock.refusal(), QDir::toNativeSeparators(path)});
         backup::removeLeftovers(backup::folder(programDir), path);
+        // Before anything is written into it: a newer register stays as it is, an older one is
+        // brought along after a backup. A missing file, or one another program holds, is reported
+        // by the opening below.
+        if (QFileInfo::exists(path) && !databaseHeldElsewhere(path)) {
+            try {
+                const schema::Outcome outcome =
+                    schema::bringAlong(path, backup::folder(programDir), QDateTime::currentDateTime());
+                if (!outcome.refusal.isEmpty()) return fail({outcome.refusal, {}});
+                noteUpgrade(outcome);
+            } catch (const schema::UnreadableVersion &e) {
+                return unopened(path, e.message());
+            } catch (const DbError &e) {
+                return fail({e.message(), startup::openFailureCause(path, e.statement())});
+            }
+        }
         bool opened = openData(path, &error);
         if (opened) {
             startup::installDeliveredFiles(programDir, dataConnection());
@@ -159,9 +183,7 @@ bool Databases::openDatabases(const QString &programDir, OpenFailure *failure) {
             startup::installDeliveredProgramFiles(programDir, book);
             return true;
         }
-        return fail({QStringLiteral("Не удалось установить соединение с базой данных. Проверьте правильность "
-                                    "имени и типа файла."),
-                     startup::openFailureCause(path, error)});
+        return unopened(path, error);
     }
     for (const auto &[name, which] :
          {std::pair{kDataConnection, Database::Data}, std::pair{kServiceConnection, Database::Service}}) {
@@ -170,9 +192,27 @@ bool Databases::openDatabases(const QString &programDir, OpenFailure *failure) {
         if (!openFirebird(QLatin1String(name), target, &f))
             return fail({f.summary, target.displayName() + QStringLiteral("\n\n") + f.engine});
     }
+    const QString data = target(m_server, programDir, Database::Data, m_user, m_password).displayName();
+    try {
+        const schema::Outcome outcome = schema::bringAlong(dataConnection(), data);
+        if (!outcome.refusal.isEmpty()) return fail({outcome.refusal, {}});
+        noteUpgrade(outcome);
+    } catch (const DbError &e) {
+        return fail({e.message(), e.statement()});
+    }
     files::VersionBook book = versions(programDir);
     startup::installDeliveredProgramFiles(programDir, book);
     return true;
+}
+
+void Databases::noteUpgrade(const schema::Outcome &outcome) {
+    if (!outcome.upgraded()) return;
+    m_upgradeNotice = outcome.notice();
+    log.write(m_upgradeNotice);
+}
+
+QString Databases::takeUpgradeNotice() {
+    return std::exchange(m_upgradeNotice, QString());
 }
 
 files::VersionBook Databases::versions(const QString &programDir) const {

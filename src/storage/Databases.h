@@ -9,8 +9,13 @@
 
 #include <QObject>
 #include <QSqlDatabase>
+#include <QString>
 
 #include <functional>
+
+namespace schema {
+struct Outcome;
+}
 
 class Databases : public QObject {
     Q_OBJECT
@@ -43,7 +48,11 @@ public:
     // left beside it; a served one never replaces databases. Either puts the other files an update
     // left for the next start in place. On failure both stay closed and
     // *failure says what failed (`engine` holds the details: the database and the cause).
+    // Before the working database is worked on, its schema is brought to this program's
+    // (SchemaUpgrade): an older one after a backup, a newer one is refused untouched.
     bool openDatabases(const QString &programDir, OpenFailure *failure);
+    // What the last opening upgraded, for the status bar once; empty when nothing was upgraded.
+    QString takeUpgradeNotice();
     // The record of the versions installed in `programDir`: FILES of the working database, or
     // the program folder's own record when the databases are on a server (FILES is shared then).
     files::VersionBook versions(const QString &programDir) const;
@@ -100,6 +109,9 @@ private:
     MemTable *m_okoguCodes = nullptr;
     MemTable *m_catalogue = nullptr;
     MemTable *m_baseCodes = nullptr;
+    void noteUpgrade(const schema::Outcome &outcome);
+
     DatabaseServer m_server;
     QString m_user, m_password;
+    QString m_upgradeNotice;
 };

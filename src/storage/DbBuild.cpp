@@ -184,6 +184,31 @@ QList<SchemaTable> schemaTables(const QString &script) {
     return tables;
 }
 
+QList<SchemaTable> addedColumns(const QString &script) {
+    static const QRegularExpression alterTable(QStringLiteral("^ALTER\\s+TABLE\\s+"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression add(QStringLiteral("^\\s*ADD\\s+"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    QList<SchemaTable> added;
+    for (const QString &statement : splitSqlScript(script)) {
+        const QString text = statement.trimmed();
+        const QRegularExpressionMatch m = alterTable.match(text);
+        if (!m.hasMatch()) continue;
+        QString rest;
+        SchemaTable table;
+        table.name = engineName(text.mid(m.capturedEnd()), &rest);
+        const QRegularExpressionMatch column = add.match(rest);
+        // "ADD CONSTRAINT …" adds no column.
+        if (!column.hasMatch() ||
+            rest.mid(column.capturedEnd()).startsWith(QLatin1String("CONSTRAINT"), Qt::CaseInsensitive))
+            continue;
+        QString ignored;
+        table.columns << engineName(rest.mid(column.capturedEnd()), &ignored);
+        added << table;
+    }
+    return added;
+}
+
 QList<SchemaTable> workingSchemaTables() {
     return schemaTables(workingSchemaScript());
 }

@@ -18,6 +18,8 @@ struct SchemaTable {
 QList<SchemaTable> workingSchemaTables();
 // The tables and columns of `script`'s CREATE TABLE statements.
 QList<SchemaTable> schemaTables(const QString &script);
+// The columns `script`'s "ALTER TABLE … ADD …" statements add, one entry per statement.
+QList<SchemaTable> addedColumns(const QString &script);
 
 // Creates `path` (which must not exist) with the working schema. Throws DbError.
 void buildWorkingDatabase(const QString &path);

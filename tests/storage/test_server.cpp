@@ -7,11 +7,13 @@
 #include "DbBuild.h"
 #include "IniFile.h"
 #include "MemTable.h"
+#include "SchemaUpgrade.h"
 #include "Selection.h"
 #include "YearStore.h"
 #include "YearTable.h"
 #include "orgs/OrgRequisitesDialog.h"
 #include "support/AppFixture.h"
+#include "support/OldRegister.h"
 #include "support/ServerState.h"
 
 #include <QDir>
@@ -208,6 +210,68 @@ TEST(ServerConnect, ADatabaseMadeBeforeTheRoleStaysOpenUntilTheBuilderPutsItUnde
             .toInt(),
         0);
     closeFirebird(admin);
+}
+
+TEST(ServerConnect, AnOldRegisterIsUpgradedByTheAdministratorAndANewerOneRefused) {
+    REQUIRE_SERVER();
+    // A register of an earlier release, under the role, as the administrator keeps it.
+    const QString old = server().dir.filePath(QStringLiteral("V1_DATA.FDB"));
+    createFirebirdDatabase(server().sysdba(old));
+    const QString admin = QStringLiteral("v1-admin");
+    OpenFailure failure;
+    ASSERT_TRUE(openFirebird(admin, server().sysdba(old), &failure)) << failure.summary.toStdString();
+    runSqlScript(QSqlDatabase::database(admin), oldregister::readScript("data_schema.sql"));
+    runSqlScript(QSqlDatabase::database(admin), oldregister::readScript("rows.sql"));
+    closeFirebird(admin);
+    restrictToRole(server().sysdba(old));
+    ASSERT_TRUE(openFirebird(admin, server().sysdba(old), &failure));
+    for (const char *user : {kUserA, kUserB})
+        execSql(QSqlDatabase::database(admin),
+                QStringLiteral("grant %1 to %2").arg(QLatin1String(kServedRole), QLatin1String(user)));
+    closeFirebird(admin);
+
+    QTemporaryDir program;
+    writeServerSettings(program.path(), server().state.port, old, server().service);
+    const QString shownAs = server().target(old, {}, {}).displayName();
+    const auto open = [&](const char *user, OpenFailure *why) {
+        Databases databases;
+        databases.configure(program.path());
+        databases.setLogin(QLatin1String(user), QLatin1String(kPassword));
+        const bool opened = databases.openDatabases(program.path(), why);
+        EXPECT_TRUE(databases.takeUpgradeNotice().isEmpty())
+            << "a served upgrade is only the administrator's";
+        return opened;
+    };
+    // A user of the role may not change the schema: told who may, nothing changed.
+    EXPECT_FALSE(open(kUserA, &failure));
+    EXPECT_TRUE(
+        failure.summary.startsWith(QStringLiteral("Рабочая база данных на сервере создана предыдущей версией "
+                                                  "программы (версия схемы 1) и не обновлена")))
+        << failure.summary.toStdString();
+    EXPECT_TRUE(failure.engine.startsWith(shownAs)) << failure.engine.toStdString();
+
+    // The administrator's terminal command upgrades it; every user of the role then reads it.
+    qputenv("ISC_USER", "SYSDBA");
+    qputenv("ISC_PASSWORD", server().state.password.toUtf8());
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    const int status = cli::run(
+        {QStringLiteral("list")}, program.path(), [] { return QDateTime::currentDateTime(); }, o, e);
+    qunsetenv("ISC_USER");
+    qunsetenv("ISC_PASSWORD");
+    ASSERT_EQ(status, cli::Written) << err.toStdString();
+    EXPECT_EQ(err, QStringLiteral("Рабочая база данных обновлена с версии схемы 1 до версии %1.\n")
+                       .arg(schema::currentVersion()));
+    EXPECT_TRUE(out.contains(QStringLiteral("ООО \"Водоканал\"")));
+    EXPECT_TRUE(open(kUserB, &failure)) << failure.summary.toStdString() << failure.engine.toStdString();
+
+    ASSERT_TRUE(openFirebird(admin, server().sysdba(old), &failure));
+    execSql(QSqlDatabase::database(admin),
+            QStringLiteral("create or alter view SCHEMA_VERSION (VERSION) as select %1 from RDB$DATABASE")
+                .arg(schema::currentVersion() + 1));
+    closeFirebird(admin);
+    EXPECT_FALSE(open(kUserA, &failure));
+    EXPECT_EQ(failure.summary, schema::newerMessage(shownAs, schema::currentVersion() + 1));
 }
 
 TEST(ServerConnect, TheMonitorTellsWhetherTransactionsHaveTheServedParameters) {

@@ -166,6 +166,11 @@ CREATE TABLE FILES (
   VERSION    VARCHAR(255)
 );
 
+-- The schema's version (src/storage/SchemaUpgrade.h): a view of one row, so that an upgrade step's
+-- DDL and the new version commit in one transaction (the engine lets no statement of a transaction
+-- write rows into a table that transaction created). A database without it is version 1.
+CREATE VIEW SCHEMA_VERSION (VERSION) AS SELECT 2 FROM RDB$DATABASE;
+
 CREATE INDEX IDX_ORGANIZATIONS_NAME ON ORGANIZATIONS (NAME);
 CREATE INDEX IDX_YEARS_ORG ON YEARS (ID_ORG, "YEAR");
 CREATE INDEX IDX_2TP_YEAR_OBJECT ON "2TP" (ID_YEAR, ID_OBJECT);
