@@ -13,34 +13,31 @@ paper::Register read(QSqlDatabase db, int yearId, int objectId, const wasteform:
     in.wholeOrganization = objectId == 0;
     reportdata::readBurialFigures(db, yearId, in.year);
     QList<int> keys;
-    QList<WasteRow> yearRows;
     // The whole organization reads the year's rows once: the summary's totals take every one of
-    // them (an object's row stays in the year's totals even when the object is gone), each object
-    // its own, in the order read.
+    // them (a row stays in the year's totals even when its object is gone), each object its own
+    // in the order read.
     QHash<int, QList<WasteRow>> byObject;
     if (objectId != 0) {
         keys << objectId;
     } else {
         for (const objects::ObjectRow &row : objects::ofYear(db, yearId))
             keys << row.key;
-        yearRows = reportdata::yearWasteRows(db, yearId, form);
-        for (const WasteRow &row : yearRows)
-            byObject[row.objectId] << row;
+        QList<WasteRow> yearRows = reportdata::yearWasteRows(db, yearId, form);
+        in.allObjects = balance::classTotals(form, yearRows);
+        for (WasteRow &row : yearRows)
+            byObject[row.objectId].append(std::move(row));
     }
     for (int key : keys) {
         const std::optional<report::EmissionObject> object = reportdata::emissionObject(db, key);
         if (!object) continue;
         paper::ObjectData part;
         part.object = *object;
-        part.rows = in.wholeOrganization ? byObject.value(key) : reportdata::wasteRows(db, yearId, key, form);
+        part.rows = in.wholeOrganization ? byObject.take(key) : reportdata::wasteRows(db, yearId, key, form);
         // The rows the footers' statement would sum, without a second scan.
         part.totals = balance::classTotals(form, part.rows);
         in.objects << part;
     }
-    if (in.wholeOrganization)
-        in.allObjects = balance::classTotals(form, yearRows);
-    else if (!in.objects.isEmpty())
-        in.allObjects = in.objects.first().totals;
+    if (!in.wholeOrganization && !in.objects.isEmpty()) in.allObjects = in.objects.first().totals;
     return in;
 }
 
