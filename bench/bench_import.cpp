@@ -47,13 +47,14 @@ struct Fixture {
         doc.authority = authorities.rows().first();
         doc.object = {3, QStringLiteral("Цех"), QStringLiteral("г. Москва"), QStringLiteral("45286590000"),
                       QStringLiteral("45382000")};
+        const int graphs = wasteform::standard().size();
         for (int i = 0; i < kRows; ++i) {
-            report::WasteRow row;
+            WasteRow row(graphs);
             row.name = QStringLiteral("Отход & остаток %1").arg(i);
-            row.fkko = QStringLiteral("4%1").arg(i, 10, 10, QLatin1Char('0'));
+            row.code = QStringLiteral("4%1").arg(i, 10, 10, QLatin1Char('0'));
             row.dangerClass = 1 + i % 5;
-            for (int g = 0; g < balance::kGraphs; ++g)
-                row.graphs[g] = (i % 97) * 0.125 + (balance::kGraphs - g);
+            for (int g = 0; g < graphs; ++g)
+                row.graphs.set(g, (i % 97) * 0.125 + (graphs - g));
             doc.rows.append(row);
         }
         doc.exportTime = QDateTime(QDate(2026, 3, 1), QTime(12, 0));
@@ -75,18 +76,18 @@ void PlainInserts(benchmark::State &state) {
     for (auto _ : state) {
         Transaction tx(f.db); // rolled back: the next run starts from the same register
         QSqlQuery q(f.db);
-        const QStringList cols = balance::graphColumns();
+        const wasteform::Form &form = wasteform::standard();
         q.prepare(
             QStringLiteral("insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, %1) "
                            "values (1, 7, 3, ?, ?, ?, %2)")
-                .arg(cols.join(QLatin1Char(',')),
-                     QStringList(balance::kGraphs, QStringLiteral("?")).join(QLatin1Char(','))));
-        for (const report::WasteRow &row : f.doc.rows) {
+                .arg(form.columns().join(QLatin1Char(',')),
+                     QStringList(form.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+        for (const WasteRow &row : f.doc.rows) {
             q.bindValue(0, row.name);
-            q.bindValue(1, row.fkko);
+            q.bindValue(1, row.code);
             q.bindValue(2, row.dangerClass);
-            for (int g = 0; g < balance::kGraphs; ++g)
-                q.bindValue(3 + g, *row.graphs[g]);
+            for (int g = 0; g < form.size(); ++g)
+                q.bindValue(3 + g, row.graphs.value(g));
             if (!q.exec()) state.SkipWithError("an insert failed");
         }
     }

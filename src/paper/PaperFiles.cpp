@@ -5,7 +5,6 @@
 #include "PaperStore.h"
 #include "ReportFileName.h"
 #include "ReportStore.h"
-#include "WasteTitles.h"
 #include "Workbook.h"
 
 #include <QDir>
@@ -98,21 +97,12 @@ bool putInPlace(const QString &from, const QString &to, bool keep) {
 
 } // namespace
 
-paper::Texts paperTexts() {
-    paper::Texts texts;
-    texts.columnTitles << wastetitles::name() << wastetitles::code() << wastetitles::dangerClass();
-    for (int graph = 1; graph <= balance::kGraphs; ++graph)
-        texts.columnTitles << wastetitles::graph(graph, false);
-    texts.totalLabels = wastetitles::totalLabels();
-    return texts;
-}
-
-paper::Form paperForm(const ExportSubject &subject, QSqlDatabase db) {
-    paper::Register in = paperdata::read(db, subject.yearId, subject.objectId);
+paper::Form paperForm(const ExportSubject &subject, QSqlDatabase db, const wasteform::Form &graphs) {
+    paper::Register in = paperdata::read(db, subject.yearId, subject.objectId, graphs);
     in.org = subject.org;
     in.year.year = subject.year;
     in.year.requisites = subject.yearRequisites;
-    return paper::form(in, paperTexts());
+    return paper::form(in, graphs);
 }
 
 ExportResult runPaperExport(PaperKind kind, const ExportSubject &subject, const ExportSetup &setup,
@@ -137,8 +127,9 @@ ExportResult runPaperExport(PaperKind kind, const ExportSubject &subject, const 
         }
         for (const paper::Sheet &sheet : form.sheets)
             for (const paper::Line &line : sheet.lines)
-                for (int g = 0; g < balance::kGraphs; ++g)
-                    if (line.values[g] && !std::isfinite(*line.values[g])) {
+                for (int g = 0; g < line.values.size(); ++g)
+                    if (!std::isfinite(line.values.value(g))) {
+                        // Graphs are numbered in order from 1.
                         answer(nonFiniteQuantityStep(QStringLiteral("«%1» (код ФККО %2), графа %3")
                                                          .arg(line.name, line.code)
                                                          .arg(g + 1)));

@@ -9,11 +9,10 @@ namespace report {
 
 enum class PaperKind { Workbook, Pdf };
 
-// The grid's column titles and footer labels, which the paper repeats.
-paper::Texts paperTexts();
-
-// The form of the subject: one object, or every object with a summary (objectId 0).
-paper::Form paperForm(const ExportSubject &subject, QSqlDatabase db);
+// The form of the subject: one object, or every object with a summary (objectId 0), with the
+// graphs of `graphs`.
+paper::Form paperForm(const ExportSubject &subject, QSqlDatabase db,
+                      const wasteform::Form &graphs = wasteform::standard());
 
 // The checks, the folder, the file and the last question with its folder offer, as runExport does
 // for the XML report; on the whole organization one file holds every object. A file appears whole

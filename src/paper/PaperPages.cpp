@@ -181,8 +181,8 @@ private:
         cell(0, line.name, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
         cell(1, line.code, Qt::AlignCenter);
         cell(2, line.dangerClass, Qt::AlignCenter);
-        for (int g = 0; g < balance::kGraphs && 3 + g < m_columnWidths.size(); ++g)
-            cell(3 + g, line.values[g] ? quantity(*line.values[g]) : QString(),
+        for (int g = 0; g < line.values.size() && 3 + g < m_columnWidths.size(); ++g)
+            cell(3 + g, line.values.isEmpty(g) ? QString() : quantity(line.values.value(g)),
                  Qt::AlignRight | Qt::AlignVCenter);
         m_y += h;
     }

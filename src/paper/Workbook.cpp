@@ -157,10 +157,11 @@ void writeSheet(lxw_worksheet *ws, const Form &form, const Sheet &sheet, const F
         put(row, 0, line.name, total ? f.totalText : f.text);
         put(row, 1, line.code, total ? f.totalText : f.centred);
         put(row, 2, line.dangerClass, total ? f.totalText : f.centred);
-        for (int g = 0; g < balance::kGraphs && 3 + g <= lastColumn; ++g) {
+        for (int g = 0; g < line.values.size() && 3 + g <= lastColumn; ++g) {
             lxw_format *format = total ? f.totalNumber : f.number;
-            if (line.values[g])
-                check(worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(3 + g), *line.values[g], format),
+            if (!line.values.isEmpty(g))
+                check(worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(3 + g), line.values.value(g),
+                                             format),
                       "worksheet_write_number");
             else
                 worksheet_write_blank(ws, lxw_row_t(row), lxw_col_t(3 + g), format);

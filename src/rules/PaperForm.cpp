@@ -49,39 +49,49 @@ QList<Field> preparerOf(const YearRequisites &y) {
             {QStringLiteral("Дата заполнения"), dateText(y.documentDate)}};
 }
 
-Line totalLine(LineKind kind, const QString &label, const balance::Graphs &sums) {
+// Every graph of the form a number; one the totals do not carry is 0.
+Line totalLine(LineKind kind, const QString &label, const Quantities &sums, int graphs) {
     Line line;
     line.kind = kind;
     line.name = label;
-    for (int g = 0; g < balance::kGraphs; ++g)
-        line.values[g] = sums[g];
+    line.values = Quantities(graphs);
+    for (int g = 0; g < graphs; ++g)
+        line.values.set(g, g < sums.size() ? sums.value(g) : 0.0);
     return line;
 }
 
-Line wasteLine(const report::WasteRow &row) {
+Line wasteLine(const WasteRow &row) {
     Line line;
     line.name = row.name;
-    line.code = printedCode(row.fkko);
+    line.code = printedCode(row.code);
     line.dangerClass = QString::number(row.dangerClass);
     line.values = row.graphs;
     return line;
 }
 
 // Class 0 (not determined) first, then I..V each closed by its total, then the grand total.
-QList<Line> linesOf(const QList<report::WasteRow> &rows, const ClassTotals &totals, const Texts &texts) {
+QList<Line> linesOf(const QList<WasteRow> &rows, const balance::ClassTotals &totals, int graphs) {
+    const QStringList &labels = wasteform::Form::totalLabels();
     QList<Line> lines;
     lines.reserve(rows.size() + 6);
     auto rowsOfClass = [&](auto belongs) {
-        for (const report::WasteRow &row : rows)
+        for (const WasteRow &row : rows)
             if (belongs(row.dangerClass)) lines << wasteLine(row);
     };
     rowsOfClass([](int c) { return c < 1 || c > 5; });
     for (int c = 1; c <= 5; ++c) {
         rowsOfClass([c](int rowClass) { return rowClass == c; });
-        lines << totalLine(LineKind::ClassTotal, texts.totalLabels.value(c - 1), totals[c - 1]);
+        lines << totalLine(LineKind::ClassTotal, labels.value(c - 1), totals[c - 1], graphs);
     }
-    lines << totalLine(LineKind::GrandTotal, texts.totalLabels.value(5), totals[5]);
+    lines << totalLine(LineKind::GrandTotal, labels.value(5), totals[5], graphs);
     return lines;
+}
+
+QStringList columnTitles(const wasteform::Form &graphs) {
+    QStringList titles{graphs.nameTitle(), graphs.codeTitle(), graphs.classTitle()};
+    for (const wasteform::Graph &g : graphs.graphs())
+        titles << g.title;
+    return titles;
 }
 
 QStringList signaturesOf() {
@@ -145,10 +155,11 @@ Head headOf(const QStringList &titles) {
     return head;
 }
 
-Form form(const Register &in, const Texts &texts) {
+Form form(const Register &in, const wasteform::Form &graphs) {
+    const QStringList titles = columnTitles(graphs);
     Form out;
-    out.head = headOf(texts.columnTitles);
-    out.columns = int(texts.columnTitles.size());
+    out.head = headOf(titles);
+    out.columns = int(titles.size());
     const QString caption =
         QStringLiteral("Сведения об образовании, обработке, утилизации, обезвреживании, размещении отходов "
                        "производства и потребления за %1 год")
@@ -158,7 +169,7 @@ Form form(const Register &in, const Texts &texts) {
         sheet.name = o.object.name;
         sheet.caption = caption;
         sheet.heading = headingOf(in, o.object.name);
-        sheet.lines = linesOf(o.rows, o.totals, texts);
+        sheet.lines = linesOf(o.rows, o.totals, graphs.size());
         sheet.burial = burialOf(in.year);
         sheet.preparer = preparerOf(in.year.requisites);
         sheet.signatures = signaturesOf();
@@ -169,7 +180,7 @@ Form form(const Register &in, const Texts &texts) {
         summary.name = QStringLiteral("Итого по организации");
         summary.caption = caption;
         summary.heading = headingOf(in, QStringLiteral("все объекты (%1)").arg(in.objects.size()));
-        summary.lines = linesOf({}, in.allObjects, texts);
+        summary.lines = linesOf({}, in.allObjects, graphs.size());
         summary.burial = burialOf(in.year);
         summary.preparer = preparerOf(in.year.requisites);
         summary.signatures = signaturesOf();

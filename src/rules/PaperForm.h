@@ -7,37 +7,25 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <array>
-#include <optional>
 
 namespace paper {
 
 // The printed form's name.
 inline const QString kFormName = QStringLiteral("2-ТП (отходы)");
 
-// Totals of graphs 1..15 per hazard class I..V (0..4) and of every row (5), as the grid's footers.
-using ClassTotals = std::array<balance::Graphs, 6>;
-
-// What the grid shows and the paper repeats: the column titles (levels split by "|"; name, code,
-// class, then graphs 1..15) and the labels of the footer rows (classes I..V, then the grand total).
-struct Texts {
-    QStringList columnTitles;
-    QStringList totalLabels;
-};
-
 // One object's part of the register.
 struct ObjectData {
     report::EmissionObject object;
-    QList<report::WasteRow> rows; // in the order the database returned them
-    ClassTotals totals{};         // summed as the grid's footers sum them
+    QList<WasteRow> rows;        // in the order the database returned them
+    balance::ClassTotals totals; // summed as the grid's footers sum them
 };
 
 // What one form is made of.
 struct Register {
     OrgRequisites org;
-    report::Year year;         // requisites and burial figures
-    QList<ObjectData> objects; // one, or every object of the year
-    ClassTotals allObjects{};  // totals over every object of the year
+    report::Year year;               // requisites and burial figures
+    QList<ObjectData> objects;       // one, or every object of the year
+    balance::ClassTotals allObjects; // totals over every object of the year
     bool wholeOrganization = false;
 };
 
@@ -53,8 +41,9 @@ struct Line {
     QString name;        // the waste's name, or the total's label
     QString code;        // catalogue code as printed; empty on totals
     QString dangerClass; // empty on totals
-    // Graphs 1..15; a quantity the register leaves empty stays empty on a waste line.
-    std::array<std::optional<double>, balance::kGraphs> values{};
+    // The form's graphs; a quantity the register leaves empty stays empty on a waste line, a
+    // total line has every graph.
+    Quantities values;
 };
 
 // One title cell of the table's head, in rows and columns of the head.
@@ -82,7 +71,7 @@ struct Sheet {
 
 struct Form {
     Head head;           // the same on every sheet
-    int columns = 0;     // name, code, class, graphs 1..15
+    int columns = 0;     // name, code, class, then the form's graphs
     QList<Sheet> sheets; // one per object, then the summary on the whole organization
 };
 
@@ -97,7 +86,9 @@ Head headOf(const QStringList &titles);
 
 // The whole form: a sheet per object, waste lines grouped by hazard class (class 0 first, as the
 // grid groups them), each class I..V closed by its total line, and the grand total; on the whole
-// organization also a summary sheet with the totals over all objects.
-Form form(const Register &in, const Texts &texts);
+// organization also a summary sheet with the totals over all objects. The head (name, code,
+// class, then each graph's yearly title), the lines and the total labels come from `graphs`; a
+// total the register leaves out counts 0.
+Form form(const Register &in, const wasteform::Form &graphs = wasteform::standard());
 
 } // namespace paper

@@ -194,21 +194,15 @@ void writeOkved(Writer &w, const QString &okved) {
     w.close();
 }
 
-const std::array<const char *, balance::kGraphs> &quantityElements() {
-    static const std::array<const char *, balance::kGraphs> names = {
-        "TP2_BP_ACCUM_WASTE", "TP2_FORMING", "TP2_ARRIVAL",   "TP2_IMP_ARRIVAL", "TP2_ISPOTX",
-        "TP2_SOTX",           "TP2_TRANSF",  "TP2_TR_ISPOTX", "TP2_TR_SOTX",     "TP2_TR_STOR",
-        "TP2_TR_DISP",        "TP2_RAZM",    "TP2_RAZM_STOR", "TP2_RAZM_DISP",   "TP2_ACCUM_WASTE"};
-    return names;
-}
-
 } // namespace
 
-QString firstNonFiniteQuantity(const QList<WasteRow> &rows) {
+QString firstNonFiniteQuantity(const QList<WasteRow> &rows, const wasteform::Form &form) {
     for (const WasteRow &row : rows)
-        for (int i = 0; i < balance::kGraphs; ++i)
-            if (row.graphs[i] && !std::isfinite(*row.graphs[i]))
-                return QStringLiteral("«%1» (код ФККО %2), графа %3").arg(row.name, row.fkko).arg(i + 1);
+        for (int i = 0; i < form.size(); ++i)
+            if (!std::isfinite(row.graphs.value(i)))
+                return QStringLiteral("«%1» (код ФККО %2), графа %3")
+                    .arg(row.name, row.code)
+                    .arg(form.graph(i).number);
     return {};
 }
 
@@ -274,12 +268,17 @@ QString orgScaleCode(int position) {
     return QString::number(position >= 1 && position <= 4 ? position + 2 : 0);
 }
 
-QByteArray reportDocument(const Input &in) {
+QByteArray reportDocument(const Input &in, const wasteform::Form &form) {
     const OrgRequisites &org = in.org.requisites;
     const YearRequisites &year = in.year.requisites;
     const QString idEo = objectId(org.inn, in.object.id);
     const QString okato = org.okato.left(8) + QStringLiteral("000");
     const QString address = objectAddress(year.index, year.address, year.street);
+
+    // The writer takes element names as C strings; these outlive it.
+    QList<QByteArray> elements;
+    for (const wasteform::Graph &g : form.graphs())
+        elements << g.element.toUtf8();
 
     Writer w(in.rows.size());
     w.open("DATA_PACKET_NI",
@@ -350,10 +349,10 @@ QByteArray reportDocument(const Input &in) {
     for (const WasteRow &row : in.rows) {
         w.open("RPT_2TP_WASTE_FACT");
         w.ifGiven("NONE_FKKO_NAME", row.name);
-        w.ifGiven("WST_CODE", row.fkko);
+        w.ifGiven("WST_CODE", row.code);
         w.always("WSTYPE", QString::number(row.dangerClass));
-        for (int g = 0; g < balance::kGraphs; ++g)
-            w.quantity(quantityElements()[g], row.graphs[g]);
+        for (int g = 0; g < form.size(); ++g)
+            w.quantity(elements[g].constData(), row.graphs.at(g));
         w.close();
     }
     w.close(); // RPT_2TP_WASTE

@@ -5,6 +5,8 @@
 #include "BalanceRules.h"
 #include "Requisites.h"
 #include "RpnTable.h"
+#include "WasteForm.h"
+#include "WasteRow.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -12,7 +14,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <array>
 #include <optional>
 
 namespace report {
@@ -34,29 +35,26 @@ struct EmissionObject {
     QString name, address, okato, oktmo;
 };
 
-struct WasteRow {
-    QString name, fkko;
-    int dangerClass = 0;
-    // Graphs 1..15 (index 0 is graph 1); a column without a value is nullopt and reads as 0.
-    std::array<std::optional<double>, balance::kGraphs> graphs{};
-};
-
 struct Input {
     Organization org;
     Year year;
     RpnRow authority; // the row the export found by the year's authority name; code may be empty
     EmissionObject object;
-    QList<WasteRow> rows; // in the order the database returned them
+    // In the order the database returned them, with as many graphs as the form has; an empty
+    // graph is written as 0.
+    QList<WasteRow> rows;
     QDateTime exportTime; // taken once by the export; the file name uses the same value
 };
 
 // Where the rows hold a quantity that is not a finite number (NaN or infinite, put there by
 // another program): "«name» (код ФККО code), графа N" of the first one, or empty. Such a report
 // would carry "nan" or "inf", which the portal refuses.
-QString firstNonFiniteQuantity(const QList<WasteRow> &rows);
+QString firstNonFiniteQuantity(const QList<WasteRow> &rows,
+                               const wasteform::Form &form = wasteform::standard());
 // The whole file: UTF-8 byte order mark, declaration, one element per line indented by two
-// spaces, CR LF line ends.
-QByteArray reportDocument(const Input &in);
+// spaces, CR LF line ends; a waste row's quantities are the form's graphs in order, each under
+// its element.
+QByteArray reportDocument(const Input &in, const wasteform::Form &form = wasteform::standard());
 
 // A quantity rounded to three places, written with three decimals and "000": 12.5 → "12.500000",
 // nullopt → "0.000000". Independent of the locale.

@@ -16,49 +16,41 @@ namespace report {
 
 namespace {
 
-const std::array<const char *, balance::kGraphs> kQuantityElements = {
-    "TP2_BP_ACCUM_WASTE", "TP2_FORMING", "TP2_ARRIVAL",   "TP2_IMP_ARRIVAL", "TP2_ISPOTX",
-    "TP2_SOTX",           "TP2_TRANSF",  "TP2_TR_ISPOTX", "TP2_TR_SOTX",     "TP2_TR_STOR",
-    "TP2_TR_DISP",        "TP2_RAZM",    "TP2_RAZM_STOR", "TP2_RAZM_DISP",   "TP2_ACCUM_WASTE"};
-
 // The elements that hold elements, each with the children the writer puts into it and whether
 // a child may come more than once. Every other element holds text only. An element anywhere
 // else, or a second one of a kind that comes once, would be dropped unread: the file is refused.
 using Children = QHash<QString, bool>; // name → repeats
-const QHash<QString, Children> &containers() {
-    static const QHash<QString, Children> all = [] {
-        const auto once = [](std::initializer_list<const char *> names) {
-            Children c;
-            for (const char *name : names)
-                c.insert(QLatin1String(name), false);
-            return c;
-        };
-        Children orgInfo =
-            once({"ID_ORG",     "FNAME",      "SNAME",       "FINDIVID",     "INN",          "REG_DATE",
-                  "KPP",        "ADDJ_OKATO", "ADDJ_INDEX",  "ADDR_JUR",     "ADDJ_STREET",  "ADDF_OKATO",
-                  "ADDF_INDEX", "ADDR_FACT",  "ADDF_STREET", "PHONE",        "ORG_SCALE",    "CHIEF",
-                  "SEP_DIV",    "OKPO",       "OKVED",       "EMISS_OBJECT", "RPT_2TP_WASTE"});
-        Children waste = once({"DOC_YEAR",       "RPN_CODE",       "ROSPRIR",
-                               "ID_EO",          "FNAME",          "SNAME",
-                               "ADDR_STR",       "POST_ADDR",      "INN",
-                               "OKPO",           "PHONE",          "OKATO",
-                               "OFFICIAL",       "FIO_OFFICIAL",   "OKVED",
-                               "CREATE_DATE",    "NEXP_DISPFASIL", "NEXP_BADDISPFASIL",
-                               "SEXP_DISPFASIL", "RPT_OKATO"});
-        waste.insert(QStringLiteral("RPT_2TP_WASTE_FACT"), true);
-        Children fact = once({"NONE_FKKO_NAME", "WST_CODE", "WSTYPE"});
-        for (const char *name : kQuantityElements)
-            fact.insert(QLatin1String(name), false);
-        return QHash<QString, Children>{
-            {QStringLiteral("DATA_PACKET_NI"), once({"ORG_INFO"})},
-            {QStringLiteral("ORG_INFO"), orgInfo},
-            {QStringLiteral("OKVED"), Children{{QStringLiteral("OKVED_CODE"), true}}},
-            {QStringLiteral("EMISS_OBJECT"), once({"ID_EO", "NAME_EO", "OKATO", "ADDR_EO"})},
-            {QStringLiteral("RPT_2TP_WASTE"), waste},
-            {QStringLiteral("RPT_2TP_WASTE_FACT"), fact},
-        };
-    }();
-    return all;
+using Containers = QHash<QString, Children>;
+// A waste row's quantities are the form's.
+Containers containers(const wasteform::Form &form) {
+    const auto once = [](std::initializer_list<const char *> names) {
+        Children c;
+        for (const char *name : names)
+            c.insert(QLatin1String(name), false);
+        return c;
+    };
+    Children orgInfo =
+        once({"ID_ORG",     "FNAME",      "SNAME",       "FINDIVID",     "INN",          "REG_DATE",
+              "KPP",        "ADDJ_OKATO", "ADDJ_INDEX",  "ADDR_JUR",     "ADDJ_STREET",  "ADDF_OKATO",
+              "ADDF_INDEX", "ADDR_FACT",  "ADDF_STREET", "PHONE",        "ORG_SCALE",    "CHIEF",
+              "SEP_DIV",    "OKPO",       "OKVED",       "EMISS_OBJECT", "RPT_2TP_WASTE"});
+    Children waste = once(
+        {"DOC_YEAR",       "RPN_CODE",     "ROSPRIR", "ID_EO",       "FNAME",          "SNAME",
+         "ADDR_STR",       "POST_ADDR",    "INN",     "OKPO",        "PHONE",          "OKATO",
+         "OFFICIAL",       "FIO_OFFICIAL", "OKVED",   "CREATE_DATE", "NEXP_DISPFASIL", "NEXP_BADDISPFASIL",
+         "SEXP_DISPFASIL", "RPT_OKATO"});
+    waste.insert(QStringLiteral("RPT_2TP_WASTE_FACT"), true);
+    Children fact = once({"NONE_FKKO_NAME", "WST_CODE", "WSTYPE"});
+    for (const wasteform::Graph &g : form.graphs())
+        fact.insert(g.element, false);
+    return Containers{
+        {QStringLiteral("DATA_PACKET_NI"), once({"ORG_INFO"})},
+        {QStringLiteral("ORG_INFO"), orgInfo},
+        {QStringLiteral("OKVED"), Children{{QStringLiteral("OKVED_CODE"), true}}},
+        {QStringLiteral("EMISS_OBJECT"), once({"ID_EO", "NAME_EO", "OKATO", "ADDR_EO"})},
+        {QStringLiteral("RPT_2TP_WASTE"), waste},
+        {QStringLiteral("RPT_2TP_WASTE_FACT"), fact},
+    };
 }
 
 // Why a file is refused; line 0 when no line helps.
@@ -88,10 +80,10 @@ struct Node {
             if (QAnyStringView::equal(c->name, childName)) return c.get();
         return nullptr;
     }
-    const Node &required(const char *childName) const {
+    const Node &required(QAnyStringView childName) const {
         if (const Node *c = child(childName)) return *c;
         throw Refusal{
-            QStringLiteral("нет обязательного элемента %1 в элементе %2").arg(QLatin1String(childName), name),
+            QStringLiteral("нет обязательного элемента %1 в элементе %2").arg(childName.toString(), name),
             line};
     }
     // The text of a leaf that may be left out; empty when it is.
@@ -101,7 +93,8 @@ struct Node {
     }
 };
 
-std::unique_ptr<Node> parse(const QByteArray &bytes) {
+// The nodes point into `grammar`, which outlives them.
+std::unique_ptr<Node> parse(const QByteArray &bytes, const Containers &grammar) {
     QXmlStreamReader xml(bytes);
     // Only the file itself: no entity of any kind is expanded, whatever the document declares.
     xml.setEntityResolver(nullptr);
@@ -128,8 +121,8 @@ std::unique_ptr<Node> parse(const QByteArray &bytes) {
             node->name = xml.qualifiedName().toString();
             node->line = xml.lineNumber();
             node->attributes = xml.attributes();
-            const auto rule = containers().constFind(node->name);
-            if (rule != containers().cend()) node->allowed = &rule.value();
+            const auto rule = grammar.constFind(node->name);
+            if (rule != grammar.cend()) node->allowed = &rule.value();
             Node *at = node.get();
             if (open.empty()) {
                 if (node->name != QLatin1String("DATA_PACKET_NI"))
@@ -285,18 +278,18 @@ QStringList okvedOf(const Node *okved) {
     return codes;
 }
 
-WasteRow wasteRow(const Node &fact) {
-    WasteRow row;
+WasteRow wasteRow(const Node &fact, const wasteform::Form &form) {
+    WasteRow row(form.size());
     row.name = fact.optional("NONE_FKKO_NAME");
-    row.fkko = fact.optional("WST_CODE");
+    row.code = fact.optional("WST_CODE");
     row.dangerClass =
         int(integer(fact.required("WSTYPE"), 0, 5, QStringLiteral("класс опасности от 0 до 5")));
-    for (int g = 0; g < balance::kGraphs; ++g)
-        row.graphs[g] = quantity(fact.required(kQuantityElements[g]));
+    for (int g = 0; g < form.size(); ++g)
+        row.graphs.set(g, quantity(fact.required(form.graph(g).element)));
     return row;
 }
 
-Input read(const Node &root) {
+Input read(const Node &root, const wasteform::Form &form) {
     Input in;
     const QString yearText = root.attributes.value(QLatin1String("YEAR")).toString();
     if (!root.attributes.hasAttribute(QLatin1String("YEAR")))
@@ -400,16 +393,17 @@ Input read(const Node &root) {
     in.year.burialArea = burialArea(waste.required("SEXP_DISPFASIL"));
     in.object.oktmo = waste.optional("RPT_OKATO");
     for (const auto &c : waste.children)
-        if (c->name == QLatin1String("RPT_2TP_WASTE_FACT")) in.rows.append(wasteRow(*c));
+        if (c->name == QLatin1String("RPT_2TP_WASTE_FACT")) in.rows.append(wasteRow(*c, form));
     return in;
 }
 
 } // namespace
 
-ReadReport readReportDocument(const QByteArray &bytes, const QString &fileName) {
+ReadReport readReportDocument(const QByteArray &bytes, const QString &fileName, const wasteform::Form &form) {
     try {
-        const std::unique_ptr<Node> root = parse(bytes);
-        return {read(*root), {}};
+        const Containers grammar = containers(form);
+        const std::unique_ptr<Node> root = parse(bytes, grammar);
+        return {read(*root, form), {}};
     } catch (const Refusal &r) {
         QString text = QStringLiteral("Файл «%1» не загружен: %2").arg(fileName, r.text);
         if (r.line > 0) text += QStringLiteral(" (строка %1)").arg(r.line);

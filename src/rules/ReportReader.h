@@ -20,8 +20,10 @@ struct ReadReport {
     QString refusal; // why the file was refused, for the user; empty when input is given
 };
 
-// Reads the bytes of `fileName` (named in the refusal only).
-ReadReport readReportDocument(const QByteArray &bytes, const QString &fileName);
+// Reads the bytes of `fileName` (named in the refusal only). A waste row holds exactly the form's
+// quantity elements, each once.
+ReadReport readReportDocument(const QByteArray &bytes, const QString &fileName,
+                              const wasteform::Form &form = wasteform::standard());
 
 // The authority table's row the document's authority stands for: the row with both its code and
 // its full name, else the only row with its code (a body that no longer acts has none), else the

@@ -133,22 +133,20 @@ int findObject(QSqlDatabase db, int yearId, const report::EmissionObject &object
     return -1;
 }
 
-void countRuleBreaks(const QList<report::WasteRow> &rows, Result &result) {
-    for (const report::WasteRow &row : rows) {
-        balance::Graphs written{}, computed{};
-        for (int g = 0; g < balance::kGraphs; ++g)
-            written[g] = row.graphs[g].value_or(0.0);
-        computed = written;
-        balance::recalc(computed);
-        bool off = false;
-        for (const int g : {6, 11, 14})
-            off = off || balance::roundTo3(written[g]) != computed[g];
+void countRuleBreaks(const QList<WasteRow> &rows, const wasteform::Form &form, Result &result) {
+    for (const WasteRow &row : rows) {
+        Quantities computed = row.graphs;
+        balance::recalc(form, computed, wasteform::TableKind::Year);
+        bool off = false, negative = false;
+        for (const int g : form.computed()) {
+            off = off || balance::roundTo3(row.graphs.value(g)) != computed.value(g);
+            negative = negative || balance::computedInvalid(computed.value(g));
+        }
         result.rowsOffRules += off ? 1 : 0;
-        // As the yearly table shows the row once it has recomputed it.
+        // As the yearly table shows the row once it has recomputed it; graphs 3 and 4 are the
+        // received ones of the form this program reports on.
         const bool red = balance::classInvalid(row.dangerClass) ||
-                         balance::importInvalid(computed[2], computed[3]) ||
-                         balance::computedInvalid(computed[6]) || balance::computedInvalid(computed[11]) ||
-                         balance::computedInvalid(computed[14]);
+                         balance::importInvalid(computed.value(2), computed.value(3)) || negative;
         result.rowsShownRed += red ? 1 : 0;
     }
 }
@@ -160,7 +158,7 @@ QVariant textOrNull(const QString &value) {
 } // namespace
 
 Result importReport(QSqlDatabase db, const report::Input &doc, const RpnTable &authorities,
-                    ExistingRows onExisting) {
+                    ExistingRows onExisting, const wasteform::Form &form) {
     Result result;
     result.year = doc.year.year;
     Transaction tx(db);
@@ -258,7 +256,7 @@ Result importReport(QSqlDatabase db, const report::Input &doc, const RpnTable &a
         QStringList columns{QStringLiteral("ID_ORG"),    QStringLiteral("ID_YEAR"),
                             QStringLiteral("ID_OBJECT"), QStringLiteral("NAME"),
                             QStringLiteral("FKKO"),      QStringLiteral("DANGERCLASS")};
-        columns += balance::graphColumns();
+        columns += form.columns();
         QStringList marks;
         for (qsizetype i = 0; i < columns.size(); ++i)
             marks << QStringLiteral("?");
@@ -267,14 +265,14 @@ Result importReport(QSqlDatabase db, const report::Input &doc, const RpnTable &a
         QSqlQuery q(db);
         if (!q.prepare(statement)) throw DbError(q.lastError().text(), statement);
         int number = 0;
-        for (const report::WasteRow &row : doc.rows) {
+        for (const WasteRow &row : doc.rows) {
             ++number;
-            if (row.name.size() > nameLimit || row.fkko.size() > codeLimit)
+            if (row.name.size() > nameLimit || row.code.size() > codeLimit)
                 throw TooLong{
                     QStringLiteral("Строка отхода %1 (код ФККО %2): %3 длиннее %4 символов, его нельзя "
                                    "сохранить.")
                         .arg(number)
-                        .arg(row.fkko.left(codeLimit), row.name.size() > nameLimit
+                        .arg(row.code.left(codeLimit), row.name.size() > nameLimit
                                                            ? QStringLiteral("наименование")
                                                            : QStringLiteral("код ФККО"))
                         .arg(row.name.size() > nameLimit ? nameLimit : codeLimit)};
@@ -282,15 +280,15 @@ Result importReport(QSqlDatabase db, const report::Input &doc, const RpnTable &a
             q.bindValue(1, result.yearId);
             q.bindValue(2, result.objectId);
             q.bindValue(3, textOrNull(row.name));
-            q.bindValue(4, textOrNull(row.fkko));
+            q.bindValue(4, textOrNull(row.code));
             q.bindValue(5, row.dangerClass);
-            for (int g = 0; g < balance::kGraphs; ++g)
-                q.bindValue(6 + g, row.graphs[g] ? QVariant(*row.graphs[g])
-                                                 : QVariant(QMetaType(QMetaType::Double)));
+            for (int g = 0; g < form.size(); ++g)
+                q.bindValue(6 + g, row.graphs.isEmpty(g) ? QVariant(QMetaType(QMetaType::Double))
+                                                         : QVariant(row.graphs.value(g)));
             if (!q.exec()) throw DbError(q.lastError().text(), statement);
         }
         result.rowsWritten = int(doc.rows.size());
-        countRuleBreaks(doc.rows, result);
+        countRuleBreaks(doc.rows, form, result);
         tx.commit();
         result.outcome = result.rowsBefore > 0 ? Outcome::Replaced : Outcome::Imported;
         return result;

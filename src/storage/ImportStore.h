@@ -34,7 +34,7 @@ struct Result {
     QStringList differingOrgFields;
     // The file's authority is not in the authority table: the new year has none.
     QString unknownAuthority;
-    // Rows whose graphs 7, 12 or 15 do not follow from the others by the program's rules; they
+    // Rows whose computed graphs (7, 12 and 15) do not follow from the others by the program's rules; they
     // are stored as written and recomputed when the yearly table is opened.
     int rowsOffRules = 0;
     // Rows with a value the yearly table shows red (no hazard class, graph 4 above graph 3, a
@@ -46,8 +46,8 @@ struct Result {
 // Imports one document. The organization is found by INN and KPP (by INN alone for a 12-digit
 // INN), or created from the file; the year by its number under it, or created with the file's
 // requisites and authority; the object by name and address under the year, or created. The rows
-// are stored exactly as written.
+// are stored exactly as written, the graphs of `form` into its columns.
 Result importReport(QSqlDatabase db, const report::Input &doc, const RpnTable &authorities,
-                    ExistingRows onExisting);
+                    ExistingRows onExisting, const wasteform::Form &form = wasteform::standard());
 
 } // namespace importing

@@ -10,6 +10,8 @@ namespace paperdata {
 // The register of one object, or of every object of the year when objectId is 0. The organization's
 // and year's requisites are the caller's (the panels' or the stored ones); they are not read here.
 // An object that no longer exists is left out.
-paper::Register read(QSqlDatabase db, int yearId, int objectId);
+// The graphs are those of `form`.
+paper::Register read(QSqlDatabase db, int yearId, int objectId,
+                     const wasteform::Form &form = wasteform::standard());
 
 } // namespace paperdata

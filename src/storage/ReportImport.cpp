@@ -43,7 +43,7 @@ QString shownName(const QString &path) {
 } // namespace
 
 ImportedFile importFile(QSqlDatabase db, const QString &path, const RpnTable &authorities,
-                        const ReplaceQuestion &replace) {
+                        const ReplaceQuestion &replace, const wasteform::Form &form) {
     ImportedFile file;
     file.path = path;
     QFile in(path);
@@ -52,7 +52,7 @@ ImportedFile importFile(QSqlDatabase db, const QString &path, const RpnTable &au
             QStringLiteral("Не удалось прочитать файл «%1»: %2.").arg(shownName(path), in.errorString());
         return file;
     }
-    const ReadReport read = readReportDocument(in.readAll(), shownName(path));
+    const ReadReport read = readReportDocument(in.readAll(), shownName(path), form);
     if (!read.input) {
         file.reason = read.refusal;
         return file;
@@ -61,7 +61,7 @@ ImportedFile importFile(QSqlDatabase db, const QString &path, const RpnTable &au
     // rolled back whole; the other files still get their turn.
     const auto store = [&](importing::ExistingRows onExisting) {
         try {
-            file.stored = importing::importReport(db, *read.input, authorities, onExisting);
+            file.stored = importing::importReport(db, *read.input, authorities, onExisting, form);
             return true;
         } catch (const std::exception &e) {
             file.kind = ImportedFile::Kind::Stopped;

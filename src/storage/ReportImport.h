@@ -30,9 +30,10 @@ struct ImportedFile {
 // Asks whether the object's rows are replaced by the file's; true for replace.
 using ReplaceQuestion = std::function<bool(const QString &question)>;
 
-// Reads and imports one file in one transaction; asks only when the object already has rows.
+// Reads and imports one file in one transaction; asks only when the object already has rows. The
+// waste rows carry the graphs of `form`.
 ImportedFile importFile(QSqlDatabase db, const QString &path, const RpnTable &authorities,
-                        const ReplaceQuestion &replace);
+                        const ReplaceQuestion &replace, const wasteform::Form &form = wasteform::standard());
 
 // The outcome of several files for a summary box: counts and one line per file.
 QString importSummary(const QList<ImportedFile> &files);

@@ -122,7 +122,8 @@ QList<ListedObject> listing(QSqlDatabase db) {
 }
 
 QList<report::CheckRow> checkRows(QSqlDatabase db, int yearId, int objectId) {
-    const QStringList &g = balance::graphColumns();
+    // Graphs 3, 4 and 15 of the form this program reports on.
+    const QStringList &g = wasteform::standard().columns();
     // The database leaves out the rows that cannot change a check: rounding never puts a smaller
     // value above a larger one, so a row whose graph 3 is not below graph 4 and whose graph 15 is not
     // below 0 passes after rounding too. The rules decide on the rest exactly.
@@ -161,24 +162,39 @@ void readBurialFigures(QSqlDatabase db, int yearId, report::Year &year) {
     year.burialArea = q.value(2).toDouble();
 }
 
-QList<report::WasteRow> wasteRows(QSqlDatabase db, int yearId, int objectId) {
-    // Only the columns the report prints; the graphs follow the name, the code and the class.
+namespace {
+// The rows of `condition`: keys, waste, then the form's graphs in its order.
+QList<WasteRow> readWasteRows(QSqlDatabase db, const QString &condition, const QVariantList &values,
+                              const wasteform::Form &form) {
     QSqlQuery q = selectSql(db,
-                            QStringLiteral("select NAME, FKKO, DANGERCLASS, %1 from \"2TP\" "
-                                           "where ID_Year=? and ID_OBJECT = ?")
-                                .arg(balance::graphColumns().join(u',')),
-                            {yearId, objectId});
-    constexpr int kFirstGraph = 3;
-    QList<report::WasteRow> rows;
+                            QStringLiteral("select \"_ID_2TP\", ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, "
+                                           "DANGERCLASS, %1 from \"2TP\" where %2")
+                                .arg(form.columns().join(u','), condition),
+                            values);
+    constexpr int kFirstGraph = 7;
+    QList<WasteRow> rows;
     while (q.next()) {
-        report::WasteRow &row = rows.emplace_back();
-        row.name = text(q.value(0));
-        row.fkko = text(q.value(1));
-        row.dangerClass = q.value(2).toInt();
-        for (int g = 0; g < balance::kGraphs; ++g)
-            row.graphs[g] = quantity(q.value(kFirstGraph + g));
+        WasteRow &row = rows.emplace_back(form.size());
+        row.id = q.value(0).toInt();
+        row.orgId = q.value(1).toInt();
+        row.yearId = q.value(2).toInt();
+        row.objectId = q.value(3).toInt();
+        row.name = text(q.value(4));
+        row.code = text(q.value(5));
+        row.dangerClass = q.value(6).toInt();
+        for (int g = 0; g < form.size(); ++g)
+            row.graphs.set(g, quantity(q.value(kFirstGraph + g)));
     }
     return rows;
+}
+} // namespace
+
+QList<WasteRow> wasteRows(QSqlDatabase db, int yearId, int objectId, const wasteform::Form &form) {
+    return readWasteRows(db, QStringLiteral("ID_Year=? and ID_OBJECT = ?"), {yearId, objectId}, form);
+}
+
+QList<WasteRow> yearWasteRows(QSqlDatabase db, int yearId, const wasteform::Form &form) {
+    return readWasteRows(db, QStringLiteral("ID_Year=?"), {yearId}, form);
 }
 
 } // namespace reportdata

@@ -46,7 +46,12 @@ QList<report::CheckRow> checkRows(QSqlDatabase db, int yearId, int objectId);
 std::optional<report::EmissionObject> emissionObject(QSqlDatabase db, int objectId);
 // The year's burial figures; a column without a value reads as 0.
 void readBurialFigures(QSqlDatabase db, int yearId, report::Year &year);
-// The object's rows of the year, in the order the database returns them.
-QList<report::WasteRow> wasteRows(QSqlDatabase db, int yearId, int objectId);
+// The object's rows of the year, in the order the database returns them, with the graphs of
+// `form` read from its columns.
+QList<WasteRow> wasteRows(QSqlDatabase db, int yearId, int objectId,
+                          const wasteform::Form &form = wasteform::standard());
+// Every row of the year, each with its object, in the order the database returns them.
+QList<WasteRow> yearWasteRows(QSqlDatabase db, int yearId,
+                              const wasteform::Form &form = wasteform::standard());
 
 } // namespace reportdata

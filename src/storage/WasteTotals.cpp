@@ -78,12 +78,6 @@ Totals classTotals(const MemTable &table) {
         [&](int row, int i) { return columns[i] < 0 ? 0.0 : table.valueAt(row, columns[i]).toDouble(); });
 }
 
-Totals classTotals(const QList<report::WasteRow> &rows) {
-    return sumByClass(
-        int(rows.size()), [&](int row) { return rows[row].dangerClass; },
-        [&](int row, int i) { return rows[row].graphs[i].value_or(0.0); });
-}
-
 bool quantityFromText(const FieldDef &field, QVariant &value) {
     if (field.type != QMetaType::Double || value.typeId() != QMetaType::QString) return true;
     const std::optional<double> parsed = parseQuantity(value.toString());

@@ -22,8 +22,6 @@ Totals classTotals(QSqlDatabase db, const QString &table, const QString &conditi
 // The same totals of the rows `table` holds, added up as the statement does (in the order read).
 // Right after opening these are the rows the statement would sum, without a second scan.
 Totals classTotals(const MemTable &table);
-// The same totals of rows already read (in the order the database returned them).
-Totals classTotals(const QList<report::WasteRow> &rows);
 
 // A quantity typed as text: a number (comma or point) is stored as a number, empty as 0; any
 // other text is refused and the field keeps its value. Other fields and values pass unchanged.

@@ -45,21 +45,13 @@ TEST(PaperForm, HeadSharesTheLevelsAboveAndPutsGraphNumbersAtTheBottom) {
 }
 
 namespace {
-report::WasteRow row(const char *name, const char *code, int cls, double graph2) {
-    report::WasteRow r;
+WasteRow row(const char *name, const char *code, int cls, double graph2) {
+    WasteRow r;
     r.name = QString::fromUtf8(name);
-    r.fkko = QString::fromUtf8(code);
+    r.code = QString::fromUtf8(code);
     r.dangerClass = cls;
-    r.graphs[1] = graph2;
+    r.graphs.set(1, graph2);
     return r;
-}
-Texts texts() {
-    Texts t;
-    for (int i = 0; i < 18; ++i)
-        t.columnTitles << QStringLiteral("Графа|%1").arg(i);
-    t.totalLabels = QStringList{QStringLiteral("I"),  QStringLiteral("II"), QStringLiteral("III"),
-                                QStringLiteral("IV"), QStringLiteral("V"),  QStringLiteral("ВСЕГО")};
-    return t;
 }
 } // namespace
 
@@ -73,38 +65,45 @@ TEST(PaperForm, GroupsLinesByClassWithTheRegistersTotals) {
     o.rows = {row("Шлам", "73310001724", 4, 2), row("Лампы", "47110101521", 1, 1),
               row("Без класса", "", 0, 5), row("Опилки", "30529111204", 4, 3)};
     // The totals come from the database, not from the lines: a value seen only there proves it.
-    o.totals[3][1] = 5;
-    o.totals[0][1] = 1;
-    o.totals[5][1] = 11;
+    o.totals = balance::zeroTotals(wasteform::standard());
+    o.totals[3].set(1, 5);
+    o.totals[0].set(1, 1);
+    o.totals[5].set(1, 11);
     in.objects = {o};
-    const Form f = form(in, texts());
+    const Form f = form(in);
     ASSERT_EQ(f.sheets.size(), 1);
     QStringList names;
     for (const Line &line : f.sheets[0].lines)
         names << line.name;
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Без класса"), QStringLiteral("Лампы"), QStringLiteral("I"),
-                                  QStringLiteral("II"), QStringLiteral("III"), QStringLiteral("Шлам"),
-                                  QStringLiteral("Опилки"), QStringLiteral("IV"), QStringLiteral("V"),
-                                  QStringLiteral("ВСЕГО")}));
+    const QStringList &total = wasteform::Form::totalLabels();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Без класса"), QStringLiteral("Лампы"), total[0], total[1],
+                                  total[2], QStringLiteral("Шлам"), QStringLiteral("Опилки"), total[3],
+                                  total[4], total[5]}));
     const QList<Line> &lines = f.sheets[0].lines;
     EXPECT_EQ(lines[5].code, QStringLiteral("7 33 100 01 72 4"));
-    EXPECT_EQ(lines[5].values[1], 2.0);
-    EXPECT_FALSE(lines[5].values[0].has_value()); // an empty quantity stays empty
+    EXPECT_EQ(lines[5].values.at(1), 2.0);
+    EXPECT_TRUE(lines[5].values.isEmpty(0)); // an empty quantity stays empty
     EXPECT_EQ(lines[7].kind, LineKind::ClassTotal);
-    EXPECT_EQ(lines[7].values[1], 5.0);
-    EXPECT_EQ(lines[7].values[0], 0.0); // a total is always a number
+    EXPECT_EQ(lines[7].values.at(1), 5.0);
+    EXPECT_EQ(lines[7].values.at(0), 0.0); // a total is always a number
     EXPECT_EQ(lines[9].kind, LineKind::GrandTotal);
-    EXPECT_EQ(lines[9].values[1], 11.0);
+    EXPECT_EQ(lines[9].values.at(1), 11.0);
     const QList<Field> &heading = f.sheets[0].heading;
     EXPECT_EQ(heading[0], (Field{QStringLiteral("Форма"), QStringLiteral("2-ТП (отходы)")}));
     EXPECT_TRUE(heading.contains(Field{QStringLiteral("ИНН"), QStringLiteral("7707083893")}));
     EXPECT_TRUE(heading.contains(Field{QStringLiteral("Объект"), QStringLiteral("Площадка")}));
 
-    // The whole organization adds a summary of the year's totals, without waste lines.
+    // The whole organization adds a summary of the year's totals, without waste lines; totals
+    // the register leaves out print as 0 in every graph.
     in.wholeOrganization = true;
-    in.allObjects[5][1] = 42;
-    const Form whole = form(in, texts());
+    in.allObjects[5] = Quantities(2);
+    in.allObjects[5].set(1, 42);
+    const Form whole = form(in);
     ASSERT_EQ(whole.sheets.size(), 2);
-    EXPECT_EQ(whole.sheets[1].lines.size(), 6);
-    EXPECT_EQ(whole.sheets[1].lines.last().values[1], 42.0);
+    ASSERT_EQ(whole.sheets[1].lines.size(), 6);
+    EXPECT_EQ(whole.sheets[1].lines.last().values.at(1), 42.0);
+    for (const Line &line : whole.sheets[1].lines) {
+        ASSERT_EQ(line.values.size(), wasteform::standard().size());
+        EXPECT_EQ(line.values.at(14), 0.0);
+    }
 }

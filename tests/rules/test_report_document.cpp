@@ -126,13 +126,17 @@ TEST(ReportDocument, OrgScaleSkipsOneAndTwo) {
 
 // --- The whole document -------------------------------------------------------------------
 
-std::array<std::optional<double>, balance::kGraphs>
-graphs(std::initializer_list<std::optional<double>> values) {
-    std::array<std::optional<double>, balance::kGraphs> g{};
+// A row whose graphs are `values` from graph 1 on; the rest stay empty.
+WasteRow wasteRow(const QString &name, const QString &code, int dangerClass,
+                  std::initializer_list<std::optional<double>> values) {
+    WasteRow row;
+    row.name = name;
+    row.code = code;
+    row.dangerClass = dangerClass;
     int i = 0;
     for (const auto &v : values)
-        g[i++] = v;
-    return g;
+        row.graphs.set(i++, v);
+    return row;
 }
 
 Input fullInput() {
@@ -181,12 +185,12 @@ Input fullInput() {
 
     // The document writes the stored quantities as they are; it never recomputes a graph.
     in.rows = {
-        {QStringLiteral("Лампы ртутные, ртутно-кварцевые"), QStringLiteral("47110101521"), 1,
-         graphs({0.0625, 12.5, std::nullopt, 0.0, 1.23456, 0.1875, 123456789.0625, 0.0004, -0.0004, 0.0005,
-                 1e-9, 999999.9995, 2.5, -1.5, 98765.4321})},
-        {QStringLiteral("Отходы & остатки <прочие>"), QStringLiteral("73310001720"), 0, graphs({})},
-        {QString(), QString(), 5,
-         graphs({1.0, 2.0, 3.0, 1.0, 0.5, 0.5, 2.0, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 3.0})},
+        wasteRow(QStringLiteral("Лампы ртутные, ртутно-кварцевые"), QStringLiteral("47110101521"), 1,
+                 {0.0625, 12.5, std::nullopt, 0.0, 1.23456, 0.1875, 123456789.0625, 0.0004, -0.0004, 0.0005,
+                  1e-9, 999999.9995, 2.5, -1.5, 98765.4321}),
+        wasteRow(QStringLiteral("Отходы & остатки <прочие>"), QStringLiteral("73310001720"), 0, {}),
+        wasteRow(QString(), QString(), 5,
+                 {1.0, 2.0, 3.0, 1.0, 0.5, 0.5, 2.0, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 3.0}),
     };
     in.exportTime = QDateTime(QDate(2026, 12, 9), QTime(15, 4, 14));
     return in;

@@ -119,9 +119,9 @@ TEST(ReportReader, ValuesLandInTheFieldsTheyCameFrom) {
     EXPECT_EQ(in.object.oktmo, QStringLiteral("45382000"));
     EXPECT_EQ(in.year.burialArea, 3.5);
     ASSERT_FALSE(in.rows.isEmpty());
-    EXPECT_EQ(in.rows[0].fkko, QStringLiteral("47110101521"));
-    EXPECT_EQ(in.rows[0].graphs[6], 123456789.062);
-    EXPECT_EQ(in.rows[0].graphs[13], -1.5);
+    EXPECT_EQ(in.rows[0].code, QStringLiteral("47110101521"));
+    EXPECT_EQ(in.rows[0].graphs.at(6), 123456789.062);
+    EXPECT_EQ(in.rows[0].graphs.at(13), -1.5);
 }
 
 TEST(ReportReader, RefusesWhatIsNotThisProgramsReport) {
@@ -310,9 +310,9 @@ TEST(ReportReader, WhatTheFormsTakeReadsBackAsWritten) {
          }},
         {"quantities of 15 significant digits",
          [](Input &in) {
-             in.rows[0].graphs[0] = 999999999999.999;
-             in.rows[0].graphs[1] = -123456789012.345;
-             in.rows[0].graphs[2] = 1e20;
+             in.rows[0].graphs.set(0, 999999999999.999);
+             in.rows[0].graphs.set(1, -123456789012.345);
+             in.rows[0].graphs.set(2, 1e20);
          }},
         {"12-digit INN without KPP",
          [](Input &in) {

@@ -74,11 +74,11 @@ TEST_F(ImportStore, AnEmptyRegisterGetsTheOrganizationYearObjectAndRowsAsWritten
     reportdata::readBurialFigures(db, r.yearId, burial);
     EXPECT_EQ(burial.burialArea, 3.5);
 
-    const QList<report::WasteRow> rows = reportdata::wasteRows(db, r.yearId, r.objectId);
+    const QList<WasteRow> rows = reportdata::wasteRows(db, r.yearId, r.objectId);
     ASSERT_EQ(rows.size(), doc.rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].name, doc.rows[i].name);
-        EXPECT_EQ(rows[i].fkko, doc.rows[i].fkko);
+        EXPECT_EQ(rows[i].code, doc.rows[i].code);
         EXPECT_EQ(rows[i].dangerClass, doc.rows[i].dangerClass);
         EXPECT_EQ(rows[i].graphs, doc.rows[i].graphs) << "row " << i; // graph 7 as written, not recomputed
     }
