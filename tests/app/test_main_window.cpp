@@ -372,7 +372,9 @@ TEST_F(MainWindowTest, PendingEditsAreStoredWhenTheProgramEnds) {
         QTest::keyClicks(editor, QString::fromUtf8(c.typed));
         if (c.leftTheEditor) QTest::keyClick(editor, Qt::Key_Return);
         // Handed to the table, the value is stored at once; still in the editor, it is not yet.
-        if (!c.leftTheEditor) EXPECT_NE(selectValue(data(), stored).toDouble(), c.value);
+        if (!c.leftTheEditor) {
+            EXPECT_NE(selectValue(data(), stored).toDouble(), c.value);
+        }
         if (c.byExit) {
             t.boxes.answers = {QMessageBox::Ok};
             EXPECT_TRUE(mf().close());

@@ -322,6 +322,23 @@ TEST_F(YearGridTest, FailedStoresEndInTheErrorBoxAndNothingEscapes) {
     EXPECT_EQ(count("select count(*) from \"2TP\""), 3);
 }
 
+// Another workstation changed the row after this one read it: what was typed here is not stored,
+// the user is told so as a conflict, and the row shows the other's value.
+TEST_F(YearGridTest, ARowChangedElsewhereIsToldAndShowsTheStoredValues) {
+    sel().setObject(3);
+    const int row = rowOf(QStringLiteral("Мусор"));
+    execSql(data(), QStringLiteral("update \"2TP\" set GARBAGEFORPERIOD = 9 where NAME = 'Мусор'"));
+    QAbstractItemModel &model = table();
+    t.boxes.answers = {QMessageBox::Ok};
+    EXPECT_FALSE(model.setData(model.index(row, table().graphColumn(1)), 5.0));
+    ASSERT_EQ(t.boxes.shown.size(), 1);
+    EXPECT_TRUE(t.boxes.shown[0].text.startsWith(QStringLiteral("Запись изменена другим пользователем.")));
+    EXPECT_EQ(t.boxes.shown[0].caption, QStringLiteral("Сообщение"));
+    EXPECT_EQ(t.boxes.shown[0].icon, QMessageBox::Warning);
+    EXPECT_DOUBLE_EQ(table().row(row).graphs.value(1), 9.0);
+    EXPECT_EQ(footer(2, 3), QStringLiteral("9,000")); // the totals follow what is stored
+}
+
 // Quantities typed into a cell as a user types them: the editor's text goes through the grid to
 // the table and the database, and the totals follow.
 TEST_F(YearGridTest, TypedQuantitiesReachTheDatabaseAndTheTotals) {
