@@ -124,6 +124,8 @@ void Selection::loadYear(const QVariant &key) {
         return;
     }
     m_yearText = years->value(QStringLiteral("YEAR")).toString();
+    // The year's objects come before its rows: the rows of the year left are not named again.
+    m_yearTable->close();
     openYearObjects();
     emit yearChanged();
     setObject(0);
@@ -150,6 +152,9 @@ void Selection::setObject(int objectId) {
 }
 
 void Selection::openQuarter() {
+    // Closed first: the objects' names change with the quarter, and rows of the quarter left
+    // would be shown (and grouped) under them once more for nothing.
+    m_quarterTable->close();
     m_databases.impactObjects()->close();
     m_databases.impactObjects()->setParams({m_yearId, m_quarter});
     m_databases.impactObjects()->open();

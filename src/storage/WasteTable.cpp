@@ -47,6 +47,7 @@ int WasteTable::rowOfId(int id) const {
 }
 
 void WasteTable::setObjectNames(QHash<int, QString> names) {
+    if (names == m_objectNames) return;
     m_objectNames = std::move(names);
     if (!m_rows.empty())
         emit dataChanged(index(0, objectNameColumn()), index(count() - 1, objectNameColumn()));
@@ -100,19 +101,15 @@ void WasteTable::load() {
         q.bindValue(i, values[i]);
     if (!q.exec()) throw DbError(q.lastError().text(), statement);
     std::vector<WasteRow> rows;
-    // Rows of a year repeat the same few names and codes: one copy of each text is kept.
-    QHash<QString, QString> texts;
-    auto shared = [&texts](QString &text) {
-        const auto it = texts.constFind(text);
-        if (it != texts.constEnd())
-            text = *it;
-        else
-            texts.insert(text, text);
+    // A row often repeats its neighbour's name or code: it shares that text instead of a copy.
+    auto shared = [&rows](QString WasteRow::*text) {
+        if (rows.size() >= 2 && rows[rows.size() - 2].*text == rows.back().*text)
+            rows.back().*text = rows[rows.size() - 2].*text;
     };
     while (q.next()) {
         rows.push_back(readRow(q));
-        shared(rows.back().name);
-        shared(rows.back().code);
+        shared(&WasteRow::name);
+        shared(&WasteRow::code);
     }
     q.finish();
     rows.shrink_to_fit();
