@@ -146,7 +146,7 @@ void carryOver(const CommandContext &ctx, int previousYear) {
             sinceTurn.restart();
         }
         if (progress.wasCanceled()) break;
-        const WasteRow &current = t.row(row);
+        const WasteRow current = t.row(row); // a copy: the choice window runs an event loop
         const QList<carryover::Candidate> candidates =
             run.candidates(current.code.isNull() ? QVariant() : QVariant(current.code), current.dangerClass);
         if (candidates.isEmpty()) continue;
