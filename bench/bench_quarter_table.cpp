@@ -7,6 +7,7 @@
 #include "Databases.h"
 #include "Db.h"
 #include "MainWindow.h"
+#include "QuarterTable.h"
 #include "Selection.h"
 
 #include <QApplication>
@@ -79,9 +80,9 @@ void SwitchQuarter(benchmark::State &state) {
     Fixture &f = fixture();
     for (auto _ : state) {
         f.w.currentSelection->setQuarter(3 - f.w.currentSelection->quarter());
-        benchmark::DoNotOptimize(f.w.DM->quarterRows()->recordCount());
+        benchmark::DoNotOptimize(f.w.currentSelection->quarterTable().count());
     }
-    state.counters["rows"] = f.w.DM->quarterRows()->recordCount();
+    state.counters["rows"] = f.w.currentSelection->quarterTable().count();
 }
 
 BENCHMARK(RawSelectQuarter)->Unit(benchmark::kMillisecond);

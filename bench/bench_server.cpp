@@ -14,6 +14,7 @@
 #include "IniFile.h"
 #include "MainWindow.h"
 #include "Selection.h"
+#include "YearTable.h"
 #include "support/ServerState.h"
 
 #include <QApplication>
@@ -88,9 +89,9 @@ void RawSelectThroughServer(benchmark::State &state) {
 void OpenObjectViewThroughServer(benchmark::State &state) {
     for (auto _ : state) {
         g_fixture->w.currentSelection->setObject(kObject);
-        benchmark::DoNotOptimize(g_fixture->w.DM->yearRows()->recordCount());
+        benchmark::DoNotOptimize(g_fixture->w.currentSelection->yearTable().count());
     }
-    state.counters["rows"] = g_fixture->w.DM->yearRows()->recordCount();
+    state.counters["rows"] = g_fixture->w.currentSelection->yearTable().count();
 }
 
 BENCHMARK(RawSelectThroughServer)->Unit(benchmark::kMillisecond);

@@ -13,6 +13,7 @@
 #include "MainWindow.h"
 #include "Selection.h"
 #include "YearBuild.h"
+#include "YearTable.h"
 #include "common/Commands.h"
 
 #include <QApplication>
@@ -110,7 +111,7 @@ void Build(benchmark::State &state, bool split) {
     f.boxes.yes = split; // Yes splits by object
     for (auto _ : state)
         f.press("sSB_MakeTable2TP");
-    state.counters["rows"] = f.w.DM->yearRows()->recordCount();
+    state.counters["rows"] = f.w.currentSelection->yearTable().count();
 }
 
 // The statements that make the same yearly rows, in one transaction, without objects or the
@@ -192,7 +193,7 @@ void CarryOver(benchmark::State &state) {
     f.ensureYearRows();
     for (auto _ : state)
         f.press("sSB_fillFromPrevYear");
-    state.counters["rows"] = f.w.DM->yearRows()->recordCount();
+    state.counters["rows"] = f.w.currentSelection->yearTable().count();
 }
 
 BENCHMARK(RawBuildMerge)->Unit(benchmark::kMillisecond);

@@ -4,7 +4,8 @@
 //   refreshed against one aggregate statement over the year;
 // - a year of 100 000 rows (20 objects of 5 000): opening the whole-organization view (rows,
 //   object names, two levels of groups, totals) against a plain SELECT of the year's rows. The
-//   process's resident memory after that opening is reported as the counter rss_mb.
+//   process's resident memory after that opening is reported as the counter rss_mb, the memory
+//   the opened view holds (malloc's bytes in use after opening less those before) as MiB.
 #include "AppWindows.h"
 #include "BalanceRules.h"
 #include "BenchSupport.h"
@@ -12,6 +13,7 @@
 #include "Db.h"
 #include "MainWindow.h"
 #include "Selection.h"
+#include "YearTable.h"
 #include "tables/YearGrid.h"
 
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 namespace {
 
@@ -81,17 +84,22 @@ void OpenWholeOrganization(benchmark::State &state) {
     Fixture &f = fixture(kOrgObjects);
     for (auto _ : state) {
         f.w.currentSelection->setObject(0);
-        benchmark::DoNotOptimize(f.w.DM->yearRows()->recordCount());
+        benchmark::DoNotOptimize(f.w.currentSelection->yearTable().count());
     }
-    state.counters["rows"] = f.w.DM->yearRows()->recordCount();
+    state.counters["rows"] = f.w.currentSelection->yearTable().count();
     state.counters["rss_mb"] = residentMegabytes();
+    f.w.currentSelection->yearTable().close();
+    malloc_trim(0);
+    const size_t before = mallinfo2().uordblks;
+    f.w.currentSelection->setObject(0);
+    state.counters["MiB"] = double(mallinfo2().uordblks - before) / (1024.0 * 1024.0);
 }
 
 void OpenObjectView(benchmark::State &state) {
     Fixture &f = fixture();
     for (auto _ : state) {
         f.w.currentSelection->setObject(kObject);
-        benchmark::DoNotOptimize(f.w.DM->yearRows()->recordCount());
+        benchmark::DoNotOptimize(f.w.currentSelection->yearTable().count());
     }
 }
 
@@ -118,13 +126,12 @@ void RawSelect(benchmark::State &state) {
 void StoreOneRow(benchmark::State &state) {
     Fixture &f = fixture();
     f.w.currentSelection->setObject(kObject);
-    MemTable *t = f.w.DM->yearRows();
+    YearTable &t = f.w.currentSelection->yearTable();
     int i = 0;
     for (auto _ : state) {
-        t->moveTo(++i % kRows);
-        t->edit();
-        t->setValue(balance::graphColumns()[1], 1.0 + (i % 7));
-        t->post(); // rules, one UPDATE, the totals
+        const int row = ++i % kRows;
+        // rules, one UPDATE, the totals
+        t.setData(t.index(row, t.graphColumn(1)), 1.0 + (i % 7));
     }
 }
 

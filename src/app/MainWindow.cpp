@@ -60,11 +60,6 @@ MainWindow::MainWindow(Env &env, Databases &databases, Selection &selection, QWi
     m_databases.log.enabled = false;
     m_databases.attachOwnListRules([this] { return m_sel.orgId(); },
                                    [this] { return m_enableChangeNotZero; });
-    // A row that a grid stores because the user moved on is stored inside the error boundary.
-    for (MemTable *table : m_databases.findChildren<MemTable *>())
-        table->storeGuard = [this](const std::function<void()> &store) {
-            guarded(m_env, QApplication::activeWindow(), store);
-        };
 
     auto *central = new QWidget;
     auto *layout = new QVBoxLayout(central);

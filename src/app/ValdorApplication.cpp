@@ -1,6 +1,8 @@
 #include "ValdorApplication.h"
 
-#include "common/ErrorBoundary.h"
+#include <QtGlobal>
+
+#include <exception>
 
 ValdorApplication::ValdorApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
@@ -8,7 +10,7 @@ bool ValdorApplication::notify(QObject *receiver, QEvent *event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
-        if (m_env) showFailure(*m_env, activeWindow(), e);
+        qCritical("An exception escaped the error boundary (event %d): %s", int(event->type()), e.what());
     }
     return false;
 }

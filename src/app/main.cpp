@@ -41,7 +41,6 @@ int main(int argc, char **argv) {
         programFolderOf(QCoreApplication::applicationFilePath(), QProcessEnvironment::systemEnvironment());
     env.programDir = folder.path;
     env.packaged = folder.packaged;
-    app.setEnv(&env);
     if (!prepareProgramFolder(env, folder)) return 1;
     return runApplication(app, env);
 }

@@ -32,15 +32,6 @@ Databases::Databases(QObject *parent) : QObject(parent) {
     m_ownWastes->setUpdateTable(QStringLiteral("GARBAGE"), QStringLiteral("_ID_GARBAGE"));
     m_ownWastes->setParents({{kOrganizationParent, QStringLiteral("ID_ORG")}});
     m_allObjects = dataSet(this, "DataSetAllObjects", QStringLiteral("select * from OBJECTS"));
-    m_yearRows = dataSet(this, "MemTableEh2TP", QStringLiteral("select * from \"2TP\""));
-    m_yearRows->setUpdateTable(QStringLiteral("2TP"), QStringLiteral("_ID_2TP"));
-    m_yearRows->setParents(
-        {{kYearParent, QStringLiteral("ID_YEAR")}, {kObjectParent, QStringLiteral("ID_OBJECT")}});
-    m_quarterRows =
-        dataSet(this, "MemTableEh2TPQ",
-                QStringLiteral("select * from \"2TP_QUARTERS\" where ID_Year = ? AND Quarter = ?"));
-    m_quarterRows->setUpdateTable(QStringLiteral("2TP_QUARTERS"), QStringLiteral("_ID_2TPQ"));
-    m_quarterRows->setParents({{kYearParent, QStringLiteral("ID_YEAR")}});
     m_impactObjects = dataSet(this, "DataSetObjectNV",
                               QStringLiteral("select * from ObjectsNV where ID_Year = ? and Quarter = ?"));
     m_fileList = dataSet(this, "DataSetFiles", QStringLiteral("select * from FILES"));

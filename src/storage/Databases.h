@@ -81,8 +81,6 @@ public:
     MemTable *years() const { return m_years; }
     MemTable *ownWastes() const { return m_ownWastes; }
     MemTable *allObjects() const { return m_allObjects; }
-    MemTable *yearRows() const { return m_yearRows; }
-    MemTable *quarterRows() const { return m_quarterRows; }
     MemTable *impactObjects() const { return m_impactObjects; }
     MemTable *fileList() const { return m_fileList; }
     // On the reference database.
@@ -101,8 +99,6 @@ private:
     MemTable *m_years = nullptr;
     MemTable *m_ownWastes = nullptr;
     MemTable *m_allObjects = nullptr;
-    MemTable *m_yearRows = nullptr;
-    MemTable *m_quarterRows = nullptr;
     MemTable *m_impactObjects = nullptr;
     MemTable *m_fileList = nullptr;
     MemTable *m_territories = nullptr;

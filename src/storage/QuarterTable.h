@@ -1,61 +1,35 @@
 #pragma once
-// The quarterly waste table's record rules on the data module's quarterRows: keys, the
-// selection's keys and the computed graphs when a row is stored, the object of negative impact a
-// new row belongs to, putting a catalogue choice into the table, the totals by hazard class, and
-// the statements on a whole quarter. No widgets here: views follow its signals.
-#include "BalanceRules.h"
-#include "WasteChoice.h"
-#include "WasteTotals.h"
-#include "YearSelection.h"
+// The quarterly waste table ("2TP_QUARTERS") of one quarter, over all its objects of negative
+// impact: entries are kept as typed (empty apart from 0), the computed graphs follow, graph 1
+// comes from the previous quarter; and the statements on a whole quarter. No widgets here: views
+// follow its signals.
+#include "WasteTable.h"
 
-#include <QObject>
 #include <QSqlDatabase>
 #include <QString>
-#include <array>
 
-class Databases;
-class MemTable;
-class Selection;
-
-class QuarterTable : public QObject {
+class QuarterTable : public WasteTable {
     Q_OBJECT
 public:
     QuarterTable(Databases &databases, Selection &selection, QObject *parent = nullptr);
-    // Installs the record rules on quarterRows and its text-entry rule.
-    void attach();
 
-    MemTable &table() const;
+    void open(int yearId, int quarter);
+    int yearId() const { return m_yearId; }
+    int quarter() const { return m_quarter; }
 
-    // The row arithmetic on the current row; puts the row into edit state first.
-    void recalc();
-    // The object of negative impact of the row that was current when the last insert began
-    // (0 when the table was empty): a new row joins the object the user was working on.
-    int lastObjectNV() const { return m_lastObjectNV; }
-    // A row was inserted and not yet filled by a catalogue choice.
-    bool insertPending() const { return m_insertPending; }
-    // Puts the chosen waste into the quarter's table: a new row before the current one, or
-    // (replace) in place of the current row's waste, its quantities kept. Stores the row.
-    void putChoice(const WasteChoice &choice, bool replace, const YearSelection &where, int quarter);
-
-    // Totals of graphs 1..15 per hazard class I..V (rows 0..4) and of every row (row 5) of the
-    // quarter, over all objects of negative impact.
-    using Totals = wastetables::Totals;
-    Totals totals(int yearId, int quarter) const;
-    // The same totals of the rows the table holds: right after opening, what totals() would give.
-    Totals shownTotals() const;
-
-signals:
-    // A row was stored.
-    void rowStored();
-    // The stored rows changed: totals read from the database are stale.
-    void totalsChanged();
+protected:
+    void applyRules(WasteRow &row, bool isNew) const override;
+    bool typedGraph(int graphIndex) const override;
+    // A new row joins the object of negative impact of the row the user was on.
+    WasteRow newRow(int index, const YearSelection &where) const override;
+    // before that row
+    int newRowPlace(int index) const override { return std::max(0, index); }
+    QString condition() const override;
+    QVariantList conditionValues() const override;
 
 private:
-    void beforePost(MemTable &t);
-    Databases &m_databases;
-    Selection &m_sel;
-    int m_lastObjectNV = 0;
-    bool m_insertPending = false;
+    int m_yearId = 0;
+    int m_quarter = 0;
 };
 
 namespace quarters {

@@ -1,9 +1,43 @@
 #include "Selection.h"
 
 #include "Databases.h"
+#include "QuarterTable.h"
+#include "YearTable.h"
 
-Selection::Selection(Databases &databases, QObject *parent) : QObject(parent), m_databases(databases) {
+Selection::Selection(Databases &databases, QObject *parent)
+    : QObject(parent), m_databases(databases), m_yearTable(std::make_unique<YearTable>(databases, *this)),
+      m_quarterTable(std::make_unique<QuarterTable>(databases, *this)) {
     setObjectName(QStringLiteral("Selection"));
+    // The tables show their rows' object names as the lists hold them whenever these are read.
+    connect(databases.allObjects(), &QAbstractItemModel::modelReset, this, &Selection::nameYearObjects);
+    connect(databases.allObjects(), &QAbstractItemModel::dataChanged, this, &Selection::nameYearObjects);
+    connect(databases.impactObjects(), &QAbstractItemModel::modelReset, this, &Selection::nameImpactObjects);
+    connect(databases.impactObjects(), &QAbstractItemModel::dataChanged, this, &Selection::nameImpactObjects);
+}
+
+Selection::~Selection() = default;
+
+namespace {
+QHash<int, QString> namesOf(const MemTable &list, const QString &keyField, const QString &nameField) {
+    QHash<int, QString> names;
+    if (!list.isOpen()) return names;
+    const int key = list.fieldIndex(keyField), name = list.fieldIndex(nameField);
+    if (key < 0 || name < 0) return names;
+    for (int row = 0; row < list.recordCount(); ++row)
+        if (!list.valueAt(row, key).isNull())
+            names.insert(list.valueAt(row, key).toInt(), list.valueAt(row, name).toString());
+    return names;
+}
+} // namespace
+
+void Selection::nameYearObjects() {
+    m_yearTable->setObjectNames(
+        namesOf(*m_databases.allObjects(), QStringLiteral("_ID_OBJECT"), QStringLiteral("NAME")));
+}
+
+void Selection::nameImpactObjects() {
+    m_quarterTable->setObjectNames(
+        namesOf(*m_databases.impactObjects(), QStringLiteral("_ID_OBJECTNV"), QStringLiteral("NAMENV")));
 }
 
 QVariant Selection::org(const QString &field) const {
@@ -53,7 +87,7 @@ void Selection::loadOrg() {
         return;
     }
     m_databases.years()->close();
-    m_databases.quarterRows()->close();
+    m_quarterTable->close();
     emit orgChanged();
     forgetYear();
 }
@@ -90,6 +124,8 @@ void Selection::loadYear(const QVariant &key) {
         return;
     }
     m_yearText = years->value(QStringLiteral("YEAR")).toString();
+    // The year's objects come before its rows: the rows of the year left are not named again.
+    m_yearTable->close();
     openYearObjects();
     emit yearChanged();
     setObject(0);
@@ -111,22 +147,22 @@ void Selection::openYearObjects() {
 
 void Selection::setObject(int objectId) {
     m_objectId = objectId;
+    if (m_yearId != -1) m_yearTable->open(m_yearId, m_objectId);
     emit objectChanged();
 }
 
 void Selection::openQuarter() {
-    m_databases.quarterRows()->close();
-    m_databases.quarterRows()->setParams({m_yearId, m_quarter});
+    // Closed first: the objects' names change with the quarter, and rows of the quarter left
+    // would be shown (and grouped) under them once more for nothing.
+    m_quarterTable->close();
     m_databases.impactObjects()->close();
     m_databases.impactObjects()->setParams({m_yearId, m_quarter});
     m_databases.impactObjects()->open();
-    m_databases.quarterRows()->open();
+    m_quarterTable->open(m_yearId, m_quarter);
 }
 
 void Selection::setQuarter(int quarter) {
     if (quarter == m_quarter) return;
-    MemTable *q = m_databases.quarterRows();
-    if (q->state() == MemTable::State::Edit) q->post();
     m_quarter = quarter;
     openQuarter();
     emit quarterChanged();
@@ -175,8 +211,8 @@ void Selection::forgetOrg() {
 
 void Selection::forgetYear() {
     m_databases.years()->close();
-    m_databases.yearRows()->close();
-    m_databases.quarterRows()->close();
+    m_yearTable->close();
+    m_quarterTable->close();
     m_yearId = -1;
     m_yearText.clear();
     emit yearChanged();

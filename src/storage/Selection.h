@@ -6,12 +6,22 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <memory>
+
 class Databases;
+class QuarterTable;
+class YearTable;
 
 class Selection : public QObject {
     Q_OBJECT
 public:
     explicit Selection(Databases &databases, QObject *parent = nullptr);
+    ~Selection() override;
+
+    // The tables of the current year: the yearly one of the shown object (or of the whole
+    // organization), the quarterly one of the current quarter.
+    YearTable &yearTable() const { return *m_yearTable; }
+    QuarterTable &quarterTable() const { return *m_quarterTable; }
 
     int orgId() const { return m_orgId; }       // -1: none
     int yearId() const { return m_yearId; }     // -1: none
@@ -42,8 +52,8 @@ public:
     void loadYear(const QVariant &key);
     // Reads the current year again (after its requisites were changed).
     void reloadYear();
-    // Shows one object (or, with 0, the whole organization); reopens the table even when the
-    // object stays the same.
+    // Shows one object (or, with 0, the whole organization); reopens the yearly table even when
+    // the object stays the same.
     void setObject(int objectId);
     void setQuarter(int quarter);
     // Reads the current quarter's table and objects of negative impact again (after the objects
@@ -71,8 +81,12 @@ signals:
 private:
     void openQuarter();
     void snapshotOrg();
+    void nameYearObjects();
+    void nameImpactObjects();
 
     Databases &m_databases;
+    std::unique_ptr<YearTable> m_yearTable;
+    std::unique_ptr<QuarterTable> m_quarterTable;
     int m_orgId = -1;
     int m_yearId = -1;
     int m_objectId = 0;

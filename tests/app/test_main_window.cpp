@@ -1,6 +1,7 @@
 // The main window's commands, panels and exit rules.
 #include "DataGrid.h"
 #include "MemTable.h"
+#include "QuarterTable.h"
 #include "Ribbon.h"
 #include "common/WebAddresses.h"
 #include "maintenance/GetReaderDialog.h"
@@ -270,11 +271,10 @@ TEST_F(MainWindowTest, QuarterButtonsNeedAYearAndSwitchTheQuarter) {
                       "insert into \"2TP_QUARTERS\" (\"_ID_2TPQ\", ID_ORG, ID_YEAR, QUARTER, NAME, "
                       "GARBAGEFORPERIOD) values (11, 1, 2, 3, 'Шины', 2)"});
     manager().chooseOrg();
-    MemTable *quarter = databases().quarterRows();
-    ASSERT_EQ(quarter->recordCount(), 1);
-    // A value typed into the first quarter and not stored yet is stored by the switch.
-    quarter->edit();
-    quarter->setValue(QStringLiteral("GARBAGEFORPERIOD"), 4.5);
+    QuarterTable &quarter = sel().quarterTable();
+    ASSERT_EQ(quarter.count(), 1);
+    // A value typed into the first quarter is stored before the switch shows another.
+    ASSERT_TRUE(quarter.setData(quarter.index(0, quarter.graphColumn(1)), QStringLiteral("4,5")));
     button("sSB_Q3")->click();
     EXPECT_EQ(sel().quarter(), 3);
     EXPECT_TRUE(button("sSB_Q3")->isChecked());
@@ -283,8 +283,8 @@ TEST_F(MainWindowTest, QuarterButtonsNeedAYearAndSwitchTheQuarter) {
                     QStringLiteral("select GARBAGEFORPERIOD from \"2TP_QUARTERS\" where \"_ID_2TPQ\" = 10"))
             .toDouble(),
         4.5);
-    ASSERT_EQ(quarter->recordCount(), 1);
-    EXPECT_EQ(quarter->value(QStringLiteral("NAME")).toString(), QStringLiteral("Шины"));
+    ASSERT_EQ(quarter.count(), 1);
+    EXPECT_EQ(quarter.row(0).name, QStringLiteral("Шины"));
     EXPECT_EQ(t.boxes.shown.size(), 1);
 }
 
@@ -371,7 +371,10 @@ TEST_F(MainWindowTest, PendingEditsAreStoredWhenTheProgramEnds) {
         editor->selectAll();
         QTest::keyClicks(editor, QString::fromUtf8(c.typed));
         if (c.leftTheEditor) QTest::keyClick(editor, Qt::Key_Return);
-        EXPECT_NE(selectValue(data(), stored).toDouble(), c.value);
+        // Handed to the table, the value is stored at once; still in the editor, it is not yet.
+        if (!c.leftTheEditor) {
+            EXPECT_NE(selectValue(data(), stored).toDouble(), c.value);
+        }
         if (c.byExit) {
             t.boxes.answers = {QMessageBox::Ok};
             EXPECT_TRUE(mf().close());
@@ -381,7 +384,6 @@ TEST_F(MainWindowTest, PendingEditsAreStoredWhenTheProgramEnds) {
         }
         EXPECT_FALSE(mf().isVisible());
         EXPECT_DOUBLE_EQ(selectValue(data(), stored).toDouble(), c.value);
-        EXPECT_EQ(databases().yearRows()->state(), MemTable::State::Browse);
         t.boxes.shown.clear();
     }
 }

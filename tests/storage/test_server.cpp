@@ -650,19 +650,18 @@ TEST_F(TwoWorkstations, OpeningAViewWhileARowIsBeingChangedShowsWhatIsStored) {
     OpenFailure failure;
     ASSERT_TRUE(databases.openDatabases(program.path(), &failure)) << failure.summary.toStdString();
     Selection selection(databases);
-    YearTable view(databases, selection);
-    view.attach();
+    YearTable &view = selection.yearTable();
     setLockTimeoutSeconds(1);
     {
         Transaction busy(a->db());
         execSql(a->db(), QStringLiteral("update \"2TP\" set NAME = 'A' where ID_YEAR = ?"), {year});
         EXPECT_NO_THROW(view.open(year, 0));
-        ASSERT_EQ(view.table().recordCount(), 1);
+        ASSERT_EQ(view.count(), 1);
         // The fresh total could not be stored: the view shows the stored one, as the database has it.
-        EXPECT_EQ(view.table().value(QStringLiteral("GARBAGEONENDPERIOD")).toDouble(), 0.0);
+        EXPECT_EQ(view.row(0).graphs.value(14), 0.0);
     }
     view.open(year, 0);
-    EXPECT_EQ(view.table().value(QStringLiteral("GARBAGEONENDPERIOD")).toDouble(), 2.0);
+    EXPECT_EQ(view.row(0).graphs.value(14), 2.0);
     EXPECT_EQ(selectValue(a->db(), QStringLiteral("select GARBAGEONENDPERIOD from \"2TP\" where ID_YEAR = ?"),
                           {year})
                   .toDouble(),

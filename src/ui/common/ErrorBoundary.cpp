@@ -1,6 +1,7 @@
 #include "common/ErrorBoundary.h"
 
 #include "Db.h"
+#include "WasteTable.h"
 
 void showFailure(const Env &env, QWidget *parent, const std::exception &e) {
     if (!env.boxes) return;
@@ -18,4 +19,12 @@ bool guarded(const Env &env, QWidget *parent, const std::function<void()> &work)
         showFailure(env, parent, e);
     }
     return false;
+}
+
+void showStoreFailure(const Env &env, QWidget *parent, const StoreResult &result) {
+    if (result.isStored()) return;
+    if (result.conflict || result.outcome == StoreResult::Outcome::ChangedElsewhere)
+        showFailure(env, parent, ConflictError(result.reason));
+    else
+        showFailure(env, parent, DbError(result.reason, result.statement));
 }

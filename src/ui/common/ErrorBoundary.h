@@ -8,8 +8,13 @@
 #include <functional>
 
 class QWidget;
+struct StoreResult;
 
 void showFailure(const Env &env, QWidget *parent, const std::exception &e);
+// A store of a waste table that did not happen, told in the same box as a failure: a row changed
+// or being changed by another workstation as a conflict, anything else as an error. Nothing for a
+// row that was stored.
+void showStoreFailure(const Env &env, QWidget *parent, const StoreResult &result);
 // Runs the work; false (after the error box over `parent`) when it failed.
 bool guarded(const Env &env, QWidget *parent, const std::function<void()> &work);
 

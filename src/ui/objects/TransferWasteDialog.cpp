@@ -1,15 +1,16 @@
 #include "objects/TransferWasteDialog.h"
 
 #include "Databases.h"
+#include "YearTable.h"
 #include "common/ErrorBoundary.h"
 
 #include <QPushButton>
 
 using objecttree::layOut;
 
-TransferWasteDialog::TransferWasteDialog(Env &env, Databases &databases, const QString &orgName, int orgId,
-                                         int yearId, QWidget *parent)
-    : QDialog(parent), m_env(env), m_databases(databases) {
+TransferWasteDialog::TransferWasteDialog(Env &env, Databases &databases, YearTable &table, int row,
+                                         const QString &orgName, int orgId, int yearId, QWidget *parent)
+    : QDialog(parent), m_env(env), m_table(table), m_row(row) {
     setObjectName(QStringLiteral("FormTransferGarbage"));
     setWindowTitle(QStringLiteral("Перенос вещества"));
     objectTree = objecttree::newTree(this);
@@ -22,8 +23,9 @@ TransferWasteDialog::TransferWasteDialog(Env &env, Databases &databases, const Q
         acceptButton->setEnabled(objecttree::dataOf(item).kind == objecttree::kObject);
     });
     if (QTreeWidgetItem *own =
-            objecttree::find(objectTree, objecttree::kObject,
-                             databases.yearRows()->value(QStringLiteral("ID_OBJECT")).toInt()))
+            row >= 0 && row < table.count()
+                ? objecttree::find(objectTree, objecttree::kObject, table.row(row).objectId)
+                : nullptr)
         objectTree->setCurrentItem(own);
     connect(acceptButton, &QPushButton::clicked, this, guardedSlot(m_env, this, [this] { acceptChoice(); }));
     connect(objectTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
@@ -34,12 +36,15 @@ TransferWasteDialog::TransferWasteDialog(Env &env, Databases &databases, const Q
 }
 
 void TransferWasteDialog::acceptChoice() {
-    MemTable *table = m_databases.yearRows();
     const ItemData target = objecttree::dataOf(objectTree->currentItem());
-    if (!table->isEmpty() && target.kind == objecttree::kObject) {
-        table->edit();
-        table->setValue(QStringLiteral("ID_OBJECT"), target.key);
-        table->post();
+    if (m_row >= 0 && m_row < m_table.count() && target.kind == objecttree::kObject) {
+        WasteRow moved = m_table.row(m_row);
+        moved.objectId = target.key;
+        const StoreResult result = m_table.store(m_row, moved);
+        if (!result.isStored()) {
+            showStoreFailure(m_env, this, result);
+            return;
+        }
         reloadTable();
     }
     accept();

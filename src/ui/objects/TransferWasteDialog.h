@@ -1,5 +1,5 @@
 #pragma once
-// "Перенос вещества": moves the current row of the yearly table to another object of the year.
+// "Перенос вещества": moves a row of the yearly table to another object of the year.
 #include "common/Env.h"
 #include "objects/ObjectTree.h"
 
@@ -9,12 +9,14 @@
 
 class Databases;
 class QPushButton;
+class YearTable;
 
 class TransferWasteDialog : public QDialog {
     Q_OBJECT
 public:
-    TransferWasteDialog(Env &env, Databases &databases, const QString &orgName, int orgId, int yearId,
-                        QWidget *parent = nullptr);
+    // Moves row `row` of `table`.
+    TransferWasteDialog(Env &env, Databases &databases, YearTable &table, int row, const QString &orgName,
+                        int orgId, int yearId, QWidget *parent = nullptr);
     QTreeWidget *objectTree;
     QPushButton *acceptButton, *cancelButton;
     // Called after the row was moved, to reload the yearly table.
@@ -24,5 +26,6 @@ public slots:
 
 private:
     Env &m_env;
-    Databases &m_databases;
+    YearTable &m_table;
+    int m_row;
 };

@@ -5,8 +5,10 @@
 #include "Db.h"
 #include "IniFile.h"
 #include "OrgStore.h"
+#include "QuarterTable.h"
 #include "Selection.h"
 #include "StartupChecks.h"
+#include "YearTable.h"
 #include "common/ErrorBoundary.h"
 #include "orgs/AddOrganizationDialog.h"
 
@@ -261,10 +263,12 @@ void OrganizationsDialog::deleteOrganization() {
 }
 
 void OrganizationsDialog::deleteOrganization(int key, bool current) {
-    if (current)
-        for (MemTable *t : {m_databases.yearRows(), m_databases.quarterRows(), m_databases.impactObjects(),
-                            m_databases.allObjects()})
+    if (current) {
+        m_sel.yearTable().close();
+        m_sel.quarterTable().close();
+        for (MemTable *t : {m_databases.impactObjects(), m_databases.allObjects()})
             t->close();
+    }
     MemTable *org = m_databases.organizations();
     const int row = org->recNo();
     orgs::remove(m_databases.dataConnection(), key);

@@ -165,6 +165,11 @@ CatalogueDialog::CatalogueDialog(Env &env, Databases &databases, YearSelection s
                           {QStringLiteral("CLASS_DANGER"), QStringLiteral("Класс опасности"), false, true}},
                          this);
     m_ownColumns->setSourceModel(databases.ownWastes());
+    // An entry the grid stores because the user moved to another one is stored inside the error
+    // boundary: nothing may be thrown into the view.
+    databases.ownWastes()->storeGuard = [&env](const std::function<void()> &store) {
+        guarded(env, QApplication::activeWindow(), store);
+    };
     setUpPickerGrid(ownListGrid, m_ownColumns);
     ownListGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
     ownListGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -318,10 +323,12 @@ void CatalogueDialog::addChosenWaste() {
 
     const WasteChoice choice{name, code, dangerClass};
     const bool replace = m_mode == Mode::Replace;
-    if (m_quarterTable)
-        m_quarterTable->putChoice(choice, replace, m_selection, m_quarter);
-    else
-        m_yearTable->putChoice(choice, replace, m_selection);
+    WasteTable &table = m_quarterTable ? static_cast<WasteTable &>(*m_quarterTable) : *m_yearTable;
+    const StoreResult result = table.putChoice(choice, m_row, replace, m_selection);
+    if (!result.isStored()) {
+        showStoreFailure(m_env, this, result);
+        return;
+    }
     // A replacement is done once: the next choice adds a row.
     m_mode = Mode::Add;
     if (hideOnAddCheck->isChecked()) accept();

@@ -33,6 +33,9 @@ public:
                     QWidget *parent = nullptr);
 
     void setMode(Mode mode) { m_mode = mode; }
+    // The table's row the user is on: replaced, or the one a new row goes next to (-1: none).
+    void setRow(int row) { m_row = row; }
+    int row() const { return m_row; }
     Mode mode() const { return m_mode; }
     void setSelection(const YearSelection &selection) { m_selection = selection; }
     YearSelection selection() const { return m_selection; }
@@ -84,6 +87,7 @@ private:
     Databases &m_databases;
     YearSelection m_selection;
     Mode m_mode = Mode::Add;
+    int m_row = -1;
     CatalogueSearch *m_search = nullptr;
     FieldColumns *m_ownColumns = nullptr;
     int m_quarter = 0; // 0: the yearly table

@@ -121,9 +121,7 @@ const impactobjects::ObjectNV *ImpactObjectsDialog::current() const {
 
 void ImpactObjectsDialog::changed(int keyToShow) {
     reload(keyToShow);
-    // The quarterly table shows the objects' names: it is read again, a pending edit stored first.
-    MemTable *table = m_databases.quarterRows();
-    if (table->state() == MemTable::State::Edit || table->state() == MemTable::State::Insert) table->post();
+    // The quarterly table shows the objects' names: it is read again.
     m_sel.reopenQuarter();
 }
 

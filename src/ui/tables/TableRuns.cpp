@@ -4,6 +4,7 @@
 #include "Databases.h"
 #include "Selection.h"
 #include "YearBuild.h"
+#include "YearTable.h"
 #include "common/Commands.h"
 #include "common/ErrorBoundary.h"
 #include "maintenance/Backups.h"
@@ -116,17 +117,14 @@ void fillFromPreviousYear(CommandTable &table, YearGrid &grid) {
 
 namespace {
 void carryOver(const CommandContext &ctx, int previousYear) {
-    MemTable *t = ctx.databases.yearRows();
+    YearTable &t = ctx.selection.yearTable();
     carryover::Run run(ctx.databases.dataConnection(), previousYear);
     PreviousRowDialog chooser(ctx.window);
-    const int rows = t->recordCount();
-    const int key = t->fieldIndex(QStringLiteral("_ID_2TP"));
-    const int name = t->fieldIndex(QStringLiteral("NAME"));
-    const int fkko = t->fieldIndex(QStringLiteral("FKKO"));
-    const int cls = t->fieldIndex(QStringLiteral("DANGERCLASS"));
-    std::array<int, kGraphs> graphs{};
-    for (int i = 0; i < kGraphs; ++i)
-        graphs[i] = t->fieldIndex(graphColumns()[i]);
+    const int rows = t.count();
+    const wasteform::Form &form = t.form();
+    auto graphValue = [](const WasteRow &row, int i) {
+        return row.graphs.isEmpty(i) ? QVariant() : QVariant(row.graphs.value(i));
+    };
 
     QProgressDialog progress(QStringLiteral("Перенос остатков с прошлого года…"), QStringLiteral("Прервать"),
                              0, rows, ctx.window);
@@ -148,8 +146,9 @@ void carryOver(const CommandContext &ctx, int previousYear) {
             sinceTurn.restart();
         }
         if (progress.wasCanceled()) break;
+        const WasteRow current = t.row(row); // a copy: the choice window runs an event loop
         const QList<carryover::Candidate> candidates =
-            run.candidates(t->valueAt(row, fkko), t->valueAt(row, cls));
+            run.candidates(current.code.isNull() ? QVariant() : QVariant(current.code), current.dangerClass);
         if (candidates.isEmpty()) continue;
         int taken = 0;
         if (candidates.size() > 1) {
@@ -161,22 +160,21 @@ void carryOver(const CommandContext &ctx, int previousYear) {
             QList<PreviousRowDialog::Row> offered;
             for (const carryover::Candidate &c : candidates)
                 offered.append({c.key, c.name, c.fkko, c.dangerClass, c.end});
-            taken = chooser.choose({t->valueAt(row, key).toInt(), t->valueAt(row, name).toString(),
-                                    t->valueAt(row, fkko).toString(), t->valueAt(row, cls),
-                                    t->valueAt(row, graphs[0])},
-                                   offered);
+            taken = chooser.choose(
+                {current.id, current.name, current.code, current.dangerClass, graphValue(current, 0)},
+                offered);
             if (taken < 0) continue;
         }
         QVariantList stored;
-        for (int i = 0; i < kGraphs; ++i)
-            stored << t->valueAt(row, graphs[i]);
+        for (int i = 0; i < form.size(); ++i)
+            stored << graphValue(current, i);
         const QVariant end = candidates[taken].end;
-        const Graphs after =
-            run.fill(t->valueAt(row, key).toInt(), stored, end.isNull() ? 0.0 : end.toDouble());
+        const Graphs after = run.fill(current.id, stored, end.isNull() ? 0.0 : end.toDouble());
         // The table shows what was stored, without reading the rows again.
-        for (int i = 0; i < kGraphs; ++i)
-            if (stored[i].isNull() || after[i] != stored[i].toDouble())
-                t->setStoredValue(row, graphColumns()[i], after[i]);
+        Quantities shown = current.graphs;
+        for (int i = 0; i < form.size() && i < kGraphs; ++i)
+            shown.set(i, after[size_t(i)]);
+        t.showStored(row, shown);
     }
     run.commit();
     progress.setValue(rows);

@@ -1,64 +1,35 @@
 #pragma once
-// The yearly table on screen: the grid's columns, colours, footers and groups, and the commands
-// that work on the table (add, delete, clear, replace a kind, move a row to another object).
+// The yearly table on screen: the grid's columns and its footers' format, and the commands of
+// the yearly table (add, clear, move a row to another object) besides those every waste grid has.
 #include "YearTable.h"
-#include "common/Env.h"
-#include "settings/SettingsTarget.h"
+#include "tables/WasteGrid.h"
 
-#include <QObject>
-#include <functional>
-
-class DataGrid;
-class Databases;
-class Selection;
-class QKeyEvent;
-
-class YearGrid : public QObject, public SettingsTarget {
+class YearGrid : public WasteGrid {
     Q_OBJECT
 public:
-    // Opens the table whenever the selection shows another object (or the same one again).
+    // Shows the selection's yearly table, which the selection opens for every object shown.
     YearGrid(Env &env, Databases &databases, Selection &selection, DataGrid *grid, QWidget *dialogParent);
 
-    YearTable &table() { return m_table; }
-    DataGrid *grid() const { return m_grid; }
-
-    // Opens the year's rows in the whole-organization view (objectId 0) or one object's view.
-    void open(int yearId, int objectId);
+    YearTable &table() const;
     bool wholeOrganization() const;
-    void updateFooters();
-    void updateClassEditing();
     // Footers, groups and frozen columns from the settings' yearly half.
     void applySettings(const UserSettings &settings) override;
 
     // Commands
-    void addWaste();
-    void deleteWaste();
-    void clearTable();
-    // Reads the table and the year's objects again (F5).
-    void refresh();
+    void addWaste() override;
+    void clearTable() override;
     void transferWaste(int sourceRow);
-    void replaceWasteAt(int sourceRow, int column);
-    bool handleKey(QKeyEvent *event);
-
-    // The background a cell is painted with; invalid = as usual. Red marks impossible values.
-    QColor cellBackground(int row, int column, bool lighter) const;
+    bool handleKey(QKeyEvent *event) override;
 
     static const QString kViewOnly;
     static const QString kNoObjects;
 
-private:
-    void configure();
-    bool requireYear();
-    bool requireObjects();
-    void runPicker(bool replace);
-    QString selectedField() const;
-    void showTotals(const YearTable::Totals &totals);
+protected:
+    bool mayChange() override;
+    void showPicker(bool replace, int sourceRow) override;
+    void reopen() override;
+    QString totalText(double value) const override;
 
-    Env &m_env;
-    Databases &m_databases;
-    DataGrid *m_grid;
-    Selection &m_sel;
-    QWidget *m_dialogParent;
-    YearTable m_table;
-    bool m_groupsOn = true;
+private:
+    bool requireObjects();
 };

@@ -1,5 +1,6 @@
 #include "DataGrid.h"
 #include "IniFile.h"
+#include "YearTable.h"
 #include "settings/SettingsDialog.h"
 #include "settings/SettingsTarget.h"
 #include "support/AppFixture.h"
@@ -92,8 +93,8 @@ TEST_F(StoredSettingsTest, AcceptAppliesAtOnceWritesAllKeysAndKeepsOtherSections
          QStringLiteral("insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, "
                         "GARBAGEFORPERIOD) values (1, 7, 3, 'Шины', '92111001504', 2, 1.5)")});
     manager().chooseOrg();
-    ASSERT_TRUE(databases().yearRows()->isOpen());
-    ASSERT_EQ(databases().yearRows()->recordCount(), 1);
+    ASSERT_TRUE(sel().yearTable().isOpen());
+    ASSERT_EQ(sel().yearTable().count(), 1);
     grid()->setFooterText(8, 5, QStringLiteral("stale")); // only a fresh refresh replaces it
 
     runDialog(

@@ -1,5 +1,6 @@
 // The objects manager: adding, changing and deleting the current year's objects, and what the
 // yearly table sees of it.
+#include "YearTable.h"
 #include "objects/EditObjectDialog.h"
 #include "objects/NameDialog.h"
 #include "objects/ObjectsDialog.h"
@@ -47,8 +48,9 @@ protected:
     }
     QStringList objectNamesInTable() {
         QStringList names;
-        for (int r = 0; r < databases().yearRows()->recordCount(); ++r)
-            names << databases().yearRows()->valueAt(r, QStringLiteral("OBJECT_NAME")).toString();
+        const YearTable &table = sel().yearTable();
+        for (int r = 0; r < table.count(); ++r)
+            names << table.index(r, table.objectNameColumn()).data().toString();
         return names;
     }
 };
@@ -118,7 +120,7 @@ TEST_F(ObjectsManager, ChangedNameReachesTheTableAndCopyFollowsTheYear) {
 
 TEST_F(ObjectsManager, DeletingTakesTheObjectWithItsRowsAndEmptiesItsView) {
     sel().setObject(3);
-    ASSERT_EQ(databases().yearRows()->recordCount(), 1);
+    ASSERT_EQ(sel().yearTable().count(), 1);
     ObjectsDialog dialog(t.env, databases(), sel());
     dialog.objectTree->setCurrentItem(node(dialog, QStringLiteral("Цех 1")));
     t.boxes.answers = {QMessageBox::Cancel, QMessageBox::Ok};

@@ -1,5 +1,6 @@
 // The organization manager against real databases: connecting, adding, deleting, choosing,
 // closing, and the selection that choosing loads.
+#include "YearTable.h"
 #include "orgs/OrgRequisitesDialog.h"
 #include "support/AppFixture.h"
 
@@ -228,7 +229,7 @@ TEST_F(OrgManager, DeletingAnotherOrganizationKeepsTheCurrentOneOnEveryPanel) {
     EXPECT_EQ(field("OrgYearAdrEdit")->text(), QStringLiteral("Тула"));
     EXPECT_EQ(child<QListView>("DBLookupListOrgYears")->currentIndex().data().toString(),
               QStringLiteral("2016"));
-    EXPECT_TRUE(databases().yearRows()->isOpen());
+    EXPECT_TRUE(sel().yearTable().isOpen());
     EXPECT_TRUE(databases().allObjects()->isOpen());
     EXPECT_TRUE(button("b_delYear")->isEnabled());
     // The list highlights what took B's place, and the manager may be closed without a choice.
@@ -257,7 +258,9 @@ TEST_F(OrgManager, ChoosingLoadsTheOrganizationAndItsLatestYear) {
     highlight(QStringLiteral("A"));
     // Opening the yearly table recomputes every row: a choice must do it once, not per listener.
     int yearTableOpenings = 0;
-    databases().yearRows()->afterOpen = [&](MemTable &) { ++yearTableOpenings; };
+    QObject::connect(&sel().yearTable(), &WasteTable::refreshed, [&] {
+        if (sel().yearTable().isOpen()) ++yearTableOpenings;
+    });
     manager().chooseOrg();
     EXPECT_EQ(yearTableOpenings, 1);
     EXPECT_EQ(sel().orgId(), 1);

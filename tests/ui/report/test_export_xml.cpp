@@ -155,7 +155,6 @@ TEST_F(ExportXml, CarriesWhatIsStillBeingTyped) {
         QFile file(yearFolder() + u'/' + reports().first());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_TRUE(file.readAll().contains(c.written));
-        EXPECT_EQ(databases().yearRows()->state(), MemTable::State::Browse);
     }
 }
 

@@ -1,6 +1,7 @@
 // "Импортировать из XML" as a user runs it: the file dialog, the question about an object's rows,
 // the summary, and the table that shows the imported rows.
 #include "RpnTable.h"
+#include "YearTable.h"
 #include "support/AppFixture.h"
 
 #include <QDir>
@@ -126,8 +127,8 @@ TEST_F(ImportXml, TheShownObjectsRowsAreReplacedOnlyWhenTheUserSaysSo) {
     EXPECT_EQ(count(QStringLiteral("select count(*) from OBJECTS")), 1);
     // The table on screen shows the file's rows at once.
     EXPECT_EQ(sel().objectId(), 3);
-    EXPECT_EQ(databases().yearRows()->rowCount(), 1);
-    EXPECT_EQ(databases().yearRows()->value(QStringLiteral("GARBAGEFORPERIOD")).toDouble(), 12.5);
+    ASSERT_EQ(sel().yearTable().count(), 1);
+    EXPECT_EQ(sel().yearTable().row(0).graphs.value(1), 12.5);
 }
 
 TEST_F(ImportXml, NoFileChosenDoesNothing) {

@@ -1,6 +1,7 @@
 // Graph 1 from the previous year's graph 15: rows with none, one and several counterparts, and
 // the choice window.
 #include "BalanceRules.h"
+#include "YearTable.h"
 #include "support/AppFixture.h"
 #include "tables/PreviousRowDialog.h"
 
@@ -176,8 +177,7 @@ TEST_F(CarryOverTest, FillsFromOneCounterpartAndAsChosenAmongSeveral) {
                                   "GARBAGEUSING = 0")
                   .toInt(),
               2);
-    EXPECT_DOUBLE_EQ(databases().yearRows()->valueAt(0, QStringLiteral("GARBAGEONSTARTPERIOD")).toDouble(),
-                     5.5);
+    EXPECT_DOUBLE_EQ(sel().yearTable().row(0).graphs.value(0), 5.5);
     EXPECT_TRUE(button("sSB_fillFromPrevYear")->isEnabled());
     EXPECT_TRUE(menuAction("Настройки")->isEnabled());
     // Offered as before the run, not more.
@@ -199,7 +199,7 @@ TEST_F(CarryOverTest, CancelKeepsTheRowsReachedAndLeavesTheOthers) {
 TEST_F(CarryOverTest, NoOtherCommandRunsMeanwhile) {
     int reopened = 0;
     QObject counting; // ends the counting with the test: the table outlives it
-    QObject::connect(databases().yearRows(), &QAbstractItemModel::modelReset, &counting,
+    QObject::connect(&sel().yearTable(), &QAbstractItemModel::modelReset, &counting,
                      [&reopened] { ++reopened; });
     auto tryOthers = [this](PreviousRowDialog &form) {
         press("sSB_refresh");
@@ -239,6 +239,5 @@ TEST_F(CarryOverTest, ARowChangedElsewhereDuringTheRunIsLeftAsTheOtherStoredIt) 
         selectValue(data(), "select GARBAGEONSTARTPERIOD from \"2TP\" where \"_ID_2TP\" = 701").toDouble(),
         50.0);
     // The table shows what is stored.
-    EXPECT_DOUBLE_EQ(databases().yearRows()->valueAt(0, QStringLiteral("GARBAGEONSTARTPERIOD")).toDouble(),
-                     50.0);
+    EXPECT_DOUBLE_EQ(sel().yearTable().row(0).graphs.value(0), 50.0);
 }

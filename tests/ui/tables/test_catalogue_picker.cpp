@@ -103,14 +103,7 @@ protected:
     // The main window's yearly table: its rules are the ones attached to the rows.
     YearTable &yearTable() { return mf().yearGrid().table(); }
 
-    void openYearTable() {
-        MemTable *rows = databases().yearRows();
-        rows->close();
-        rows->setSelectSql(QStringLiteral("select * from \"2TP\" where ID_Year = %1 and ID_Object = %2")
-                               .arg(year)
-                               .arg(object));
-        rows->open();
-    }
+    void openYearTable() { yearTable().open(year, object); }
     void openOwnList() {
         MemTable *g = databases().ownWastes();
         g->close();
@@ -335,8 +328,7 @@ TEST_F(AddingTest, ANewRowTakesTheWasteTheSelectionAndZerosAndTheClassFromTheLas
         EXPECT_EQ(row["ID_YEAR"].toInt(), year);
         EXPECT_EQ(row["ID_OBJECT"].toInt(), object);
         expectEnteredGraphsZero(row);
-        EXPECT_EQ(databases().yearRows()->recordCount(), before + 1);
-        EXPECT_EQ(databases().yearRows()->state(), MemTable::State::Browse);
+        EXPECT_EQ(yearTable().count(), before + 1);
     }
     EXPECT_TRUE(t.boxes.shown.isEmpty());
 }
@@ -444,8 +436,9 @@ TEST_F(ReplacingTest, TheCurrentRowChangesItsWasteAndKeepsItsQuantities) {
                    .arg(year)
                    .arg(object));
     openYearTable();
-    ASSERT_TRUE(databases().yearRows()->locate(QStringLiteral("_ID_2TP"), target));
     CatalogueDialog form(t.env, databases(), yearTable(), selection());
+    ASSERT_GE(yearTable().rowOfId(target), 0);
+    form.setRow(yearTable().rowOfId(target));
     form.setMode(CatalogueDialog::Mode::Replace);
     form.prepare();
     choose(form, kCoolant);
@@ -465,46 +458,33 @@ TEST_F(ReplacingTest, TheCurrentRowChangesItsWasteAndKeepsItsQuantities) {
     EXPECT_EQ(row["GARBAGEFORPERIOD"].toDouble(), 0.5);
 }
 
-TEST_F(ReplacingTest, ANewRowOrAnEmptyTableGetsTheSelectionAndZeros) {
-    const struct {
-        const char *before;
-        bool pendingInsert; // the main window has started a new row
-    } cases[] = {{"an empty table", false}, {"a row being inserted", true}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.before);
-        execSql(data(), QStringLiteral("delete from \"2TP\""));
-        openYearTable();
-        if (c.pendingInsert) {
-            databases().yearRows()->append();
-            EXPECT_TRUE(yearTable().insertPending());
-        }
-        CatalogueDialog form(t.env, databases(), yearTable(), selection());
-        form.setMode(CatalogueDialog::Mode::Replace);
-        form.prepare();
-        choose(form, kAmalgam);
-        EXPECT_FALSE(yearTable().insertPending());
-        EXPECT_EQ(form.mode(), CatalogueDialog::Mode::Add);
-        const QList<QVariantMap> rows = yearRows();
-        ASSERT_EQ(rows.size(), 1);
-        EXPECT_EQ(rows[0][kFkko].toString(), kAmalgam);
-        EXPECT_EQ(rows[0]["DANGERCLASS"].toInt(), 3);
-        EXPECT_EQ(rows[0]["ID_ORG"].toInt(), org);
-        EXPECT_EQ(rows[0]["ID_YEAR"].toInt(), year);
-        EXPECT_EQ(rows[0]["ID_OBJECT"].toInt(), object);
-        expectEnteredGraphsZero(rows[0]);
-        EXPECT_EQ(databases().yearRows()->recordCount(), 1);
-    }
+TEST_F(ReplacingTest, AnEmptyTableGetsANewRowWithTheSelectionAndZeros) {
+    execSql(data(), QStringLiteral("delete from \"2TP\""));
+    openYearTable();
+    CatalogueDialog form(t.env, databases(), yearTable(), selection());
+    form.setMode(CatalogueDialog::Mode::Replace);
+    form.prepare();
+    choose(form, kAmalgam);
+    EXPECT_EQ(form.mode(), CatalogueDialog::Mode::Add);
+    const QList<QVariantMap> rows = yearRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][kFkko].toString(), kAmalgam);
+    EXPECT_EQ(rows[0]["DANGERCLASS"].toInt(), 3);
+    EXPECT_EQ(rows[0]["ID_ORG"].toInt(), org);
+    EXPECT_EQ(rows[0]["ID_YEAR"].toInt(), year);
+    EXPECT_EQ(rows[0]["ID_OBJECT"].toInt(), object);
+    expectEnteredGraphsZero(rows[0]);
+    EXPECT_EQ(yearTable().count(), 1);
 }
 
 TEST_F(ReplacingTest, WithTheYearlyRulesARowAddedEarlierKeepsItsQuantitiesWhenReplaced) {
-    MemTable &m = *databases().yearRows();
+    YearTable &m = yearTable();
     CatalogueDialog form(t.env, databases(), yearTable(), selection());
     form.prepare();
     choose(form, kLamps);
-    ASSERT_EQ(m.recordCount(), 1);
-    m.edit();
-    m.setValue(graphColumns()[0], 4.5);
-    m.post();
+    ASSERT_EQ(m.count(), 1);
+    ASSERT_TRUE(m.setData(m.index(0, m.graphColumn(0)), 4.5));
+    form.setRow(0);
 
     form.setMode(CatalogueDialog::Mode::Replace);
     form.prepare();

@@ -2,6 +2,7 @@
 // deleting and clearing a quarter, and the window of the quarter's objects of negative impact.
 #include "BalanceRules.h"
 #include "DataGrid.h"
+#include "QuarterTable.h"
 #include "support/AppFixture.h"
 #include "support/QtWarnings.h"
 #include "tables/ImpactObjectsDialog.h"
@@ -59,16 +60,18 @@ protected:
         manager().chooseOrg();
     }
     QuarterGrid &grid() { return mf().quarterGrid(); }
-    MemTable &table() { return *databases().quarterRows(); }
+    QuarterTable &table() { return sel().quarterTable(); }
     DataGrid *dataGrid() { return child<DataGrid>("DBGridEh2TPQuarters"); }
     QString footer(int graph, int footerRow) {
         return dataGrid()->footerText(kFirstGraph + graph - 1, footerRow);
     }
     int rowOf(const QString &name) {
-        for (int r = 0; r < table().recordCount(); ++r)
-            if (table().valueAt(r, QStringLiteral("NAME")).toString() == name) return r;
+        for (int r = 0; r < table().count(); ++r)
+            if (table().row(r).name == name) return r;
         return -1;
     }
+    // The name of the row's object of negative impact as the grid groups by it.
+    QString objectName(int row) { return table().index(row, table().objectNameColumn()).data().toString(); }
     int quarterRows(int quarter) {
         return count(
             QStringLiteral("select count(*) from \"2TP_QUARTERS\" where ID_YEAR = 7 and QUARTER = %1")
@@ -101,37 +104,36 @@ protected:
 
 TEST_F(QuarterGridTest, FootersTotalTheCurrentQuarterByClassAndFollowTheSwitch) {
     ASSERT_EQ(sel().quarter(), 1);
-    ASSERT_EQ(table().recordCount(), 4);
+    ASSERT_EQ(table().count(), 4);
     EXPECT_EQ(footer(2, 3), QStringLiteral("0,375")); // class IV: 0.125 + 0.25, not filled up to 0,375000
     EXPECT_EQ(footer(2, 2), QStringLiteral("1"));
     EXPECT_EQ(footer(2, 0), QStringLiteral("0"));
     EXPECT_EQ(footer(2, 5), QStringLiteral("8,375")); // class 0 counts only in the total
     EXPECT_EQ(dataGrid()->footerText(kName, 5), QStringLiteral("ВСЕГО"));
     // Rows show the name of their object of negative impact, and none without one.
-    EXPECT_EQ(table().valueAt(rowOf(QStringLiteral("Шины")), QStringLiteral("OBJECTNV")).toString(),
-              QStringLiteral("Склад"));
-    EXPECT_TRUE(table().valueAt(rowOf(QStringLiteral("Смесь")), QStringLiteral("OBJECTNV")).isNull());
+    EXPECT_EQ(objectName(rowOf(QStringLiteral("Шины"))), QStringLiteral("Склад"));
+    EXPECT_TRUE(objectName(rowOf(QStringLiteral("Смесь"))).isNull());
 
     button("sSB_Q2")->click();
-    ASSERT_EQ(table().recordCount(), 1);
-    EXPECT_EQ(table().value(QStringLiteral("OBJECTNV")).toString(), QStringLiteral("Котельная"));
+    ASSERT_EQ(table().count(), 1);
+    EXPECT_EQ(objectName(0), QStringLiteral("Котельная"));
     EXPECT_EQ(footer(2, 3), QStringLiteral("5"));
     EXPECT_EQ(footer(2, 5), QStringLiteral("5"));
     button("sSB_Q3")->click();
-    EXPECT_EQ(table().recordCount(), 0);
+    EXPECT_EQ(table().count(), 0);
     EXPECT_EQ(footer(2, 5), QStringLiteral("0"));
     button("sSB_Q1")->click();
-    EXPECT_EQ(table().recordCount(), 4);
+    EXPECT_EQ(table().count(), 4);
     EXPECT_EQ(footer(2, 3), QStringLiteral("0,375"));
 }
 
 TEST_F(QuarterGridTest, StoredRowsKeepTheirEntriesAndGetGraphs7_12And15) {
-    table().moveTo(rowOf(QStringLiteral("Кора")));
-    table().edit();
-    table().setValue(graphColumns()[7], 0.0004);
-    table().setValue(graphColumns()[8], 0.0003);
-    table().setValue(graphColumns()[13], 0.1);
-    table().post();
+    const int bark = rowOf(QStringLiteral("Кора"));
+    WasteRow changed = table().row(bark);
+    changed.graphs.set(7, 0.0004);
+    changed.graphs.set(8, 0.0003);
+    changed.graphs.set(13, 0.1);
+    ASSERT_TRUE(table().store(bark, changed).isStored());
     const QVariantMap r = stored(QStringLiteral("NAME = 'Кора' and QUARTER = 1"));
     EXPECT_DOUBLE_EQ(r["GARBAGETOOTHERORGTOUSING"].toDouble(), 0.0004); // the yearly table would keep 0
     EXPECT_DOUBLE_EQ(r["GARBAGETOOTHERORGTOTAL"].toDouble(), 0.0007);
@@ -179,7 +181,6 @@ TEST_F(QuarterGridTest, EnterInAQuantityEditorStoresTheRowAndGraph7Follows) {
     QTest::keyClicks(editor, QStringLiteral("0,05"));
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();
-    EXPECT_EQ(table().state(), MemTable::State::Browse);
     EXPECT_DOUBLE_EQ(
         stored(QStringLiteral("NAME = 'Кора' and QUARTER = 1"))["GARBAGETOOTHERORGTOTAL"].toDouble(), 0.05);
     EXPECT_EQ(footer(7, 3), QStringLiteral("0,05"));
@@ -187,7 +188,7 @@ TEST_F(QuarterGridTest, EnterInAQuantityEditorStoresTheRowAndGraph7Follows) {
 
 TEST_F(QuarterGridTest, AddedRowsJoinTheObjectOfTheCurrentRowOrNoneInAnEmptyQuarter) {
     pickerChooses(kLamps);
-    table().moveTo(rowOf(QStringLiteral("Шины"))); // object 21
+    dataGrid()->setCurrentCell(rowOf(QStringLiteral("Шины")), kFirstGraph); // object 21
     press("sSB_addGarbageQ");
     QVariantMap r = stored(QStringLiteral("FKKO = '47110101521'"));
     ASSERT_FALSE(r.isEmpty());
@@ -198,13 +199,16 @@ TEST_F(QuarterGridTest, AddedRowsJoinTheObjectOfTheCurrentRowOrNoneInAnEmptyQuar
     EXPECT_EQ(r["DANGERCLASS"].toInt(), 1);
     for (int graph = 1; graph <= kGraphs; ++graph)
         EXPECT_EQ(r[graphColumns()[graph - 1]].toDouble(), 0.0) << graph;
-    EXPECT_EQ(table().recordCount(), 5);
-    EXPECT_EQ(table().value(QStringLiteral("OBJECTNV")).toString(), QStringLiteral("Склад"));
+    EXPECT_EQ(table().count(), 5);
+    int added = -1;
+    for (int i = 0; i < table().count(); ++i)
+        if (table().row(i).code == kLamps) added = i;
+    EXPECT_EQ(objectName(added), QStringLiteral("Склад"));
 
     // The code is already in the quarter: a notice, and the row is added all the same.
     t.boxes.answers = {QMessageBox::Ok};
     pickerChooses(kBark);
-    table().moveTo(rowOf(QStringLiteral("Кора"))); // object 20
+    dataGrid()->setCurrentCell(rowOf(QStringLiteral("Кора")), kFirstGraph); // object 20
     press("sSB_addGarbageQ");
     ASSERT_EQ(t.boxes.shown.size(), 1);
     EXPECT_EQ(t.boxes.shown[0].text, QStringLiteral("Указанный отход уже есть в списках."));
@@ -225,14 +229,9 @@ TEST_F(QuarterGridTest, ALaterSaveOfARowKeepsItsOwnObject) {
     execSql(data(), QStringLiteral("insert into \"2TP_QUARTERS\" (ID_ORG, ID_YEAR, QUARTER, NAME, FKKO, "
                                    "DANGERCLASS) values (1, 7, 1, 'Без объекта', '40000000001', 0)"));
     sel().reopenQuarter();
-    // A row started under the store and given up: the store was the last object used.
-    table().moveTo(rowOf(QStringLiteral("Шины")));
-    table().append();
-    table().cancel();
-    table().moveTo(rowOf(QStringLiteral("Без объекта")));
-    table().edit();
-    table().setValue(QStringLiteral("GARBAGEFORPERIOD"), 2.0);
-    table().post();
+    dataGrid()->setCurrentCell(rowOf(QStringLiteral("Шины")), kFirstGraph);
+    const int row = rowOf(QStringLiteral("Без объекта"));
+    ASSERT_TRUE(table().setData(table().index(row, table().graphColumn(1)), 2.0));
     EXPECT_TRUE(stored(QStringLiteral("NAME = 'Без объекта'"))["ID_OBJECTNV"].isNull());
 }
 
@@ -253,7 +252,7 @@ TEST_F(QuarterGridTest, ReplacingTheKindKeepsQuantitiesAndObjectAndWarnsOfADupli
 }
 
 TEST_F(QuarterGridTest, DeleteAsksFirstAndTheTotalsFollow) {
-    table().moveTo(rowOf(QStringLiteral("Смесь")));
+    dataGrid()->setCurrentCell(rowOf(QStringLiteral("Смесь")), kFirstGraph);
     t.boxes.answers = {QMessageBox::Cancel, QMessageBox::Ok};
     press("sSB_delGarbageQ");
     EXPECT_EQ(quarterRows(1), 4);
@@ -287,7 +286,7 @@ TEST_F(QuarterGridTest, ClearingAQuarterRemovesItsRowsAndObjectsTogetherAndNothi
     press("sSB_clearTableQ");
     EXPECT_EQ(quarterRows(1), 0);
     EXPECT_EQ(impactobjects(1), 0);
-    EXPECT_EQ(table().recordCount(), 0);
+    EXPECT_EQ(table().count(), 0);
     EXPECT_EQ(footer(2, 5), QStringLiteral("0"));
     EXPECT_EQ(quarterRows(2), 1);
     EXPECT_EQ(impactobjects(2), 1);
@@ -346,8 +345,7 @@ TEST_F(ObjectsNVTest, AddedAndRenamedObjectsAreStoredWithTheirAddressAndShownInT
     EXPECT_EQ(asked[0].first, QStringLiteral("Склад"));
     EXPECT_EQ(names(form), (QStringList{QStringLiteral("Котельная"), QStringLiteral("Склад ГСМ"),
                                         QStringLiteral("Цех O'Нил")}));
-    EXPECT_EQ(table().valueAt(rowOf(QStringLiteral("Шины")), QStringLiteral("OBJECTNV")).toString(),
-              QStringLiteral("Склад ГСМ"));
+    EXPECT_EQ(objectName(rowOf(QStringLiteral("Шины"))), QStringLiteral("Склад ГСМ"));
     // Cancelling changes nothing.
     answer(form, {});
     form.editButton->click();

@@ -3,6 +3,7 @@
 #include "BalanceRules.h"
 #include "DataGrid.h"
 #include "Ribbon.h"
+#include "YearTable.h"
 #include "maintenance/Backups.h"
 #include "maintenance/DailyBackup.h"
 #include "support/AppFixture.h"
@@ -192,7 +193,7 @@ TEST_F(YearBuildTest, MergedOrSplitByObjectAsAnswered) {
 
     // The whole organization's view of the new table, on the form's page.
     EXPECT_EQ(sel().objectId(), 0);
-    EXPECT_EQ(databases().yearRows()->recordCount(), 5);
+    EXPECT_EQ(sel().yearTable().count(), 5);
     EXPECT_TRUE(child<DataGrid>("DBGridEh2TP")->isReadOnly());
     EXPECT_EQ(databases().allObjects()->recordCount(), 4);
     Ribbon *ribbon = child<Ribbon>("sMenu");

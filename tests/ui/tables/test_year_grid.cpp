@@ -2,6 +2,7 @@
 // moving rows between objects.
 #include "BalanceRules.h"
 #include "DataGrid.h"
+#include "YearTable.h"
 #include "objects/ObjectPicker.h"
 #include "objects/TransferWasteDialog.h"
 #include "support/AppFixture.h"
@@ -54,10 +55,10 @@ protected:
         manager().chooseOrg();
     }
     YearGrid &grid() { return mf().yearGrid(); }
-    MemTable &table() { return *databases().yearRows(); }
+    YearTable &table() { return sel().yearTable(); }
     int rowOf(const QString &name) {
-        for (int r = 0; r < table().recordCount(); ++r)
-            if (table().valueAt(r, QStringLiteral("NAME")).toString() == name) return r;
+        for (int r = 0; r < table().count(); ++r)
+            if (table().row(r).name == name) return r;
         return -1;
     }
     // Runs work and records every modal window it opens, closing each at once: a window that must
@@ -94,7 +95,7 @@ protected:
 
 TEST_F(YearGridTest, WholeOrganizationViewIsLightBlueAndReadOnly) {
     ASSERT_EQ(sel().objectId(), 0);
-    EXPECT_EQ(table().recordCount(), 3);
+    EXPECT_EQ(table().count(), 3);
     EXPECT_TRUE(child<DataGrid>("DBGridEh2TP")->isReadOnly());
     for (int column : {kName, kClass, kFirstGraph + 3, kFirstGraph + 14})
         EXPECT_EQ(grid().cellBackground(rowOf(QStringLiteral("Отходы")), column, false),
@@ -110,7 +111,7 @@ TEST_F(YearGridTest, WholeOrganizationViewIsLightBlueAndReadOnly) {
     QKeyEvent digit(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
     EXPECT_TRUE(grid().handleKey(&digit));
     EXPECT_EQ(t.boxes.texts(), (QStringList{viewOnly, viewOnly, viewOnly, viewOnly}));
-    EXPECT_EQ(table().recordCount(), 3);
+    EXPECT_EQ(table().count(), 3);
 }
 
 // The status bar names what the tables show; a notice goes when the selection moves elsewhere,
@@ -149,7 +150,7 @@ TEST_F(YearGridTest, ObjectViewPaintsImpossibleValuesRed) {
     sel().setObject(3);
     EXPECT_FALSE(child<DataGrid>("DBGridEh2TP")->isReadOnly());
     EXPECT_TRUE(button("sRB_exportToXML")->isEnabled());
-    EXPECT_EQ(table().recordCount(), 2);
+    EXPECT_EQ(table().count(), 2);
     const int waste = rowOf(QStringLiteral("Мусор")), undetermined = rowOf(QStringLiteral("Отходы"));
     const QColor red(255, 128, 128), lightRed(255, 153, 153);
     EXPECT_EQ(grid().cellBackground(undetermined, kClass, false), red);
@@ -174,24 +175,24 @@ TEST_F(YearGridTest, ObjectViewPaintsImpossibleValuesRed) {
 
 TEST_F(YearGridTest, StoringARowRefreshesTheTotals) {
     sel().setObject(3);
-    table().moveTo(rowOf(QStringLiteral("Отходы")));
-    table().edit();
-    table().setValue(QStringLiteral("DANGERCLASS"), 4);
-    table().setValue(graphColumns()[1], 0.0625);
-    table().post();
+    const int row = rowOf(QStringLiteral("Отходы"));
+    WasteRow changed = table().row(row);
+    changed.dangerClass = 4;
+    changed.graphs.set(1, 0.0625);
+    ASSERT_TRUE(table().store(row, changed).isStored());
     EXPECT_EQ(footer(2, 3), QStringLiteral("1\u00A0234,562")); // 1234.5 + 0.062
     EXPECT_EQ(grid().cellBackground(rowOf(QStringLiteral("Отходы")), kClass, false), QColor());
 }
 
 TEST_F(YearGridTest, DeleteAndClearAskFirst) {
     sel().setObject(3);
-    table().moveTo(rowOf(QStringLiteral("Отходы")));
+    dataGrid()->setCurrentCell(rowOf(QStringLiteral("Отходы")), kFirstGraph);
     t.boxes.answers = {QMessageBox::Cancel, QMessageBox::Ok};
     press("b_delGarbage");
-    EXPECT_EQ(table().recordCount(), 2);
+    EXPECT_EQ(table().count(), 2);
     press("b_delGarbage");
     EXPECT_EQ(t.boxes.shown[0].text, QStringLiteral("Удалить вещество?"));
-    EXPECT_EQ(table().recordCount(), 1);
+    EXPECT_EQ(table().count(), 1);
     EXPECT_EQ(count("select count(*) from \"2TP\" where NAME = 'Отходы'"), 0);
     EXPECT_EQ(footer(2, 5), QStringLiteral("1\u00A0234,500"));
 
@@ -240,7 +241,7 @@ TEST_F(YearGridTest, PickingAnObjectChoosesTheView) {
     });
     press("sB_pickObjects");
     EXPECT_EQ(sel().objectId(), 3);
-    EXPECT_EQ(table().recordCount(), 2);
+    EXPECT_EQ(table().count(), 2);
     QTimer::singleShot(0, [] {
         auto *p = qobject_cast<ObjectPicker *>(QApplication::activeModalWidget());
         ASSERT_NE(p, nullptr);
@@ -256,7 +257,7 @@ TEST_F(YearGridTest, PickingAnObjectChoosesTheView) {
 TEST_F(YearGridTest, MovedRowLeavesTheViewWithItsQuantities) {
     sel().setObject(3);
     const int row = rowOf(QStringLiteral("Мусор"));
-    const int key = table().valueAt(row, QStringLiteral("_ID_2TP")).toInt();
+    const int key = table().row(row).id;
     QTimer::singleShot(0, [] {
         auto *d = qobject_cast<TransferWasteDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
@@ -268,7 +269,7 @@ TEST_F(YearGridTest, MovedRowLeavesTheViewWithItsQuantities) {
         d->acceptChoice();
     });
     grid().transferWaste(row);
-    EXPECT_EQ(table().recordCount(), 1);
+    EXPECT_EQ(table().count(), 1);
     EXPECT_EQ(rowOf(QStringLiteral("Мусор")), -1);
     EXPECT_EQ(count(QStringLiteral("select ID_OBJECT from \"2TP\" where \"_ID_2TP\" = %1").arg(key)), 4);
     EXPECT_DOUBLE_EQ(
@@ -299,19 +300,18 @@ TEST_F(YearGridTest, FailedStoresEndInTheErrorBoxAndNothingEscapes) {
                                    "begin exception REFUSED; end"));
     sel().setObject(3);
     QAbstractItemModel &model = table();
-    const int column = table().fieldIndex(QStringLiteral("GARBAGEFORPERIOD"));
-    const int edited = rowOf(QStringLiteral("Мусор")), other = rowOf(QStringLiteral("Отходы"));
+    const int column = table().graphColumn(1);
+    const int edited = rowOf(QStringLiteral("Мусор"));
 
-    // Typed into one row, then another row edited: the first row's store fails inside the view.
-    ASSERT_TRUE(model.setData(model.index(edited, column), 5.0));
+    // Typed into a row: the store fails inside the view, which says why; the row keeps its value.
     t.boxes.answers = {QMessageBox::Ok};
-    EXPECT_FALSE(model.setData(model.index(other, column), 6.0));
+    EXPECT_FALSE(model.setData(model.index(edited, column), 5.0));
     ASSERT_EQ(t.boxes.shown.size(), 1);
     EXPECT_TRUE(t.boxes.shown[0].text.startsWith(QStringLiteral("Ошибка базы данных: ")));
     EXPECT_TRUE(t.boxes.shown[0].text.contains(QStringLiteral("отказано")));
     EXPECT_EQ(t.boxes.shown[0].caption, QStringLiteral("Ошибка"));
     EXPECT_EQ(t.boxes.shown[0].icon, QMessageBox::Critical);
-    table().cancel();
+    EXPECT_DOUBLE_EQ(table().row(edited).graphs.value(1), 1234.5);
 
     // A command whose statement fails: the same box, and the rows stay.
     t.boxes.shown.clear();
@@ -320,6 +320,23 @@ TEST_F(YearGridTest, FailedStoresEndInTheErrorBoxAndNothingEscapes) {
     ASSERT_EQ(t.boxes.shown.size(), 2);
     EXPECT_TRUE(t.boxes.shown[1].text.startsWith(QStringLiteral("Ошибка базы данных: ")));
     EXPECT_EQ(count("select count(*) from \"2TP\""), 3);
+}
+
+// Another workstation changed the row after this one read it: what was typed here is not stored,
+// the user is told so as a conflict, and the row shows the other's value.
+TEST_F(YearGridTest, ARowChangedElsewhereIsToldAndShowsTheStoredValues) {
+    sel().setObject(3);
+    const int row = rowOf(QStringLiteral("Мусор"));
+    execSql(data(), QStringLiteral("update \"2TP\" set GARBAGEFORPERIOD = 9 where NAME = 'Мусор'"));
+    QAbstractItemModel &model = table();
+    t.boxes.answers = {QMessageBox::Ok};
+    EXPECT_FALSE(model.setData(model.index(row, table().graphColumn(1)), 5.0));
+    ASSERT_EQ(t.boxes.shown.size(), 1);
+    EXPECT_TRUE(t.boxes.shown[0].text.startsWith(QStringLiteral("Запись изменена другим пользователем.")));
+    EXPECT_EQ(t.boxes.shown[0].caption, QStringLiteral("Сообщение"));
+    EXPECT_EQ(t.boxes.shown[0].icon, QMessageBox::Warning);
+    EXPECT_DOUBLE_EQ(table().row(row).graphs.value(1), 9.0);
+    EXPECT_EQ(footer(2, 3), QStringLiteral("9,000")); // the totals follow what is stored
 }
 
 // Quantities typed into a cell as a user types them: the editor's text goes through the grid to
@@ -394,10 +411,9 @@ TEST_F(YearGridTest, EnterInAQuantityEditorStoresTheRowAndTheComputedGraphsFollo
         QTest::keyClicks(editor, c.typed);
         QTest::keyClick(editor, Qt::Key_Return);
         QApplication::processEvents();
-        EXPECT_EQ(table().state(), MemTable::State::Browse);
         EXPECT_EQ(g->currentColumn(), kFirstGraph + c.typedGraph - 1); // Enter does not move on
         const QString field = graphColumns()[c.computedGraph - 1];
-        EXPECT_DOUBLE_EQ(table().valueAt(waste, field).toDouble(), c.computed);
+        EXPECT_DOUBLE_EQ(table().row(waste).graphs.value(c.computedGraph - 1), c.computed);
         EXPECT_DOUBLE_EQ(
             selectValue(data(), QStringLiteral("select %1 from \"2TP\" where NAME = 'Мусор'").arg(field))
                 .toDouble(),
@@ -447,7 +463,6 @@ TEST_F(YearGridTest, TabSkipsComputedGraphsAndReadOnlyCellsSayWhyTheyTakeNoKey) 
         g->setCurrentCell(waste, r.column);
         QTest::keyClicks(g->tableView(), QStringLiteral("5"));
         EXPECT_EQ(mf().statusText(), r.note);
-        EXPECT_EQ(table().state(), MemTable::State::Browse);
     }
 }
 
@@ -465,7 +480,7 @@ TEST_F(YearGridTest, RowsAreAddedAndDeletedFromTheKeyboard) {
                     QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
                 }).isEmpty());
     EXPECT_EQ(t.boxes.texts(), (QStringList{viewOnly, viewOnly}));
-    EXPECT_EQ(table().recordCount(), 3);
+    EXPECT_EQ(table().count(), 3);
 
     sel().setObject(3);
     t.boxes.shown.clear();
@@ -484,7 +499,7 @@ TEST_F(YearGridTest, RowsAreAddedAndDeletedFromTheKeyboard) {
     EXPECT_TRUE(t.boxes.shown.isEmpty());
     t.boxes.answers = {QMessageBox::Cancel, QMessageBox::Ok};
     QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_EQ(table().recordCount(), 2);
+    EXPECT_EQ(table().count(), 2);
     QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(t.boxes.texts(), (QStringList{"Удалить вещество?", "Удалить вещество?"}));
     EXPECT_EQ(rowOf(QStringLiteral("Отходы")), -1);
@@ -526,7 +541,7 @@ TEST_F(YearGridTest, NameOrCodeCellsOpenTheCatalogueToReplaceTheirRow) {
             },
             [&](QWidget *modal) {
                 if (auto *p = qobject_cast<CatalogueDialog *>(modal)) modes << p->mode();
-                replacedRow = table().recNo();
+                if (auto *p = qobject_cast<CatalogueDialog *>(modal)) replacedRow = p->row();
             });
         EXPECT_EQ(opened.size(), c.opens ? 1 : 0);
         if (c.opens) {
@@ -543,12 +558,11 @@ TEST_F(YearGridTest, TheFirstRowOfAnEmptyViewIsGrouped) {
     ASSERT_TRUE(table().isEmpty());
     EXPECT_FALSE(dataGrid()->isGroupingActive());
 
-    table().append(); // as the catalogue picker adds a row
-    table().setValue(QStringLiteral("NAME"), QStringLiteral("Шины"));
-    table().setValue(QStringLiteral("FKKO"), QStringLiteral("92111001504"));
-    table().setValue(QStringLiteral("DANGERCLASS"), 4);
-    table().setValue(QStringLiteral("ID_OBJECT"), 4);
-    table().post();
+    // as the catalogue picker adds a row
+    ASSERT_TRUE(
+        table()
+            .putChoice({QStringLiteral("Шины"), QStringLiteral("92111001504"), 4}, -1, false, {1, 7, 4})
+            .isStored());
     EXPECT_TRUE(dataGrid()->isGroupingActive());
     GroupingProxy *groups = dataGrid()->groupingProxy();
     QStringList texts;
@@ -636,8 +650,8 @@ TEST_F(YearGridTest, BurialFiguresStoreOnlyWhatWasTypedHere) {
 // what it deleted under the selection is said on the next command instead of being worked on.
 TEST_F(YearGridTest, RefreshShowsOthersWorkAndADeletedYearIsSaidOnTheNextCommand) {
     sel().setObject(3);
-    ASSERT_TRUE(table().locate(QStringLiteral("NAME"), QStringLiteral("Отходы")));
-    const QVariant current = table().value(QStringLiteral("_ID_2TP"));
+    dataGrid()->setCurrentCell(rowOf(QStringLiteral("Отходы")), kFirstGraph);
+    const int current = table().row(rowOf(QStringLiteral("Отходы"))).id;
     // What the other workstation stores.
     execSql(data(),
             QStringLiteral("insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS) "
@@ -645,10 +659,11 @@ TEST_F(YearGridTest, RefreshShowsOthersWorkAndADeletedYearIsSaidOnTheNextCommand
     execSql(data(), QStringLiteral("update \"2TP\" set GARBAGEFORPERIOD = 9 where NAME = 'Отходы'"));
     QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
     EXPECT_TRUE(grid().handleKey(&f5));
-    EXPECT_EQ(table().recordCount(), 3);
+    EXPECT_EQ(table().count(), 3);
     EXPECT_GE(rowOf(QStringLiteral("Ветошь")), 0);
-    EXPECT_EQ(table().value(QStringLiteral("_ID_2TP")), current);
-    EXPECT_EQ(table().value(QStringLiteral("GARBAGEFORPERIOD")).toDouble(), 9.0);
+    ASSERT_GE(dataGrid()->currentSourceRow(), 0);
+    EXPECT_EQ(table().row(dataGrid()->currentSourceRow()).id, current);
+    EXPECT_EQ(table().row(dataGrid()->currentSourceRow()).graphs.value(1), 9.0);
 
     execSql(data(), QStringLiteral("delete from \"2TP\" where ID_YEAR = 7"));
     execSql(data(), QStringLiteral("delete from OBJECTS where ID_YEAR = 7"));

@@ -1,0 +1,420 @@
+#include "WasteTable.h"
+
+#include "Db.h"
+#include "GuardedUpdate.h"
+#include "Logging.h"
+#include "Selection.h"
+#include "WasteTotals.h"
+
+#include <QSqlError>
+
+using namespace balance;
+
+namespace {
+// The leading columns every select list reads: key, organization, year, object.
+enum ReadColumn { ReadKey, ReadOrg, ReadYear, ReadObject };
+
+QVariant textValue(const QString &text) {
+    return text.isNull() ? QVariant() : QVariant(text);
+}
+
+QVariant graphValue(const Quantities &q, int index) {
+    return q.isEmpty(index) ? QVariant() : QVariant(q.value(index));
+}
+
+StoreResult refusedBy(const std::exception &e) {
+    if (const auto *conflict = dynamic_cast<const ConflictError *>(&e))
+        return StoreResult::refused(conflict->message(), {}, true);
+    if (const auto *db = dynamic_cast<const DbError *>(&e))
+        return StoreResult::refused(db->message(), db->statement());
+    return StoreResult::refused(QString::fromLocal8Bit(e.what()));
+}
+} // namespace
+
+WasteTable::WasteTable(Databases &databases, Selection &selection, Layout layout, QObject *parent)
+    : QAbstractTableModel(parent), m_databases(databases), m_sel(selection), m_form(wasteform::standard()),
+      m_layout(std::move(layout)), m_kind(m_layout.kind) {}
+
+int WasteTable::graphOfColumn(int column) const {
+    const int graph = column - FirstGraphColumn;
+    return graph >= 0 && graph < m_form.size() ? graph : -1;
+}
+
+int WasteTable::rowOfId(int id) const {
+    for (int i = 0; i < count(); ++i)
+        if (m_rows[size_t(i)].id == id) return i;
+    return -1;
+}
+
+void WasteTable::setObjectNames(QHash<int, QString> names) {
+    if (names == m_objectNames) return;
+    m_objectNames = std::move(names);
+    if (!m_rows.empty())
+        emit dataChanged(index(0, objectNameColumn()), index(count() - 1, objectNameColumn()));
+}
+
+void WasteTable::close() {
+    if (!m_open) return;
+    beginResetModel();
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_open = false;
+    endResetModel();
+    emit refreshed();
+}
+
+QString WasteTable::selectList() const {
+    QStringList columns{quotedName(m_layout.keyColumn), QStringLiteral("ID_ORG"), QStringLiteral("ID_YEAR"),
+                        m_layout.objectColumn};
+    if (m_layout.quarterly) columns << QStringLiteral("QUARTER");
+    columns << QStringLiteral("NAME") << QStringLiteral("FKKO") << QStringLiteral("DANGERCLASS");
+    columns << m_form.columns();
+    return columns.join(QStringLiteral(", "));
+}
+
+WasteRow WasteTable::readRow(const QSqlQuery &q) const {
+    WasteRow row(m_form.size());
+    row.id = q.value(ReadKey).toInt();
+    row.orgId = q.value(ReadOrg).toInt();
+    row.yearId = q.value(ReadYear).toInt();
+    row.objectId = q.value(ReadObject).toInt();
+    int next = ReadObject + 1;
+    if (m_layout.quarterly) row.quarter = q.value(next++).toInt();
+    row.name = q.value(next++).toString();
+    row.code = q.value(next++).toString();
+    row.dangerClass = q.value(next++).toInt();
+    for (int i = 0; i < m_form.size(); ++i) {
+        const QVariant v = q.value(next + i);
+        if (!v.isNull()) row.graphs.set(i, v.toDouble());
+    }
+    return row;
+}
+
+void WasteTable::load() {
+    const QString statement = QStringLiteral("select ") + selectList() + QStringLiteral(" from ") +
+                              quotedName(m_layout.table) + QStringLiteral(" where ") + condition();
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    if (!q.prepare(statement)) throw DbError(q.lastError().text(), statement);
+    const QVariantList values = conditionValues();
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values[i]);
+    if (!q.exec()) throw DbError(q.lastError().text(), statement);
+    std::vector<WasteRow> rows;
+    // A row often repeats its neighbour's name or code: it shares that text instead of a copy.
+    auto shared = [&rows](QString WasteRow::*text) {
+        if (rows.size() >= 2 && rows[rows.size() - 2].*text == rows.back().*text)
+            rows.back().*text = rows[rows.size() - 2].*text;
+    };
+    while (q.next()) {
+        rows.push_back(readRow(q));
+        shared(&WasteRow::name);
+        shared(&WasteRow::code);
+    }
+    q.finish();
+    rows.shrink_to_fit();
+    afterRead(rows);
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_open = true;
+    endResetModel();
+    qCDebug(lcTables) << "read" << m_rows.size() << "rows of" << m_layout.table << "where" << values;
+    emit refreshed();
+}
+
+void WasteTable::showStored(int index, const Quantities &graphs) {
+    m_rows[size_t(index)].graphs = graphs;
+    emit dataChanged(this->index(index, FirstGraphColumn), this->index(index, objectNameColumn() - 1));
+}
+
+StoreResult WasteTable::store(int index, WasteRow changed) {
+    if (index < 0 || index >= count()) return StoreResult::refused(QStringLiteral("Строка не найдена."));
+    applyRules(changed, false);
+    try {
+        if (!updateRow(m_rows[size_t(index)], changed)) return reloadChangedElsewhere(index);
+    } catch (const std::exception &e) {
+        qCDebug(lcTables) << "row" << changed.id << "of" << m_layout.table << "not stored:" << e.what();
+        return refusedBy(e);
+    }
+    m_rows[size_t(index)] = std::move(changed);
+    emit dataChanged(this->index(index, 0), this->index(index, columnCount() - 1));
+    qCDebug(lcTables) << "stored row" << m_rows[size_t(index)].id << "of" << m_layout.table;
+    emit rowStored(index);
+    emit totalsChanged();
+    return {};
+}
+
+StoreResult WasteTable::add(int at, WasteRow fresh) {
+    at = std::clamp(at, 0, count());
+    applyRules(fresh, true);
+    try {
+        insertRow(fresh);
+    } catch (const std::exception &e) {
+        qCDebug(lcTables) << "new row of" << m_layout.table << "not stored:" << e.what();
+        return refusedBy(e);
+    }
+    beginInsertRows({}, at, at);
+    m_rows.insert(m_rows.begin() + at, std::move(fresh));
+    endInsertRows();
+    qCDebug(lcTables) << "added row" << m_rows[size_t(at)].id << "to" << m_layout.table;
+    emit rowStored(at);
+    emit totalsChanged();
+    return {};
+}
+
+StoreResult WasteTable::remove(int index) {
+    if (index < 0 || index >= count()) return {};
+    try {
+        execSql(db(),
+                QStringLiteral("delete from %1 where %2 = ?")
+                    .arg(quotedName(m_layout.table), quotedName(m_layout.keyColumn)),
+                {m_rows[size_t(index)].id});
+    } catch (const std::exception &e) {
+        return refusedBy(e);
+    }
+    qCDebug(lcTables) << "deleted row" << m_rows[size_t(index)].id << "of" << m_layout.table;
+    beginRemoveRows({}, index, index);
+    m_rows.erase(m_rows.begin() + index);
+    endRemoveRows();
+    emit rowRemoved(index);
+    emit totalsChanged();
+    return {};
+}
+
+StoreResult WasteTable::putChoice(const WasteChoice &choice, int index, bool replace,
+                                  const YearSelection &where) {
+    auto fillWaste = [&choice](WasteRow &row) {
+        row.name = choice.name;
+        row.code = choice.code;
+        row.dangerClass = choice.dangerClass;
+    };
+    if (replace && !isEmpty()) {
+        if (index < 0 || index >= count()) index = 0;
+        WasteRow row = m_rows[size_t(index)];
+        fillWaste(row);
+        placeChoice(row, where);
+        return store(index, std::move(row));
+    }
+    WasteRow row = newRow(index, where);
+    fillWaste(row);
+    for (int i = 0; i < m_form.size(); ++i)
+        if (!m_form.isComputed(i)) row.graphs.set(i, 0.0);
+    return add(newRowPlace(index), std::move(row));
+}
+
+void WasteTable::insertRow(WasteRow &row) {
+    QStringList columns{quotedName(m_layout.keyColumn), QStringLiteral("ID_ORG"), QStringLiteral("ID_YEAR"),
+                        m_layout.objectColumn};
+    if (row.id == 0) row.id = m_databases.newKey(m_layout.generator);
+    QVariantList values{row.id, row.orgId, row.yearId, row.objectId};
+    if (m_layout.quarterly) {
+        columns << QStringLiteral("QUARTER");
+        values << row.quarter;
+    }
+    // Nothing is written for what is empty, as the database's defaults would have it.
+    auto addValue = [&](const QString &column, const QVariant &value) {
+        if (value.isNull()) return;
+        columns << column;
+        values << value;
+    };
+    addValue(QStringLiteral("NAME"), textValue(row.name));
+    addValue(QStringLiteral("FKKO"), textValue(row.code));
+    addValue(QStringLiteral("DANGERCLASS"), row.dangerClass);
+    for (int i = 0; i < m_form.size(); ++i)
+        addValue(m_form.columns()[i], graphValue(row.graphs, i));
+    const QStringList marks(columns.size(), QStringLiteral("?"));
+    const QString statement = QStringLiteral("insert into %1 (%2) values (%3)")
+                                  .arg(quotedName(m_layout.table), columns.join(QStringLiteral(", ")),
+                                       marks.join(QStringLiteral(", ")));
+    Transaction tx(db());
+    // A new row is refused under a year or an object another workstation deleted.
+    lockParent(db(), kYearParent, row.yearId);
+    if (!m_layout.quarterly && row.objectId != 0) lockParent(db(), kObjectParent, row.objectId);
+    execSql(db(), statement, values);
+    tx.commit();
+}
+
+bool WasteTable::updateRow(const WasteRow &before, const WasteRow &after) {
+    QList<FieldChange> changes;
+    auto change = [&changes](const QString &column, const QVariant &read, const QVariant &written) {
+        if (read != written || read.isNull() != written.isNull()) changes.append({column, read, written});
+    };
+    change(QStringLiteral("ID_ORG"), before.orgId, after.orgId);
+    change(QStringLiteral("ID_YEAR"), before.yearId, after.yearId);
+    change(m_layout.objectColumn, before.objectId, after.objectId);
+    if (m_layout.quarterly) change(QStringLiteral("QUARTER"), before.quarter, after.quarter);
+    change(QStringLiteral("NAME"), textValue(before.name), textValue(after.name));
+    change(QStringLiteral("FKKO"), textValue(before.code), textValue(after.code));
+    change(QStringLiteral("DANGERCLASS"), before.dangerClass, after.dangerClass);
+    for (int i = 0; i < m_form.size(); ++i)
+        change(m_form.columns()[i], graphValue(before.graphs, i), graphValue(after.graphs, i));
+    return updateWhereUnchanged(db(), m_layout.table, m_layout.keyColumn, before.id, changes);
+}
+
+StoreResult WasteTable::reloadChangedElsewhere(int index) {
+    const int key = m_rows[size_t(index)].id;
+    StoreResult result;
+    result.outcome = StoreResult::Outcome::ChangedElsewhere;
+    try {
+        QSqlQuery q = selectSql(db(),
+                                QStringLiteral("select ") + selectList() + QStringLiteral(" from ") +
+                                    quotedName(m_layout.table) + QStringLiteral(" where ") +
+                                    quotedName(m_layout.keyColumn) + QStringLiteral(" = ?"),
+                                {key});
+        if (q.next()) result.stored = readRow(q);
+    } catch (const std::exception &e) {
+        return refusedBy(e);
+    }
+    qCDebug(lcTables) << "row" << key << "of" << m_layout.table << "was changed by another workstation";
+    if (!result.stored) {
+        beginRemoveRows({}, index, index);
+        m_rows.erase(m_rows.begin() + index);
+        endRemoveRows();
+        result.reason = QStringLiteral("Запись удалена другим пользователем. Изменения в ней не сохранены.");
+        emit rowRemoved(index);
+    } else {
+        m_rows[size_t(index)] = *result.stored;
+        emit dataChanged(this->index(index, 0), this->index(index, columnCount() - 1));
+        result.reason =
+            QStringLiteral("Запись изменена другим пользователем. Показаны сохраненные им значения; "
+                           "ваши изменения в этой записи не сохранены, при необходимости внесите их "
+                           "снова.");
+    }
+    emit totalsChanged();
+    return result;
+}
+
+ClassTotals WasteTable::totals() const {
+    const wastetables::Totals sums =
+        wastetables::classTotals(db(), quotedName(m_layout.table), condition(), conditionValues());
+    ClassTotals totals = zeroTotals(m_form);
+    for (int line = 0; line < 6; ++line)
+        for (int i = 0; i < m_form.size() && i < kGraphs; ++i)
+            totals[size_t(line)].set(i, sums[size_t(line)][size_t(i)]);
+    return totals;
+}
+
+ClassTotals WasteTable::shownTotals() const {
+    return classTotals(m_form, m_rows);
+}
+
+int WasteTable::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : count();
+}
+
+int WasteTable::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : objectNameColumn() + 1;
+}
+
+QVariant WasteTable::displayValue(const WasteRow &row, int column) const {
+    switch (column) {
+    case NameColumn:
+        return textValue(row.name);
+    case CodeColumn:
+        return textValue(row.code);
+    case ClassColumn:
+        return row.dangerClass;
+    default:
+        break;
+    }
+    if (column == objectNameColumn()) {
+        const auto it = m_objectNames.constFind(row.objectId);
+        return it == m_objectNames.constEnd() ? QVariant() : QVariant(*it);
+    }
+    const int graph = graphOfColumn(column);
+    return graph >= 0 ? graphValue(row.graphs, graph) : QVariant();
+}
+
+bool WasteTable::impossible(const WasteRow &row, int column) const {
+    if (column == ClassColumn) return classInvalid(row.dangerClass);
+    const int graph = graphOfColumn(column);
+    if (graph < 0) return false;
+    // Graph 4 is the part of graph 3 that came by import.
+    if (m_form.graph(graph).key == QLatin1String("receivedByImport"))
+        return importInvalid(row.graphs.value(graph - 1), row.graphs.value(graph));
+    return m_form.isComputed(graph) && computedInvalid(row.graphs.value(graph));
+}
+
+WasteTable::ReadOnlyReason WasteTable::readOnlyReason(const WasteRow &row, int column) const {
+    if (wholeView()) return ReadOnlyReason::WholeOrganization;
+    if (column == NameColumn || column == CodeColumn) return ReadOnlyReason::Catalogue;
+    if (column == ClassColumn)
+        return classEditable(textValue(row.code)) ? ReadOnlyReason::None : ReadOnlyReason::Class;
+    const int graph = graphOfColumn(column);
+    if (graph < 0) return ReadOnlyReason::Other;
+    if (m_form.isComputed(graph)) return ReadOnlyReason::Computed;
+    return typedGraph(graph) ? ReadOnlyReason::None : ReadOnlyReason::CarriedOver;
+}
+
+QVariant WasteTable::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() >= count() || index.column() >= columnCount()) return {};
+    const WasteRow &row = m_rows[size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return displayValue(row, index.column());
+    case ImpossibleRole:
+        return impossible(row, index.column());
+    case ReadOnlyReasonRole:
+        return int(readOnlyReason(row, index.column()));
+    default:
+        return {};
+    }
+}
+
+bool WasteTable::setData(const QModelIndex &index, const QVariant &value, int role) {
+    if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
+    WasteRow row = m_rows[size_t(index.row())];
+    if (index.column() == ClassColumn) {
+        bool ok = false;
+        const int dangerClass = value.toInt(&ok);
+        if (!ok) return false;
+        row.dangerClass = dangerClass;
+    } else {
+        const int graph = graphOfColumn(index.column());
+        if (graph < 0) return false;
+        if (value.typeId() == QMetaType::QString) {
+            // Typed text: a number (comma or point), empty for 0; anything else is dropped.
+            const std::optional<double> parsed = parseQuantity(value.toString());
+            if (!parsed) return false;
+            row.graphs.set(graph, *parsed);
+        } else if (!value.isValid() || value.isNull()) {
+            row.graphs.clear(graph);
+        } else {
+            bool ok = false;
+            const double number = value.toDouble(&ok);
+            if (!ok) return false;
+            row.graphs.set(graph, number);
+        }
+    }
+    const StoreResult result = store(index.row(), std::move(row));
+    if (result.isStored()) return true;
+    emit storeFailed(result);
+    return false;
+}
+
+QVariant WasteTable::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Vertical) return section + 1;
+    switch (section) {
+    case NameColumn:
+        return QStringLiteral("NAME");
+    case CodeColumn:
+        return QStringLiteral("FKKO");
+    case ClassColumn:
+        return QStringLiteral("DANGERCLASS");
+    default:
+        break;
+    }
+    if (section == objectNameColumn()) return m_layout.objectHeader;
+    const int graph = graphOfColumn(section);
+    return graph >= 0 ? QVariant(m_form.columns()[graph]) : QVariant();
+}
+
+Qt::ItemFlags WasteTable::flags(const QModelIndex &index) const {
+    if (!index.isValid() || index.row() >= count()) return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (readOnlyReason(m_rows[size_t(index.row())], index.column()) == ReadOnlyReason::None)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
