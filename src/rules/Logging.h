@@ -1,7 +1,8 @@
 #pragma once
 // The program's logging categories. What is logged in them goes to the event log (Log.txt) while
 // it is switched on (EventLog::capture); warnings and worse also go to the standard error stream
-// as Qt writes them. Trace lines are info messages; QT_LOGGING_RULES can silence a category.
+// as Qt writes them. Info lines are on; the waste tables' debug trace is off unless
+// QT_LOGGING_RULES="valdor.tables.debug=true" turns it on.
 #include <QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcApp)      // start-up and the main window
