@@ -25,7 +25,6 @@ AppWindows::~AppWindows() {
 
 void createWindows(Env &env, AppWindows &w) {
     w.DM = std::make_unique<Databases>();
-    w.DM->log.setFolder(env.programDir);
     w.currentSelection = std::make_unique<Selection>(*w.DM);
     Selection &selection = *w.currentSelection;
     w.MF = std::make_unique<MainWindow>(env, *w.DM, selection);

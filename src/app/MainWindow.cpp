@@ -57,7 +57,6 @@ MainWindow::MainWindow(Env &env, Databases &databases, Selection &selection, QWi
     setWindowTitle(kNoOrgCaption);
     m_log.enabled = false;
     m_log.capture();
-    m_databases.log.enabled = false;
     m_databases.attachOwnListRules([this] { return m_sel.orgId(); },
                                    [this] { return m_enableChangeNotZero; });
 

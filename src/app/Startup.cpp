@@ -118,10 +118,7 @@ int runApplication(QApplication &app, Env &env) {
         waitForReplacedRun(ended);
         if (ended) return 0;
         createWindows(env, w);
-        if (eventLogSwitchedOn(env)) {
-            w.MF->eventLog().enabled = true;
-            w.DM->log.enabled = true;
-        }
+        if (eventLogSwitchedOn(env)) w.MF->eventLog().enabled = true;
         splash.close();
         QObject::connect(w.organizationsDialog.get(), &OrganizationsDialog::databasesOpened, &exitSignals,
                          &ExitSignals::install);

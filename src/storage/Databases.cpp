@@ -1,5 +1,7 @@
 #include "Databases.h"
 
+#include "Logging.h"
+
 #include "Backup.h"
 #include "Db.h"
 #include "IniFile.h"
@@ -12,13 +14,64 @@
 #include <utility>
 
 namespace {
-MemTable *dataSet(Databases *owner, const char *name, const QString &sql) {
-    auto *t = new MemTable(QLatin1String(name), owner);
+template <class Table = MemTable, class... Args>
+Table *dataSet(Databases *owner, const char *name, const QString &sql, Args &&...args) {
+    auto *t = new Table(QLatin1String(name), owner, std::forward<Args>(args)...);
     t->setConnection(QLatin1String(Databases::kDataConnection));
     t->setSelectSql(sql);
     return t;
 }
+
+bool isEmptyValue(const QVariant &v) {
+    return v.isNull() || v.toString().isEmpty();
+}
+
+// The register's record of its files: a new row draws its key.
+class FileList final : public MemTable {
+public:
+    FileList(const QString &name, Databases *owner) : MemTable(name, owner), m_databases(*owner) {}
+
+protected:
+    void prepareRow() override {
+        m_databases.drawKey(*this, QStringLiteral("_ID_FILE"), Databases::Generator::Files);
+    }
+
+private:
+    Databases &m_databases;
+};
+
 } // namespace
+
+// The organization's own waste list: a new entry gets its key, class 0 and the organization; the
+// class is open to typing only where the rules allow it.
+class OwnWasteList final : public MemTable {
+public:
+    OwnWasteList(const QString &name, Databases *owner) : MemTable(name, owner), m_databases(*owner) {}
+    std::function<int()> currentOrgId = [] { return -1; };
+    std::function<bool()> freeClassChoice = [] { return false; };
+
+protected:
+    void prepareRow() override {
+        m_databases.drawKey(*this, QStringLiteral("_ID_GARBAGE"), Databases::Generator::Garbage);
+        if (isEmptyValue(value(kClass))) setRuleValue(kClass, 0);
+        if (isEmptyValue(value(QStringLiteral("ID_ORG"))))
+            setRuleValue(QStringLiteral("ID_ORG"), currentOrgId());
+    }
+    // Entering an entry without a code leaves its class open; after a store only a code ending in
+    // 0 (or the setting) does.
+    void rowEntered() override {
+        setFieldReadOnly(kClass, !(isEmptyValue(value(kCode)) || classOpenFor(value(kCode))));
+    }
+    void rowPosted() override { setFieldReadOnly(kClass, !classOpenFor(value(kCode))); }
+
+private:
+    bool classOpenFor(const QVariant &code) const {
+        return freeClassChoice() || code.toString().endsWith(QLatin1Char('0'));
+    }
+    inline static const QString kClass = QStringLiteral("CLASS_DANGER");
+    inline static const QString kCode = QStringLiteral("FKKO");
+    Databases &m_databases;
+};
 
 Databases::Databases(QObject *parent) : QObject(parent) {
     setObjectName(QStringLiteral("DM"));
@@ -27,14 +80,15 @@ Databases::Databases(QObject *parent) : QObject(parent) {
     m_organizations->setUpdateTable(QStringLiteral("ORGANIZATIONS"), QStringLiteral("_ID_ORG"));
     m_years = dataSet(this, "DataSetOrgYears", QStringLiteral("select * from Years"));
     m_years->setUpdateTable(QStringLiteral("YEARS"), QStringLiteral("_ID_YEAR"));
-    m_ownWastes = dataSet(this, "DataSetGarb", QStringLiteral("select * from GARBAGE where ID_ORG = ?"));
+    m_ownWastes =
+        dataSet<OwnWasteList>(this, "DataSetGarb", QStringLiteral("select * from GARBAGE where ID_ORG = ?"));
     m_ownWastes->setParams({-1});
     m_ownWastes->setUpdateTable(QStringLiteral("GARBAGE"), QStringLiteral("_ID_GARBAGE"));
     m_ownWastes->setParents({{kOrganizationParent, QStringLiteral("ID_ORG")}});
     m_allObjects = dataSet(this, "DataSetAllObjects", QStringLiteral("select * from OBJECTS"));
     m_impactObjects = dataSet(this, "DataSetObjectNV",
                               QStringLiteral("select * from ObjectsNV where ID_Year = ? and Quarter = ?"));
-    m_fileList = dataSet(this, "DataSetFiles", QStringLiteral("select * from FILES"));
+    m_fileList = dataSet<FileList>(this, "DataSetFiles", QStringLiteral("select * from FILES"));
     m_fileList->setUpdateTable(QStringLiteral("FILES"), QStringLiteral("_ID_FILE"));
     m_territories = dataSet(this, "DataSetOKTMO",
                             QStringLiteral("select OKATO_NAME, OKATO_CODE, OKTMO_CODE  from OKTMO"));
@@ -45,44 +99,20 @@ Databases::Databases(QObject *parent) : QObject(parent) {
     m_catalogue->setConnection(QLatin1String(kServiceConnection));
     m_baseCodes = dataSet(this, "DataSetGarbPick", QStringLiteral("select * from DirGarbage"));
     m_baseCodes->setConnection(QLatin1String(kServiceConnection));
-    m_fileList->beforePost = [this](MemTable &t) {
-        drawKey(t, QStringLiteral("_ID_FILE"), Generator::Files);
-    };
 }
 
 Databases::~Databases() {
     closeConnections();
 }
 
-namespace {
-bool isEmptyValue(const QVariant &v) {
-    return v.isNull() || v.toString().isEmpty();
+MemTable *Databases::ownWastes() const {
+    return m_ownWastes;
 }
-} // namespace
 
 void Databases::attachOwnListRules(std::function<int()> currentOrgId,
                                    std::function<bool()> enableChangeNotZero) {
-    const QString classField = QStringLiteral("CLASS_DANGER");
-    const QString codeField = QStringLiteral("FKKO");
-    m_ownWastes->beforePost = [this, currentOrgId, classField](MemTable &t) {
-        drawKey(t, QStringLiteral("_ID_GARBAGE"), Generator::Garbage);
-        if (isEmptyValue(t.value(classField))) t.setRuleValue(classField, 0);
-        if (isEmptyValue(t.value(QStringLiteral("ID_ORG"))))
-            t.setRuleValue(QStringLiteral("ID_ORG"), currentOrgId());
-    };
-    // Scrolling onto an entry without a code leaves its class open; after a post only a code
-    // ending in 0 (or the setting) does.
-    m_ownWastes->afterScroll = [=](MemTable &t) {
-        const QVariant code = t.value(codeField);
-        const bool editable =
-            isEmptyValue(code) || enableChangeNotZero() || code.toString().endsWith(QLatin1Char('0'));
-        t.setFieldReadOnly(classField, !editable);
-    };
-    m_ownWastes->afterPost = [=](MemTable &t) {
-        const bool editable =
-            enableChangeNotZero() || t.value(codeField).toString().endsWith(QLatin1Char('0'));
-        t.setFieldReadOnly(classField, !editable);
-    };
+    m_ownWastes->currentOrgId = std::move(currentOrgId);
+    m_ownWastes->freeClassChoice = std::move(enableChangeNotZero);
 }
 
 QSqlDatabase Databases::dataConnection() const {
@@ -199,7 +229,7 @@ bool Databases::openDatabases(const QString &programDir, OpenFailure *failure) {
 void Databases::noteUpgrade(const schema::Outcome &outcome) {
     if (!outcome.upgraded()) return;
     m_upgradeNotice = outcome.notice();
-    log.write(m_upgradeNotice);
+    qCInfo(lcStorage).noquote() << m_upgradeNotice;
 }
 
 QString Databases::takeUpgradeNotice() {

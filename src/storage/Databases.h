@@ -2,7 +2,6 @@
 // The data module: owner of the two connections and of the datasets that several windows share.
 // Windows get it passed in; nothing reaches it through a global.
 #include "Db.h"
-#include "EventLog.h"
 #include "FileStore.h"
 #include "MemTable.h"
 #include "UserSettings.h"
@@ -16,6 +15,8 @@
 namespace schema {
 struct Outcome;
 }
+
+class OwnWasteList;
 
 class Databases : public QObject {
     Q_OBJECT
@@ -79,7 +80,7 @@ public:
     // Shared datasets (see the constructor for their queries).
     MemTable *organizations() const { return m_organizations; }
     MemTable *years() const { return m_years; }
-    MemTable *ownWastes() const { return m_ownWastes; }
+    MemTable *ownWastes() const;
     MemTable *allObjects() const { return m_allObjects; }
     MemTable *impactObjects() const { return m_impactObjects; }
     MemTable *fileList() const { return m_fileList; }
@@ -89,15 +90,13 @@ public:
     MemTable *catalogue() const { return m_catalogue; } // the catalogue page of the waste picker
     MemTable *baseCodes() const { return m_baseCodes; } // the base-code picker of the own list
 
-    EventLog log;
-
     static constexpr const char *kDataConnection = "ConnectionData";
     static constexpr const char *kServiceConnection = "ConnectionService";
 
 private:
     MemTable *m_organizations = nullptr;
     MemTable *m_years = nullptr;
-    MemTable *m_ownWastes = nullptr;
+    OwnWasteList *m_ownWastes = nullptr;
     MemTable *m_allObjects = nullptr;
     MemTable *m_impactObjects = nullptr;
     MemTable *m_fileList = nullptr;

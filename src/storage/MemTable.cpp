@@ -81,8 +81,7 @@ void MemTable::open() {
     endResetModel();
     emit stateChanged();
     emit currentChanged(m_current);
-    if (afterOpen) afterOpen(*this);
-    if (afterScroll) afterScroll(*this);
+    rowEntered();
     emit scrolled();
 }
 
@@ -119,7 +118,7 @@ void MemTable::showFrom(QList<Row> rows) {
     m_eof = m_rows.isEmpty();
     endResetModel();
     emit currentChanged(m_current);
-    if (afterScroll) afterScroll(*this);
+    rowEntered();
     emit scrolled();
 }
 
@@ -164,7 +163,7 @@ void MemTable::setCurrent(int row) {
     if (row == m_current) return;
     m_current = row;
     emit currentChanged(row);
-    if (afterScroll) afterScroll(*this);
+    rowEntered();
     emit scrolled();
 }
 
@@ -295,7 +294,6 @@ void MemTable::edit() {
 
 void MemTable::startNewRow(int at) {
     requireBrowse("insert");
-    if (beforeInsert) beforeInsert(*this);
     Row row(m_fields.size());
     beginInsertRows({}, at, at);
     m_rows.insert(at, row);
@@ -305,10 +303,9 @@ void MemTable::startNewRow(int at) {
     m_eof = false;
     emit currentChanged(at);
     setState(State::Insert);
-    if (afterInsert) afterInsert(*this);
     // A new row is a move to another row, as it is for any dataset: views that follow the current
     // row (grouping switched on for a table that was empty, the class's editability) see it.
-    if (afterScroll) afterScroll(*this);
+    rowEntered();
     emit scrolled();
 }
 
@@ -322,7 +319,7 @@ void MemTable::append() {
 
 void MemTable::post() {
     if (m_state != State::Edit && m_state != State::Insert) return;
-    if (beforePost) beforePost(*this);
+    prepareRow();
     Row row = m_buffer;
     applyLookups(row);
     if (!m_updateTable.isEmpty()) {
@@ -335,7 +332,7 @@ void MemTable::post() {
     m_buffer.clear();
     setState(State::Browse);
     emit dataChanged(index(m_current, 0), index(m_current, columnCount() - 1));
-    if (afterPost) afterPost(*this);
+    rowPosted();
 }
 
 void MemTable::reloadChangedElsewhere() {
@@ -347,7 +344,6 @@ void MemTable::reloadChangedElsewhere() {
     m_buffer.clear();
     if (!q.next()) {
         dropCurrentRow();
-        if (afterRefresh) afterRefresh(*this);
         throw ConflictError(
             QStringLiteral("Запись удалена другим пользователем. Изменения в ней не сохранены."));
     }
@@ -360,7 +356,6 @@ void MemTable::reloadChangedElsewhere() {
     applyLookups(row);
     setState(State::Browse);
     emit dataChanged(index(m_current, 0), index(m_current, columnCount() - 1));
-    if (afterRefresh) afterRefresh(*this);
     throw ConflictError(
         QStringLiteral("Запись изменена другим пользователем. Показаны сохраненные им значения; "
                        "ваши изменения в этой записи не сохранены, при необходимости внесите их "
@@ -424,7 +419,6 @@ void MemTable::cancel() {
     } else {
         return;
     }
-    if (afterCancel) afterCancel(*this);
 }
 
 void MemTable::remove() {
@@ -434,7 +428,6 @@ void MemTable::remove() {
     }
     if (m_state == State::Edit) cancel();
     if (m_current < 0) return;
-    if (beforeDelete) beforeDelete(*this);
     if (!m_updateTable.isEmpty()) {
         const QVariant key = m_rows[m_current][checkedField(m_keyField)];
         execSql(
@@ -443,7 +436,6 @@ void MemTable::remove() {
             {key});
     }
     dropCurrentRow();
-    if (afterDelete) afterDelete(*this);
 }
 
 void MemTable::dropCurrentRow() {
@@ -478,24 +470,21 @@ QVariant MemTable::data(const QModelIndex &index, int role) const {
 
 bool MemTable::setData(const QModelIndex &index, const QVariant &value, int role) {
     if (!index.isValid() || role != Qt::EditRole || m_fields[index.column()].readOnly) return false;
-    QVariant typed = value;
-    if (acceptTyped && !acceptTyped(m_fields[index.column()], typed)) return false;
-    bool stored = true;
-    auto store = [&] {
+    // A view calls this from its event handling: what went wrong is told by a signal, never thrown
+    // into the view.
+    try {
         if (index.row() != m_current) moveTo(index.row());
         edit();
-        setValue(m_fields[index.column()].name, typed);
-    };
-    if (storeGuard) {
-        stored = false;
-        storeGuard([&] {
-            store();
-            stored = true;
-        });
-    } else {
-        store();
+        setValue(m_fields[index.column()].name, value);
+        return true;
+    } catch (const ConflictError &e) {
+        emit storeFailed(StoreResult::refused(e.message(), {}, true));
+    } catch (const DbError &e) {
+        emit storeFailed(StoreResult::refused(e.message(), e.statement()));
+    } catch (const std::exception &e) {
+        emit storeFailed(StoreResult::refused(QString::fromLocal8Bit(e.what())));
     }
-    return stored;
+    return false;
 }
 
 QVariant MemTable::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -2,9 +2,10 @@
 // An in-memory table filled from a provider query, with a current row and the states
 // browse / edit / insert of a classic dataset. A post writes its row to the database at once
 // (when an update table is set), so grids bound to it edit the database directly.
-// Record rules attach as handlers (beforePost, afterScroll, ...); a handler that throws stops
-// the operation and leaves the table in the state it was in.
+// A table with record rules derives from it and overrides prepareRow, rowPosted and rowEntered;
+// a rule that throws stops the operation and leaves the table in the state it was in.
 #include "Db.h"
+#include "StoreResult.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -24,7 +25,6 @@ class MemTable : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum class State { Inactive, Browse, Edit, Insert };
-    using Handler = std::function<void(MemTable &)>;
 
     explicit MemTable(const QString &name = {}, QObject *parent = nullptr);
 
@@ -103,18 +103,11 @@ public:
     void remove();
 
     // A post that finds its row changed by another workstation reads the row again (or drops it
-    // when it was deleted), runs afterRefresh and throws ConflictError; the edit is not stored.
-    // A row being changed elsewhere at that moment throws ConflictError and keeps the edit.
-    Handler beforeInsert, afterInsert, beforePost, afterPost, afterCancel, afterScroll, afterOpen,
-        beforeDelete, afterDelete, afterRefresh;
-    // Text typed into a field through the model (setData): may convert the value; false drops it
-    // and the field keeps its value.
-    std::function<bool(const FieldDef &field, QVariant &value)> acceptTyped;
-    // Runs the store that an edit through the model (setData) may cause when it moves to another
-    // row; a window puts its error boundary here, because nothing may be thrown into the view.
-    std::function<void(const std::function<void()> &store)> storeGuard;
+    // when it was deleted) and throws ConflictError; the edit is not stored. A row being changed
+    // elsewhere at that moment throws ConflictError and keeps the edit.
 
-    // QAbstractTableModel
+    // QAbstractTableModel. A value set through setData is stored when the view moves to another
+    // row; a store that fails there returns false and says why by storeFailed.
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -127,6 +120,15 @@ signals:
     void stateChanged();
     // After the record rules of a move to another row (afterScroll): views follow it here.
     void scrolled();
+    // A store caused by setData did not happen; the view's window tells the user.
+    void storeFailed(const StoreResult &result);
+
+protected:
+    // The record rules of a table that has them: before a row is written (keys, defaults), after
+    // it was written, and when another row became current (after opening, moving or inserting).
+    virtual void prepareRow() {}
+    virtual void rowPosted() {}
+    virtual void rowEntered() {}
 
 private:
     using Row = QVariantList;

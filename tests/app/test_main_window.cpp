@@ -39,7 +39,6 @@ TEST_F(MainWindowTest, StartsInvisibleWithItsCreationState) {
     EXPECT_FALSE(field("DBNumberEditEhNumber")->isEnabled());
     EXPECT_TRUE(button("sSB_Q1")->isChecked());
     EXPECT_FALSE(mf().eventLog().enabled);
-    EXPECT_FALSE(databases().log.enabled);
 }
 
 TEST_F(MainWindowTest, RibbonTabsChooseTheWorkPage) {

@@ -71,7 +71,7 @@ TEST_F(Schema, TheWindowsStartUpgradesAnOldRegisterAndSaysSoInTheStatusBar) {
     makeOld();
     AppWindows w;
     createWindows(t.env, w);
-    w.DM->log.enabled = true;
+    w.MF->eventLog().enabled = true;
     w.organizationsDialog->connectToBase();
     EXPECT_TRUE(t.boxes.shown.isEmpty()) << t.boxes.texts().join(u'\n').toStdString();
     ASSERT_EQ(backups().size(), 1);
@@ -84,7 +84,7 @@ TEST_F(Schema, TheWindowsStartUpgradesAnOldRegisterAndSaysSoInTheStatusBar) {
         << notice.toStdString();
     EXPECT_TRUE(notice.endsWith(QDir(backup::folder(t.dir())).filePath(backups().first())))
         << notice.toStdString();
-    QFile log(w.DM->log.filePath());
+    QFile log(w.MF->eventLog().filePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(fromCp1251(log.readAll()).contains(notice));
     w.DM->closeConnections();

@@ -7,26 +7,46 @@
 #include <gtest/gtest.h>
 
 namespace {
+// The register's file list with record rules of its own, which note what they saw and can refuse.
+class RecordingTable : public MemTable {
+public:
+    explicit RecordingTable(Databases &databases)
+        : MemTable(QStringLiteral("files")), m_databases(databases) {
+        setConnection(QLatin1String(Databases::kDataConnection));
+        setUpdateTable(QStringLiteral("FILES"), QStringLiteral("_ID_FILE"));
+    }
+    QStringList events;
+    bool refuse = false;
+
+protected:
+    void prepareRow() override {
+        if (refuse) throw DbError(QStringLiteral("refused"));
+        m_databases.drawKey(*this, QStringLiteral("_ID_FILE"), Databases::Generator::Files);
+    }
+    void rowPosted() override { events << QStringLiteral("post"); }
+    void rowEntered() override { events << QStringLiteral("scroll"); }
+
+private:
+    Databases &m_databases;
+};
+
 class MemTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(databases.openData(t.file(QStringLiteral("2TP_DATA.FDB")), nullptr));
         execSql(db(), QStringLiteral("insert into FILES (FILENAME, VERSION) values ('a.dll', '1')"));
         execSql(db(), QStringLiteral("insert into FILES (FILENAME, VERSION) values ('b.dll', '2')"));
-        files = databases.fileList();
+        table = std::make_unique<RecordingTable>(databases);
+        files = table.get();
         files->setSelectSql(QStringLiteral("select * from FILES order by \"_ID_FILE\""));
-        files->afterScroll = [this](MemTable &) { events << QStringLiteral("scroll"); };
-        files->afterOpen = [this](MemTable &) { events << QStringLiteral("open"); };
-        files->afterPost = [this](MemTable &) { events << QStringLiteral("post"); };
-        files->afterCancel = [this](MemTable &) { events << QStringLiteral("cancel"); };
         files->open();
     }
     QSqlDatabase db() { return databases.dataConnection(); }
     QString stored(const QString &sql) { return selectValue(db(), sql).toString(); }
     TestEnv t;
     Databases databases;
-    MemTable *files = nullptr;
-    QStringList events;
+    std::unique_ptr<RecordingTable> table;
+    RecordingTable *files = nullptr;
 };
 } // namespace
 
@@ -44,7 +64,8 @@ TEST_F(MemTableTest, OpensOnTheFirstRowAndMovesWithScrollEvents) {
     EXPECT_TRUE(files->locate(QStringLiteral("VERSION"), QStringLiteral("1")));
     EXPECT_EQ(files->recNo(), 0);
     EXPECT_FALSE(files->locate(QStringLiteral("VERSION"), QStringLiteral("9")));
-    EXPECT_EQ(events, (QStringList{"open", "scroll", "scroll", "scroll"}));
+    // Opening enters the first row; then last() and locate() move.
+    EXPECT_EQ(files->events, (QStringList{"scroll", "scroll", "scroll"}));
 }
 
 TEST_F(MemTableTest, AppendDrawsTheKeyAndInsertsTheRow) {
@@ -59,7 +80,7 @@ TEST_F(MemTableTest, AppendDrawsTheKeyAndInsertsTheRow) {
     EXPECT_EQ(files->value(QStringLiteral("_ID_FILE")).toInt(), next);
     EXPECT_EQ(stored(QStringLiteral("select FILENAME from FILES where \"_ID_FILE\" = %1").arg(next)),
               QStringLiteral("д'Артаньян.exe"));
-    EXPECT_TRUE(events.endsWith(QStringLiteral("post")));
+    EXPECT_TRUE(files->events.endsWith(QStringLiteral("post")));
 }
 
 TEST_F(MemTableTest, KeyThatIsAlreadySetIsKeptAndNoValueIsDrawn) {
@@ -84,11 +105,10 @@ TEST_F(MemTableTest, CancelRestoresTheRowAndDropsAnInsertedOne) {
     files->cancel();
     EXPECT_EQ(files->recordCount(), 2);
     EXPECT_EQ(stored(QStringLiteral("select count(*) from FILES")), QStringLiteral("2"));
-    EXPECT_EQ(events.count(QStringLiteral("cancel")), 2);
 }
 
 TEST_F(MemTableTest, FailingRuleOrStatementLeavesTheRowInEdit) {
-    files->beforePost = [](MemTable &) { throw DbError(QStringLiteral("refused")); };
+    files->refuse = true;
     files->edit();
     files->setValue(QStringLiteral("VERSION"), QStringLiteral("x"));
     EXPECT_THROW(files->post(), DbError);
@@ -97,11 +117,32 @@ TEST_F(MemTableTest, FailingRuleOrStatementLeavesTheRowInEdit) {
               QStringLiteral("1"));
     files->cancel();
 
-    files->beforePost = nullptr;
+    files->refuse = false;
     files->edit();
     files->setValue(QStringLiteral("FILENAME"), QString(300, QLatin1Char('x'))); // longer than the column
     EXPECT_THROW(files->post(), DbError);
     EXPECT_EQ(files->state(), MemTable::State::Edit);
+}
+
+// A view stores through setData from its event handling: a store that fails there comes back as
+// false and a signal, with the edit kept, and nothing is thrown into the view.
+TEST_F(MemTableTest, AStoreRefusedThroughTheModelIsToldNotThrown) {
+    QList<StoreResult> told;
+    QObject::connect(files, &MemTable::storeFailed, files, [&](const StoreResult &r) { told << r; });
+    const int name = files->fieldIndex(QStringLiteral("FILENAME"));
+    ASSERT_TRUE(
+        files->setData(files->index(0, name), QString(300, QLatin1Char('x')))); // longer than the column
+    bool accepted = true;
+    EXPECT_NO_THROW(accepted = files->setData(files->index(1, name), QStringLiteral("c.dll")));
+    EXPECT_FALSE(accepted);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_FALSE(told[0].conflict);
+    EXPECT_FALSE(told[0].reason.isEmpty());
+    EXPECT_TRUE(told[0].statement.contains(QStringLiteral("FILES"), Qt::CaseInsensitive))
+        << told[0].statement.toStdString();
+    EXPECT_EQ(files->state(), MemTable::State::Edit) << "the edit stays for the user to correct";
+    EXPECT_EQ(files->recNo(), 0);
+    EXPECT_EQ(stored(QStringLiteral("select list(FILENAME) from FILES")), QStringLiteral("a.dll,b.dll"));
 }
 
 TEST_F(MemTableTest, ReadOnlyFieldsRefuseValuesAndRemoveDeletesTheRow) {

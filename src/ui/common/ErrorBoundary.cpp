@@ -1,7 +1,7 @@
 #include "common/ErrorBoundary.h"
 
 #include "Db.h"
-#include "WasteTable.h"
+#include "StoreResult.h"
 
 void showFailure(const Env &env, QWidget *parent, const std::exception &e) {
     if (!env.boxes) return;

@@ -165,11 +165,11 @@ CatalogueDialog::CatalogueDialog(Env &env, Databases &databases, YearSelection s
                           {QStringLiteral("CLASS_DANGER"), QStringLiteral("Класс опасности"), false, true}},
                          this);
     m_ownColumns->setSourceModel(databases.ownWastes());
-    // An entry the grid stores because the user moved to another one is stored inside the error
-    // boundary: nothing may be thrown into the view.
-    databases.ownWastes()->storeGuard = [&env](const std::function<void()> &store) {
-        guarded(env, QApplication::activeWindow(), store);
-    };
+    // An entry the grid stores because the user moved to another one may be refused: the list
+    // says so, and the box tells the user.
+    connect(databases.ownWastes(), &MemTable::storeFailed, this, [&env](const StoreResult &result) {
+        showStoreFailure(env, QApplication::activeWindow(), result);
+    });
     setUpPickerGrid(ownListGrid, m_ownColumns);
     ownListGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
     ownListGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

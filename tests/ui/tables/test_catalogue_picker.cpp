@@ -212,18 +212,17 @@ TEST_F(CatalogueSearchTest, BothBoxesNarrowTogetherWhateverTheLetterCaseAndClear
             EXPECT_EQ(codes, expected);
         }
         // The search runs in memory: the table is filtered (reset) once and not read again.
-        int opens = 0, resets = 0;
-        ui.table->afterOpen = [&opens](MemTable &) { ++opens; };
+        int resets = 0;
+        const int openings = ui.table->openings();
         const QMetaObject::Connection counting =
             QObject::connect(ui.table, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
         ui.clear->click();
-        ui.table->afterOpen = nullptr;
         QObject::disconnect(counting);
         EXPECT_EQ(ui.code->text(), QString());
         EXPECT_EQ(ui.name->text(), QString());
         EXPECT_EQ(ui.grid->model()->rowCount(), all.size());
         EXPECT_EQ(resets, 1) << "clearing searches once";
-        EXPECT_EQ(opens, 0) << "a search does not read the database";
+        EXPECT_EQ(ui.table->openings(), openings) << "a search does not read the database";
     }
 }
 
