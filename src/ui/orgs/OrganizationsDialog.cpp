@@ -224,8 +224,8 @@ void OrganizationsDialog::connectToBase() {
     m_sel.forgetOrg();
     m_databases.organizations()->open();
     updateLabel();
+    // Opening puts the list on its first organization.
     if (!m_databases.organizations()->isOpen() || m_databases.organizations()->isEmpty()) return;
-    m_databases.organizations()->first();
     if (!m_databases.ownWastes()->isOpen()) m_databases.ownWastes()->open();
 }
 
