@@ -75,18 +75,19 @@ inline void drain(QSqlQuery &q, int columns) {
 // every quantity filled; the caller runs the transaction.
 inline void insertYearRows(QSqlDatabase db, int year, int object, int rows) {
     QSqlQuery q(db);
-    const QStringList cols = balance::graphColumns();
-    q.prepare(QStringLiteral("insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, %1) "
-                             "values (1, ?, ?, ?, ?, ?, %2)")
-                  .arg(cols.join(QLatin1Char(',')),
-                       QStringList(balance::kGraphs, QStringLiteral("?")).join(QLatin1Char(','))));
+    const QStringList cols = wasteform::standard().columns();
+    q.prepare(
+        QStringLiteral("insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, %1) "
+                       "values (1, ?, ?, ?, ?, ?, %2)")
+            .arg(cols.join(QLatin1Char(',')),
+                 QStringList(wasteform::standard().size(), QStringLiteral("?")).join(QLatin1Char(','))));
     for (int i = 0; i < rows; ++i) {
         q.addBindValue(year);
         q.addBindValue(object);
         q.addBindValue(QStringLiteral("Отход %1").arg(i));
         q.addBindValue(QStringLiteral("4%1").arg(i, 10, 10, QLatin1Char('0')));
         q.addBindValue(i % 6);
-        for (int g = 0; g < balance::kGraphs; ++g)
+        for (int g = 0; g < wasteform::standard().size(); ++g)
             q.addBindValue((i % 97) * 0.125 + g);
         if (!q.exec()) throw DbError(q.lastError().text(), q.lastQuery());
     }

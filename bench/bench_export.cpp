@@ -45,18 +45,19 @@ struct Fixture {
                                "values (3, 7, 'Цех', 'г. Москва', '45286590000', '45382000')"));
         Transaction tx(db);
         QSqlQuery q(db);
-        const QStringList cols = balance::graphColumns();
+        const QStringList cols = wasteform::standard().columns();
         q.prepare(
             QStringLiteral("insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, %1) "
                            "values (1, 7, 3, ?, ?, ?, %2)")
                 .arg(cols.join(QLatin1Char(',')),
-                     QStringList(balance::kGraphs, QStringLiteral("?")).join(QLatin1Char(','))));
+                     QStringList(wasteform::standard().size(), QStringLiteral("?")).join(QLatin1Char(','))));
         for (int i = 0; i < kRows; ++i) {
             q.addBindValue(QStringLiteral("Отход & остаток %1").arg(i));
             q.addBindValue(QStringLiteral("4%1").arg(i, 10, 10, QLatin1Char('0')));
             q.addBindValue(1 + i % 5);
-            for (int g = 0; g < balance::kGraphs; ++g)
-                q.addBindValue((i % 97) * 0.125 + (balance::kGraphs - g)); // graph 3 above graph 4
+            for (int g = 0; g < wasteform::standard().size(); ++g)
+                q.addBindValue((i % 97) * 0.125 +
+                               (wasteform::standard().size() - g)); // graph 3 above graph 4
             q.exec();
         }
         tx.commit();

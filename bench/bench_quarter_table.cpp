@@ -26,12 +26,12 @@ struct Fixture : bench::ProgramWindows {
         QSqlDatabase db = w.DM->dataConnection();
         Transaction tx(db);
         QSqlQuery q(db);
-        const QStringList cols = balance::graphColumns();
+        const QStringList cols = wasteform::standard().columns();
         q.prepare(
             QStringLiteral("insert into \"2TP_QUARTERS\" (ID_ORG, ID_YEAR, QUARTER, ID_OBJECTNV, NAME, FKKO, "
                            "DANGERCLASS, %1) values (1, 7, ?, ?, ?, ?, ?, %2)")
                 .arg(cols.join(QLatin1Char(',')),
-                     QStringList(balance::kGraphs, QStringLiteral("?")).join(QLatin1Char(','))));
+                     QStringList(wasteform::standard().size(), QStringLiteral("?")).join(QLatin1Char(','))));
         for (int quarter = 1; quarter <= 2; ++quarter) {
             for (int o = 0; o < kObjectsNV; ++o)
                 execSql(db,
@@ -45,7 +45,7 @@ struct Fixture : bench::ProgramWindows {
                 q.addBindValue(QStringLiteral("Отход %1").arg(i));
                 q.addBindValue(QStringLiteral("4%1").arg(i, 10, 10, QLatin1Char('0')));
                 q.addBindValue(i % 6);
-                for (int g = 0; g < balance::kGraphs; ++g)
+                for (int g = 0; g < wasteform::standard().size(); ++g)
                     q.addBindValue((i % 97) * 0.125 + g);
                 q.exec();
             }

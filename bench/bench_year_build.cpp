@@ -29,8 +29,9 @@ constexpr int kKinds = 5000;
 struct Fixture : bench::ProgramWindows {
     Fixture() : ProgramWindows(true) {
         QSqlDatabase db = w.DM->dataConnection();
-        const QString cols = balance::graphColumns().join(QLatin1Char(','));
-        const QString marks = QStringList(balance::kGraphs, QStringLiteral("?")).join(QLatin1Char(','));
+        const QString cols = wasteform::standard().columns().join(QLatin1Char(','));
+        const QString marks =
+            QStringList(wasteform::standard().size(), QStringLiteral("?")).join(QLatin1Char(','));
         Transaction tx(db);
         execSql(db, QStringLiteral(
                         "insert into Organizations (\"_ID_ORG\", Name, SName) values (1, 'Бенч', 'Бенч')"));
@@ -60,7 +61,7 @@ struct Fixture : bench::ProgramWindows {
                 q.addBindValue(QStringLiteral("Отход %1").arg(i));
                 q.addBindValue(QStringLiteral("4%1").arg(i, 10, 10, QLatin1Char('0')));
                 q.addBindValue(i % 6);
-                for (int g = 0; g < balance::kGraphs; ++g)
+                for (int g = 0; g < wasteform::standard().size(); ++g)
                     q.addBindValue((i % 97) * 0.0125 + g * 0.0001);
                 q.exec();
             }
@@ -73,7 +74,7 @@ struct Fixture : bench::ProgramWindows {
             q.addBindValue(QStringLiteral("Отход %1").arg(i));
             q.addBindValue(QStringLiteral("4%1").arg(i, 10, 10, QLatin1Char('0')));
             q.addBindValue(i % 6);
-            for (int g = 0; g < balance::kGraphs; ++g)
+            for (int g = 0; g < wasteform::standard().size(); ++g)
                 q.addBindValue((i % 89) * 0.25 + g);
             q.exec();
         }
@@ -98,13 +99,14 @@ Fixture &fixture() {
 
 QString sums(const QString &prefix) {
     QString s;
-    for (int i = 0; i < balance::kGraphs; ++i)
-        s += QStringLiteral(", round(Sum(%1%2),3)").arg(prefix, balance::graphColumns()[i]);
+    for (int i = 0; i < wasteform::standard().size(); ++i)
+        s += QStringLiteral(", round(Sum(%1%2),3)").arg(prefix, wasteform::standard().columns()[i]);
     return s;
 }
 
 const QString kInsert = QStringLiteral("insert into \"2TP\" (ID_Org, ID_Year, Name, FKKO, DangerClass, ") +
-                        balance::graphColumns().join(QLatin1Char(',')) + QStringLiteral(", ID_Object) ");
+                        wasteform::standard().columns().join(QLatin1Char(',')) +
+                        QStringLiteral(", ID_Object) ");
 
 void Build(benchmark::State &state, bool split) {
     Fixture &f = fixture();

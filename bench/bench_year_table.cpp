@@ -138,8 +138,8 @@ void StoreOneRow(benchmark::State &state) {
 void RawAggregate(benchmark::State &state) {
     Fixture &f = fixture();
     QStringList sums;
-    for (int g = 0; g < balance::kGraphs; ++g)
-        sums << QStringLiteral("SUM(%1) AS S%2").arg(balance::graphColumns()[g]).arg(g + 1);
+    for (int g = 0; g < wasteform::standard().size(); ++g)
+        sums << QStringLiteral("SUM(%1) AS S%2").arg(wasteform::standard().columns()[g]).arg(g + 1);
     const QString sql = QStringLiteral("select ") + sums.join(QStringLiteral(", ")) +
                         QStringLiteral(" from \"2TP\" where ID_Year=7 and ID_Object = 3");
     for (auto _ : state) {
@@ -155,8 +155,8 @@ void RawUpdateAndAggregate(benchmark::State &state) {
     Fixture &f = fixture();
     QSqlDatabase db = f.w.DM->dataConnection();
     QStringList sums;
-    for (int g = 0; g < balance::kGraphs; ++g)
-        sums << QStringLiteral("SUM(%1) AS S%2").arg(balance::graphColumns()[g]).arg(g + 1);
+    for (int g = 0; g < wasteform::standard().size(); ++g)
+        sums << QStringLiteral("SUM(%1) AS S%2").arg(wasteform::standard().columns()[g]).arg(g + 1);
     const QString sql = QStringLiteral("select ") + sums.join(QStringLiteral(", ")) +
                         QStringLiteral(" from \"2TP\" where ID_Year=7 and ID_Object = 3");
     const int key = selectValue(db, QStringLiteral("select min(\"_ID_2TP\") from \"2TP\"")).toInt();

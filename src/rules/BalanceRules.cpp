@@ -5,14 +5,6 @@
 
 namespace balance {
 
-const QStringList &graphColumns() {
-    return wasteform::standard().columns();
-}
-
-bool isComputed(int graph) {
-    return wasteform::standard().isComputed(graph - 1);
-}
-
 namespace {
 long double roundScaled(long double value, long double scale, long double inverse) {
     const int mode = std::fegetround();
@@ -89,28 +81,8 @@ ClassTotals classTotals(const wasteform::Form &form, std::span<const WasteRow> r
     return totals;
 }
 
-namespace {
-void recalcFixed(Graphs &g, wasteform::TableKind kind) {
-    const wasteform::Form &form = wasteform::standard();
-    Quantities q(form.size());
-    for (int i = 0; i < kGraphs; ++i)
-        q.set(i, g[i]);
-    recalc(form, q, kind);
-    for (int i = 0; i < kGraphs; ++i)
-        g[i] = q.value(i);
-}
-} // namespace
-
-void recalc(Graphs &g) {
-    recalcFixed(g, wasteform::TableKind::Year);
-}
-
 double roundTo10(double value) {
     return static_cast<double>(roundScaled(value, 1e10L, 1e-10L));
-}
-
-void recalcQuarter(Graphs &g) {
-    recalcFixed(g, wasteform::TableKind::Quarter);
 }
 
 std::optional<double> parseQuantity(const QString &text, const QLocale &locale) {

@@ -1,6 +1,6 @@
 #pragma once
-// The arithmetic of a waste balance row: fifteen quantities in tonnes (graphs 1 to 15), three of
-// them computed, all kept to three decimal places. No database and no widgets here.
+// The arithmetic of a waste balance row: the form's quantities in tonnes, some of them computed,
+// all kept to three decimal places. No database and no widgets here.
 #include "TypedNumber.h"
 #include "WasteRow.h"
 
@@ -13,14 +13,6 @@
 #include <span>
 
 namespace balance {
-
-inline constexpr int kGraphs = 15;
-// Column names of graphs 1..15 (index 0 is graph 1), as the tables store them.
-const QStringList &graphColumns();
-// Graphs the user enters (1-6, 8-11, 13, 14) and the computed ones (7, 12, 15).
-bool isComputed(int graph);
-
-using Graphs = std::array<double, kGraphs>; // index 0 = graph 1
 
 // Times 1000, to the nearest integer with ties to the even neighbour, times 0.001, in extended
 // precision: 0.0625 → 0.062, 0.1875 → 0.188.
@@ -39,19 +31,9 @@ ClassTotals zeroTotals(const wasteform::Form &form);
 // the class lines in class order, in extended precision.
 ClassTotals classTotals(const wasteform::Form &form, std::span<const WasteRow> rows);
 
-// Graph 7 = 8 + 9 + 10 + 11; graph 12 = 13 + 14; graph 15 = 1 + 2 + 3 − 5 − 6 − 7 − 14, each summed
-// left to right in extended precision and rounded to three places. Graphs 4 and 13 do not enter
-// graph 15.
-void recalc(Graphs &g);
-
 // Times 10^10, to the nearest integer with ties to the even neighbour, times 10^-10, in extended
 // precision.
 double roundTo10(double value);
-
-// The quarterly row: entries are kept as typed. Graph 7 = 8 + 9 + 10 + 11 and graph 12 = 13 + 14
-// unrounded; graph 15 = 1 + 2 + 3 − 5 − 6 − 7 − 14 rounded to ten places only, which removes the
-// binary noise of the sum (0.3 − 0.1 − 0.2 gives 0, not 2.8e-17).
-void recalcQuarter(Graphs &g);
 
 // A typed quantity (see TypedNumber), empty meaning 0. Text that is not a finite number gives
 // nothing (the field keeps its value): "abc", "inf", "nan", "1e999", and a number too large to

@@ -25,6 +25,12 @@ int Form::indexOfColumn(const QString &column) const {
     return -1;
 }
 
+int Form::indexOfKey(const QString &key) const {
+    for (int i = 0; i < m_graphs.size(); ++i)
+        if (m_graphs[i].key == key) return i;
+    return -1;
+}
+
 QString Form::nameTitle() const {
     return QStringLiteral("Наименование видов отходов, сгруппированных по классам опасности для окружающей "
                           "природной среды | Б");

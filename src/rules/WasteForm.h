@@ -63,6 +63,8 @@ public:
     const Graph &graph(int index) const { return m_graphs[index]; } // index 0 = graph 1
     // The index of the graph with that column (letter case ignored), or -1.
     int indexOfColumn(const QString &column) const;
+    // The index of the graph with that key, or -1.
+    int indexOfKey(const QString &key) const;
     // The database columns in order.
     const QStringList &columns() const { return m_columns; }
     // The indexes of the computed graphs, in order.

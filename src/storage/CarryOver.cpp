@@ -5,6 +5,8 @@
 
 #include <QSqlError>
 
+#include <algorithm>
+
 using namespace balance;
 
 namespace carryover {
@@ -17,10 +19,16 @@ std::optional<int> yearKey(QSqlDatabase db, int orgId, int year) {
     return key.toInt();
 }
 
-Run::Run(QSqlDatabase db, int previousYearId) : m_db(db) {
+Run::Run(QSqlDatabase db, int previousYearId, const wasteform::Form &form)
+    : m_db(db), m_form(form), m_start(form.indexOfKey(QStringLiteral("stockAtStart"))) {
+    const int end = form.indexOfKey(QStringLiteral("stockAtEnd"));
+    Q_ASSERT_X(m_start >= 0 && end >= 0, "carryover::Run", "a form without stocks has nothing to carry");
+    m_written << m_start << form.computed();
+    std::sort(m_written.begin(), m_written.end());
     QSqlQuery q = selectSql(db,
-                            QStringLiteral("select \"_ID_2TP\", NAME, FKKO, DANGERCLASS, GARBAGEONENDPERIOD "
-                                           "from \"2TP\" where ID_YEAR = ? order by \"_ID_2TP\""),
+                            QStringLiteral("select \"_ID_2TP\", NAME, FKKO, DANGERCLASS, %1 "
+                                           "from \"2TP\" where ID_YEAR = ? order by \"_ID_2TP\"")
+                                .arg(form.graph(end).column),
                             {previousYearId});
     while (q.next()) {
         if (q.value(2).isNull() || q.value(3).isNull()) continue;
@@ -38,78 +46,72 @@ QList<Candidate> Run::candidates(const QVariant &fkko, const QVariant &dangerCla
 }
 
 namespace {
-// Graph 1 and the computed graphs of a row; the rest stays as stored.
-const int kStartGraphs[] = {1, 7, 12, 15};
-constexpr int kPerRow = 9; // key, four graphs to write, the same four as read
 const QString kTable = QStringLiteral("2TP");
 const QString kKey = QStringLiteral("_ID_2TP");
-
-QStringList startColumns() {
-    QStringList columns;
-    for (const int graph : kStartGraphs)
-        columns << graphColumns()[graph - 1];
-    return columns;
-}
 
 bool sameStored(const QVariant &stored, double value) {
     return !stored.isNull() && stored.toDouble() == value;
 }
 } // namespace
 
-Graphs Run::fill(int key, const QVariantList &stored, double start) {
-    Graphs graphs{};
-    bool rounded = false; // an entered graph other than graph 1 changes when stored
-    for (int graph = 1; graph <= kGraphs; ++graph) {
-        const QVariant value = stored.value(graph - 1);
-        graphs[graph - 1] = value.toDouble();
-        if (graph == 1 || isComputed(graph)) continue;
+Quantities Run::fill(int key, const QVariantList &stored, double start) {
+    const int n = m_form.size();
+    Quantities graphs(n);
+    bool rounded = false; // an entered graph other than the start changes when stored
+    for (int i = 0; i < n; ++i) {
+        const QVariant value = stored.value(i);
+        graphs.set(i, value.toDouble());
+        if (i == m_start || m_form.isComputed(i)) continue;
         // An empty entered graph is stored as 0, as storing the row in the table would.
-        const double kept = roundTo3(graphs[graph - 1]);
-        rounded = rounded || value.isNull() || kept != graphs[graph - 1];
-        graphs[graph - 1] = kept;
+        const double kept = roundTo3(graphs.value(i));
+        rounded = rounded || value.isNull() || kept != graphs.value(i);
+        graphs.set(i, kept);
     }
-    graphs[0] = roundTo3(start);
-    recalc(graphs);
+    graphs.set(m_start, roundTo3(start));
+    recalc(m_form, graphs, wasteform::TableKind::Year);
     if (!m_tx) m_tx = std::make_unique<Transaction>(m_db);
     if (!rounded) {
-        // Rows stored through the table hold their entered graphs rounded already: only graph 1
+        // Rows stored through the table hold their entered graphs rounded already: only the start
         // and the computed graphs change, written many rows to a statement.
         m_pending << key;
-        for (const int graph : kStartGraphs)
-            m_pending << graphs[graph - 1];
-        for (const int graph : kStartGraphs)
-            m_pending << stored.value(graph - 1);
-        if (m_pending.size() >= kBatch * kPerRow) flush();
+        for (const int i : m_written)
+            m_pending << graphs.value(i);
+        for (const int i : m_written)
+            m_pending << stored.value(i);
+        if (m_pending.size() >= kBatch * perRow()) flush();
         return graphs;
     }
     QList<FieldChange> changes;
-    for (int graph = 1; graph <= kGraphs; ++graph)
-        if (!sameStored(stored.value(graph - 1), graphs[graph - 1]))
-            changes.append({graphColumns()[graph - 1], stored.value(graph - 1), graphs[graph - 1]});
+    for (int i = 0; i < n; ++i)
+        if (!sameStored(stored.value(i), graphs.value(i)))
+            changes.append({m_form.graph(i).column, stored.value(i), graphs.value(i)});
     if (!updateWhereUnchanged(m_db, kTable, kKey, key, changes)) m_changedElsewhere << key;
     return graphs;
 }
 
 void Run::flush() {
-    const int rows = int(m_pending.size()) / kPerRow;
+    const int rows = int(m_pending.size()) / perRow();
     if (rows == 0) return;
     // One EXECUTE BLOCK of `rows` guarded updates; it returns the keys of rows that no longer
     // held what was read.
     QSqlQuery &q = m_blocks[rows];
     if (q.lastQuery().isEmpty()) {
+        QStringList columns;
+        for (const int i : m_written)
+            columns << m_form.graph(i).column;
         QStringList params, body;
         for (int r = 0; r < rows; ++r) {
             params << QStringLiteral("k%1 integer = ?").arg(r);
-            for (const int graph : kStartGraphs)
-                params << QStringLiteral("g%1_%2 double precision = ?").arg(graph).arg(r);
-            for (const int graph : kStartGraphs)
-                params << QStringLiteral("s%1_%2 double precision = ?").arg(graph).arg(r);
-            const auto mark = [r](const char *prefix) {
-                return [r, prefix](int i) {
-                    return QStringLiteral(":%1%2_%3").arg(QLatin1String(prefix)).arg(kStartGraphs[i]).arg(r);
+            for (const int i : m_written)
+                params << QStringLiteral("g%1_%2 double precision = ?").arg(i + 1).arg(r);
+            for (const int i : m_written)
+                params << QStringLiteral("s%1_%2 double precision = ?").arg(i + 1).arg(r);
+            const auto mark = [this, r](const char *prefix) {
+                return [this, r, prefix](int i) {
+                    return QStringLiteral(":%1%2_%3").arg(QLatin1String(prefix)).arg(m_written[i] + 1).arg(r);
                 };
             };
-            body << guardedUpdateSql(kTable, kKey, startColumns(), QStringLiteral(":k%1").arg(r), mark("g"),
+            body << guardedUpdateSql(kTable, kKey, columns, QStringLiteral(":k%1").arg(r), mark("g"),
                                      mark("s")) +
                         QStringLiteral("; if (row_count = 0) then begin k = :k%1; suspend; end").arg(r);
         }

@@ -1,7 +1,7 @@
 #pragma once
-// Graph 1 of the yearly rows from graph 15 of the previous year's rows of the same code and
-// class. The previous year's rows are read once; rows are stored as the yearly table stores a
-// row, in transactions the caller closes with commit().
+// The stock at the start of the yearly rows from the stock at the end of the previous year's rows
+// of the same code and class. The previous year's rows are read once; rows are stored as the yearly table
+// stores a row, in transactions the caller closes with commit().
 #include "BalanceRules.h"
 
 #include <QHash>
@@ -29,16 +29,17 @@ struct Candidate {
 
 class Run {
 public:
-    Run(QSqlDatabase db, int previousYearId);
+    // The yearly rows have the graphs of `form`, which outlives the run.
+    Run(QSqlDatabase db, int previousYearId, const wasteform::Form &form);
     ~Run();
     // The previous year's rows (of any object) with this code and class, in key order. A null
     // code or class matches nothing.
     QList<Candidate> candidates(const QVariant &fkko, const QVariant &dangerClass) const;
-    // Graph 1 := start, entered graphs kept to three places (empty ones 0), graphs 7, 12 and 15
-    // computed from the row's graphs as read (`stored`, graphs 1 to 15, null when empty); they are
-    // returned and written into the row `key` at the latest by commit(), where those it changes
-    // still hold what was read.
-    balance::Graphs fill(int key, const QVariantList &stored, double start);
+    // The stock at the start := start, the other entered graphs kept to three places (empty ones
+    // 0), the computed graphs computed from the row's graphs as read (`stored`, in the form's
+    // order, null when empty); they are returned, none empty, and written into the row `key` at
+    // the latest by commit(), where those it changes still hold what was read.
+    Quantities fill(int key, const QVariantList &stored, double start);
     // Makes the rows filled so far permanent.
     void commit();
     // Rows another workstation changed since they were read: nothing was written into them. Known
@@ -49,9 +50,14 @@ public:
 
 private:
     QSqlDatabase m_db;
+    const wasteform::Form &m_form;
+    int m_start = 0; // the graph a row's start is carried into
+    // The graphs a carried start changes: the start and the computed ones, in the form's order.
+    QList<int> m_written;
     QHash<QPair<QString, int>, QList<Candidate>> m_candidates;
     void flush();
-    QVariantList m_pending; // key, graphs 1, 7, 12, 15 and the same as read, of rows not yet written
+    int perRow() const { return 1 + 2 * int(m_written.size()); } // key, graphs to write, as read
+    QVariantList m_pending; // key, the graphs written and the same as read, of rows not yet written
     QList<int> m_changedElsewhere;
     QHash<int, QSqlQuery> m_blocks; // prepared statements by the number of rows they write
     std::unique_ptr<Transaction> m_tx;

@@ -122,20 +122,26 @@ QList<ListedObject> listing(QSqlDatabase db) {
 }
 
 QList<report::CheckRow> checkRows(QSqlDatabase db, int yearId, int objectId) {
-    // Graphs 3, 4 and 15 of the form this program reports on.
-    const QStringList &g = wasteform::standard().columns();
+    // The received, imported and end-stock graphs of the form this program reports on.
+    const wasteform::Form &form = wasteform::standard();
+    const auto column = [&form](const char *key) {
+        return form.graph(form.indexOfKey(QLatin1String(key))).column;
+    };
+    const QString receivedColumn = column("received");
+    const QString importedColumn = column("receivedByImport");
+    const QString endColumn = column("stockAtEnd");
     // The database leaves out the rows that cannot change a check: rounding never puts a smaller
     // value above a larger one, so a row whose graph 3 is not below graph 4 and whose graph 15 is not
     // below 0 passes after rounding too. The rules decide on the rest exactly.
-    const QString received = QStringLiteral("coalesce(%1, 0)").arg(g[2]);
-    const QString imported = QStringLiteral("coalesce(%1, 0)").arg(g[3]);
-    const QString endStock = QStringLiteral("coalesce(%1, 0)").arg(g[14]);
+    const QString received = QStringLiteral("coalesce(%1, 0)").arg(receivedColumn);
+    const QString imported = QStringLiteral("coalesce(%1, 0)").arg(importedColumn);
+    const QString endStock = QStringLiteral("coalesce(%1, 0)").arg(endColumn);
     QSqlQuery q =
         selectSql(db,
                   QStringLiteral("select ID_OBJECT, DANGERCLASS, %1, %2, %3 from \"2TP\" where ID_Year = ? "
                                  "and ((ID_OBJECT = ? and coalesce(DANGERCLASS, 0) = 0) or "
                                  "%4 < %5 or %6 < 0)")
-                      .arg(g[2], g[3], g[14], received, imported, endStock),
+                      .arg(receivedColumn, importedColumn, endColumn, received, imported, endStock),
                   {yearId, objectId});
     QList<report::CheckRow> rows;
     while (q.next())

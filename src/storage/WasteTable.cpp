@@ -285,13 +285,7 @@ StoreResult WasteTable::reloadChangedElsewhere(int index) {
 }
 
 ClassTotals WasteTable::totals() const {
-    const wastetables::Totals sums =
-        wastetables::classTotals(db(), quotedName(m_layout.table), condition(), conditionValues());
-    ClassTotals totals = zeroTotals(m_form);
-    for (int line = 0; line < 6; ++line)
-        for (int i = 0; i < m_form.size() && i < kGraphs; ++i)
-            totals[size_t(line)].set(i, sums[size_t(line)][size_t(i)]);
-    return totals;
+    return wastetables::classTotals(db(), m_form, quotedName(m_layout.table), condition(), conditionValues());
 }
 
 ClassTotals WasteTable::shownTotals() const {

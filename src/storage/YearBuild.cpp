@@ -13,18 +13,21 @@ using namespace balance;
 namespace yearbuild {
 
 namespace {
-const QString kInsert = QStringLiteral(
-    "INSERT INTO \"2TP\" ( ID_Org, ID_Year, Name, FKKO, DangerClass, GarbageOnStartPeriod, GarbageForPeriod, "
-    "GarbageFromOtherOrgTotal, GarbageFromOtherOrgImport, GarbageUsing, GarbageInactive, "
-    "GarbageToOtherOrgTotal, GarbageToOtherOrgToUsing, GarbageToOtherOrgToInactive, "
-    "GarbageToOtherOrgToStorage, GarbageToOtherOrgToBurial, GarbageOnOwnObjectsTotal, "
-    "GarbageOnOwnObjectsToStorage, GarbageOnOwnObjectsToBurial, GarbageOnEndPeriod, ID_Object ) \n");
+// The yearly rows are built in the form this program reports on.
+const wasteform::Form &form() {
+    return wasteform::standard();
+}
 
-// "round(Sum(q.X),3) As Sn" for the fifteen graphs, each after a comma.
+QString insert() {
+    return QStringLiteral("INSERT INTO \"2TP\" ( ID_Org, ID_Year, Name, FKKO, DangerClass, ") +
+           form().columns().join(QStringLiteral(", ")) + QStringLiteral(", ID_Object ) \n");
+}
+
+// "round(Sum(q.X),3) As Sn" for every graph, each after a comma.
 QString sums(const QString &prefix) {
     QString s;
-    for (int i = 0; i < kGraphs; ++i)
-        s += QStringLiteral(", round(Sum(%1%2),3) As S%3").arg(prefix, graphColumns()[i]).arg(i + 1);
+    for (int i = 0; i < form().size(); ++i)
+        s += QStringLiteral(", round(Sum(%1%2),3) As S%3").arg(prefix, form().columns()[i]).arg(i + 1);
     return s;
 }
 
@@ -62,26 +65,33 @@ int addOrgObject(QSqlDatabase db, int orgId, int yearId) {
     return key.toInt();
 }
 
-// Graphs 7, 12 and 15 of the new rows from their summed quantities, as the yearly table computes
+// The computed graphs of the new rows from their summed quantities, as the yearly table computes
 // them; only rows whose sums differ are written.
 void recomputeRows(QSqlDatabase db, int yearId) {
+    const wasteform::Form &f = form();
     QSqlQuery q = selectSql(db,
-                            QStringLiteral("select \"_ID_2TP\", ") + graphColumns().join(QLatin1Char(',')) +
+                            QStringLiteral("select \"_ID_2TP\", ") + f.columns().join(QLatin1Char(',')) +
                                 QStringLiteral(" from \"2TP\" where ID_Year = ?"),
                             {yearId});
     QList<QVariantList> updates;
     while (q.next()) {
-        Graphs g{};
+        Quantities g(f.size());
         bool missing = false;
-        for (int i = 0; i < kGraphs; ++i) {
+        for (int i = 0; i < f.size(); ++i) {
             const QVariant v = q.value(i + 1);
-            missing = missing || (isComputed(i + 1) && v.isNull());
-            g[i] = v.isNull() ? 0.0 : v.toDouble();
+            missing = missing || (f.isComputed(i) && v.isNull());
+            g.set(i, v.isNull() ? 0.0 : v.toDouble());
         }
-        const Graphs summed = g;
-        recalc(g);
-        if (missing || summed[6] != g[6] || summed[11] != g[11] || summed[14] != g[14])
-            updates << QVariantList{g[6], g[11], g[14], q.value(0)};
+        const Quantities summed = g;
+        recalc(f, g, wasteform::TableKind::Year);
+        bool differs = missing;
+        QVariantList update;
+        for (const int i : f.computed()) {
+            differs = differs || summed.value(i) != g.value(i);
+            update << g.value(i);
+        }
+        update << q.value(0);
+        if (differs) updates << update;
     }
     q.finish();
     YearTable::storeComputed(db, updates);
@@ -135,7 +145,7 @@ void build(QSqlDatabase db, int orgId, int yearId, Mode mode, const Counts &coun
         }
         next();
         execSql(db,
-                kInsert + QStringLiteral("SELECT ID_Org, ID_Year, Name, FKKO, DangerClass") + sums({}) +
+                insert() + QStringLiteral("SELECT ID_Org, ID_Year, Name, FKKO, DangerClass") + sums({}) +
                     QStringLiteral(", cast(? as integer) from \"2TP_QUARTERS\" Where ID_Year = ? "
                                    "GROUP BY FKKO, ID_Org, ID_Year, Name, DangerClass"),
                 {target, yearId});
@@ -155,7 +165,7 @@ void build(QSqlDatabase db, int orgId, int yearId, Mode mode, const Counts &coun
                                sums(QStringLiteral("q.")) + QStringLiteral(", o.\"_ID_OBJECT\" ");
         execSql(
             db,
-            kInsert + select +
+            insert() + select +
                 QStringLiteral("from \"2TP_QUARTERS\" Q join objectsnv nv on q.id_objectnv = "
                                "nv.\"_ID_OBJECTNV\" left join OBJECTS O on O.name = nv.name and "
                                "O.address = nv.address and O.ID_YEAR = ? "

@@ -345,7 +345,7 @@ protected:
             {"Отходы & остатки <прочие>", "73310001720", 0, QVariantList(15, none)},
             {none, none, 5, {1.0, 2.0, 3.0, 1.0, 0.5, 0.5, 2.0, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 3.0}},
         };
-        const QString columns = balance::graphColumns().join(QStringLiteral(", "));
+        const QString columns = wasteform::standard().columns().join(QStringLiteral(", "));
         for (const auto &row : rows)
             execSql(db,
                     QStringLiteral(
@@ -543,8 +543,8 @@ TEST_F(CommandLine, EveryLocaleOpensTheRegisterAndWritesNumbersWithAPoint) {
         ASSERT_TRUE(QFile::copy(t.file(name), QDir(folder).filePath(name)));
     const QString program = QDir(folder).filePath(QStringLiteral("valdor2tp"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(VALDOR_EXECUTABLE), program));
-    const int started = int(balance::graphColumns().indexOf(QStringLiteral("GARBAGEONSTARTPERIOD")));
-    const int used = int(balance::graphColumns().indexOf(QStringLiteral("GARBAGEUSING")));
+    const int started = int(wasteform::standard().columns().indexOf(QStringLiteral("GARBAGEONSTARTPERIOD")));
+    const int used = int(wasteform::standard().columns().indexOf(QStringLiteral("GARBAGEUSING")));
     ASSERT_GE(started, 0);
     ASSERT_GE(used, 0);
 

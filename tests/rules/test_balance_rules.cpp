@@ -32,35 +32,49 @@ TEST(Balance, RoundsToThreePlacesWithTiesToEven) {
         EXPECT_DOUBLE_EQ(roundTo3(c.in), c.out) << c.in;
 }
 
+namespace {
+// A row of the standard form, every graph 0.
+Quantities zeroRow() {
+    const wasteform::Form &form = wasteform::standard();
+    Quantities g(form.size());
+    for (int i = 0; i < form.size(); ++i)
+        g.set(i, 0.0);
+    return g;
+}
+} // namespace
+
 TEST(Balance, ComputesGraphs7_12And15) {
-    Graphs g{};
-    auto set = [&g](int graph, double v) { g[graph - 1] = v; };
+    const wasteform::Form &form = wasteform::standard();
+    const auto recalcYear = [&form](Quantities &q) { recalc(form, q, wasteform::TableKind::Year); };
+    Quantities g = zeroRow();
+    auto set = [&g](int graph, double v) { g.set(graph - 1, v); };
     set(8, 1.2), set(9, 0.3), set(10, 0), set(11, 0.5);
     set(13, 1), set(14, 2);
     set(1, 10), set(2, 5), set(3, 1), set(5, 2), set(6, 1);
     set(4, 100); // the import share never enters graph 15
-    recalc(g);
-    EXPECT_DOUBLE_EQ(g[6], 2.0);
-    EXPECT_DOUBLE_EQ(g[11], 3.0);
-    EXPECT_DOUBLE_EQ(g[14], 9.0); // 10 + 5 + 1 - 2 - 1 - 2 - 2
+    recalcYear(g);
+    EXPECT_DOUBLE_EQ(g.value(6), 2.0);
+    EXPECT_DOUBLE_EQ(g.value(11), 3.0);
+    EXPECT_DOUBLE_EQ(g.value(14), 9.0); // 10 + 5 + 1 - 2 - 1 - 2 - 2
 
     set(13, 50); // stored on own objects: stays in the stock
-    recalc(g);
-    EXPECT_DOUBLE_EQ(g[14], 9.0);
+    recalcYear(g);
+    EXPECT_DOUBLE_EQ(g.value(14), 9.0);
     set(14, 20); // buried: leaves it, and more leaves than there is
-    recalc(g);
-    EXPECT_DOUBLE_EQ(g[14], -9.0);
-    EXPECT_TRUE(computedInvalid(g[14]));
+    recalcYear(g);
+    EXPECT_DOUBLE_EQ(g.value(14), -9.0);
+    EXPECT_TRUE(computedInvalid(g.value(14)));
 
-    Graphs small{};
-    small[7] = 0.0004, small[8] = 0.0004; // 0.0008 rounds to 0.001
-    recalc(small);
-    EXPECT_DOUBLE_EQ(small[6], 0.001);
+    Quantities small = zeroRow();
+    small.set(7, 0.0004), small.set(8, 0.0004); // 0.0008 rounds to 0.001
+    recalcYear(small);
+    EXPECT_DOUBLE_EQ(small.value(6), 0.001);
 }
 
 // The quarterly row keeps its entries as typed and rounds only graph 15, to ten places; each
 // case names the graphs it sets and the graphs 7, 12 and 15 it must give.
 TEST(Balance, QuarterlyRowKeepsEntriesAndRoundsOnlyGraph15ToTenPlaces) {
+    const wasteform::Form &form = wasteform::standard();
     const struct {
         const char *what;
         std::initializer_list<std::pair<int, double>> set;
@@ -81,17 +95,17 @@ TEST(Balance, QuarterlyRowKeepsEntriesAndRoundsOnlyGraph15ToTenPlaces) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        Graphs g{};
+        Quantities g = zeroRow();
         for (const auto &[graph, value] : c.set)
-            g[graph - 1] = value;
-        const Graphs entered = g;
-        recalcQuarter(g);
-        EXPECT_DOUBLE_EQ(g[6], c.g7);
-        EXPECT_DOUBLE_EQ(g[11], c.g12);
-        EXPECT_DOUBLE_EQ(g[14], c.g15);
-        for (int graph = 1; graph <= kGraphs; ++graph) {
-            if (!isComputed(graph)) {
-                EXPECT_EQ(g[graph - 1], entered[graph - 1]) << "graph " << graph;
+            g.set(graph - 1, value);
+        const Quantities entered = g;
+        recalc(form, g, wasteform::TableKind::Quarter);
+        EXPECT_DOUBLE_EQ(g.value(6), c.g7);
+        EXPECT_DOUBLE_EQ(g.value(11), c.g12);
+        EXPECT_DOUBLE_EQ(g.value(14), c.g15);
+        for (int i = 0; i < form.size(); ++i) {
+            if (!form.isComputed(i)) {
+                EXPECT_EQ(g.value(i), entered.value(i)) << "graph " << i + 1;
             }
         }
     }

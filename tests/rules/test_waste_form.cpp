@@ -48,6 +48,17 @@ TEST(WasteForm, StandardFormNamesEachGraphOnce) {
     EXPECT_EQ(form.computed(), (QList<int>{6, 11, 14}));
     EXPECT_EQ(form.indexOfColumn(QStringLiteral("garbageOnEndPeriod")), 14);
     EXPECT_EQ(form.indexOfColumn(QStringLiteral("NAME")), -1);
+    // The carry-over and the report's checks find their graphs by these keys.
+    const struct {
+        const char *key;
+        int index;
+    } roles[] = {{"stockAtStart", 0},
+                 {"received", 2},
+                 {"receivedByImport", 3},
+                 {"stockAtEnd", 14},
+                 {"STOCKATEND", -1}};
+    for (const auto &r : roles)
+        EXPECT_EQ(form.indexOfKey(QLatin1String(r.key)), r.index) << r.key;
 }
 
 // A revision of the form is a new definition: a graph more is computed like the others.

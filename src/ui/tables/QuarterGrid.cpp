@@ -16,7 +16,7 @@ namespace {
 // Columns of the grid before the quantities.
 enum Column { Key, Quarter, ObjectNV, Org, Year, Name, Fkko, DangerClass, FirstGraph };
 
-QList<GridColumn> gridColumns() {
+QList<GridColumn> gridColumns(const wasteform::Form &form) {
     QList<GridColumn> columns;
     auto hidden = [](const char *field, const QString &title = {}) {
         GridColumn c;
@@ -29,11 +29,11 @@ QList<GridColumn> gridColumns() {
     objectNV.width = 179;
     columns << hidden("_ID_2TPQ") << hidden("QUARTER", QStringLiteral("Квартал")) << objectNV
             << hidden("ID_ORG") << hidden("ID_YEAR");
-    columns << wastegrid::catalogueColumns();
-    for (int graph = 1; graph <= wasteform::standard().size(); ++graph) {
-        GridColumn g = wastegrid::quantityColumn(graph, true);
+    columns << wastegrid::catalogueColumns(form);
+    for (int index = 0; index < form.size(); ++index) {
+        GridColumn g = wastegrid::quantityColumn(form, index, wasteform::TableKind::Quarter);
         // Graph 1 comes from the previous period, never from typing.
-        if (graph == 1) g.readOnly = true;
+        if (index == 0) g.readOnly = true;
         columns << g;
     }
     columns << hidden("ID_OBJECTNV") << hidden("ID_ROW") << hidden("ID_DANGERGROUP");
@@ -46,7 +46,7 @@ QuarterGrid::QuarterGrid(Env &env, Databases &databases, Selection &selection, D
     : WasteGrid(env, databases, selection, grid, dialogParent, selection.quarterTable(),
                 {Name, Fkko, DangerClass, FirstGraph}) {
     runPicker = [](QuarterCatalogueDialog &picker) { picker.exec(); };
-    setUp(gridColumns(), 8, QStringLiteral("(без объекта НВ)"));
+    setUp(gridColumns(table().form()), 8, QStringLiteral("(без объекта НВ)"));
     connect(m_grid, &DataGrid::cellClicked, this, [this](int row, int column) {
         guarded(m_env, m_dialogParent, [&] { editClickedCell(row, column); });
     });

@@ -118,7 +118,7 @@ void fillFromPreviousYear(CommandTable &table, YearGrid &grid) {
 namespace {
 void carryOver(const CommandContext &ctx, int previousYear) {
     YearTable &t = ctx.selection.yearTable();
-    carryover::Run run(ctx.databases.dataConnection(), previousYear);
+    carryover::Run run(ctx.databases.dataConnection(), previousYear, t.form());
     PreviousRowDialog chooser(ctx.window);
     const int rows = t.count();
     const wasteform::Form &form = t.form();
@@ -169,12 +169,8 @@ void carryOver(const CommandContext &ctx, int previousYear) {
         for (int i = 0; i < form.size(); ++i)
             stored << graphValue(current, i);
         const QVariant end = candidates[taken].end;
-        const Graphs after = run.fill(current.id, stored, end.isNull() ? 0.0 : end.toDouble());
         // The table shows what was stored, without reading the rows again.
-        Quantities shown = current.graphs;
-        for (int i = 0; i < form.size() && i < kGraphs; ++i)
-            shown.set(i, after[size_t(i)]);
-        t.showStored(row, shown);
+        t.showStored(row, run.fill(current.id, stored, end.isNull() ? 0.0 : end.toDouble()));
     }
     run.commit();
     progress.setValue(rows);

@@ -1,7 +1,5 @@
 #include "tables/WasteGridLook.h"
 
-#include "WasteTitles.h"
-
 using namespace balance;
 
 namespace wastegrid {
@@ -11,22 +9,22 @@ const QColor kCatalogue(253, 254, 168);
 const QColor kClass(170, 250, 175);
 } // namespace
 
-QList<GridColumn> catalogueColumns() {
+QList<GridColumn> catalogueColumns(const wasteform::Form &form) {
     GridColumn name;
     name.field = QStringLiteral("NAME");
-    name.title = wastetitles::name();
+    name.title = form.nameTitle();
     name.width = 200;
     name.readOnly = true;
     name.background = kCatalogue;
     GridColumn fkko;
     fkko.field = QStringLiteral("FKKO");
-    fkko.title = wastetitles::code();
+    fkko.title = form.codeTitle();
     fkko.width = 120;
     fkko.readOnly = true;
     fkko.background = kCatalogue;
     GridColumn cls;
     cls.field = QStringLiteral("DANGERCLASS");
-    cls.title = wastetitles::dangerClass();
+    cls.title = form.classTitle();
     cls.width = 100;
     cls.background = kClass;
     cls.pickList = cls.keyList = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
@@ -35,12 +33,13 @@ QList<GridColumn> catalogueColumns() {
     return {name, fkko, cls};
 }
 
-GridColumn quantityColumn(int graph, bool quarterly) {
+GridColumn quantityColumn(const wasteform::Form &form, int index, wasteform::TableKind kind) {
+    const wasteform::Graph &graph = form.graph(index);
     GridColumn g;
-    g.field = graphColumns()[graph - 1];
-    g.title = wastetitles::graph(graph, quarterly);
+    g.field = graph.column;
+    g.title = graph.titleFor(kind);
     g.width = 100;
-    if (isComputed(graph)) {
+    if (graph.computed()) {
         g.readOnly = true;
         g.background = kComputed;
     }
@@ -48,7 +47,7 @@ GridColumn quantityColumn(int graph, bool quarterly) {
 }
 
 const QStringList &footerLabels() {
-    return wastetitles::totalLabels();
+    return wasteform::Form::totalLabels();
 }
 
 QString groupRowText(int level, const QVariant &value, int count, const QString &withoutObject) {

@@ -4,6 +4,7 @@
 // takes no typing.
 #include "BalanceRules.h"
 #include "GridModel.h"
+#include "WasteForm.h"
 
 #include <QColor>
 #include <QStringList>
@@ -14,10 +15,10 @@ inline const QColor kComputed(204, 224, 247);
 inline const QColor kGridBackground(247, 247, 247);
 inline const QList<QColor> kGroupColors = {QColor(221, 231, 244), QColor(240, 244, 251)};
 
-// Name, code and class columns.
-QList<GridColumn> catalogueColumns();
-// The quantity column of a graph (1..15); the quarterly grid names its period "квартал".
-GridColumn quantityColumn(int graph, bool quarterly);
+// Name, code and class columns, titled as the form words them.
+QList<GridColumn> catalogueColumns(const wasteform::Form &form);
+// The column of the form's graph at `index`; the quarterly grid names its period "квартал".
+GridColumn quantityColumn(const wasteform::Form &form, int index, wasteform::TableKind kind);
 const QStringList &footerLabels();
 // "Класс опасности: 3 [4]" on the class level; the object levels show the object's name.
 QString groupRowText(int level, const QVariant &value, int count, const QString &withoutObject);

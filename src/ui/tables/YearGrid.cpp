@@ -24,7 +24,7 @@ const QString kError = QStringLiteral("Ошибка");
 // Columns of the grid before the quantities.
 enum Column { Key, Org, Year, Name, Fkko, DangerClass, Transfer, FirstGraph };
 
-QList<GridColumn> gridColumns() {
+QList<GridColumn> gridColumns(const wasteform::Form &form) {
     QList<GridColumn> columns;
     auto hidden = [](const char *field) {
         GridColumn c;
@@ -33,14 +33,14 @@ QList<GridColumn> gridColumns() {
         return c;
     };
     columns << hidden("_ID_2TP") << hidden("ID_ORG") << hidden("ID_YEAR");
-    columns << wastegrid::catalogueColumns();
+    columns << wastegrid::catalogueColumns(form);
     GridColumn transfer;
     transfer.title = QStringLiteral("Перенос веществ");
     transfer.width = 64;
     transfer.buttonColumn = true;
     columns << transfer;
-    for (int graph = 1; graph <= wasteform::standard().size(); ++graph) {
-        GridColumn g = wastegrid::quantityColumn(graph, false);
+    for (int index = 0; index < form.size(); ++index) {
+        GridColumn g = wastegrid::quantityColumn(form, index, wasteform::TableKind::Year);
         g.decimals = 3;
         columns << g;
     }
@@ -53,7 +53,7 @@ YearGrid::YearGrid(Env &env, Databases &databases, Selection &selection, DataGri
                    QWidget *dialogParent)
     : WasteGrid(env, databases, selection, grid, dialogParent, selection.yearTable(),
                 {Name, Fkko, DangerClass, FirstGraph}) {
-    setUp(gridColumns(), 7, QStringLiteral("(без объекта)"));
+    setUp(gridColumns(table().form()), 7, QStringLiteral("(без объекта)"));
     connect(m_grid, &DataGrid::buttonClicked, this,
             [this](int row) { guarded(m_env, m_dialogParent, [&] { transferWaste(row); }); });
 }

@@ -65,7 +65,7 @@ protected:
     // every total line against the database's own sum.
     void expectRegister(const paperread::Sheet &sheet, int objectId) {
         const QString where = objectId ? QStringLiteral(" and ID_OBJECT = %1").arg(objectId) : QString();
-        const QStringList &columns = balance::graphColumns();
+        const QStringList &columns = wasteform::standard().columns();
         if (objectId) {
             QSqlQuery rows =
                 selectSql(data(), QStringLiteral("select NAME, FKKO, DANGERCLASS, ") + columns.join(u',') +
@@ -78,7 +78,7 @@ protected:
                 EXPECT_EQ(sheet.at(QStringLiteral("B"), r).text,
                           paper::printedCode(rows.value(1).toString()));
                 EXPECT_EQ(sheet.at(QStringLiteral("C"), r).text, rows.value(2).toString());
-                for (int g = 0; g < balance::kGraphs; ++g) {
+                for (int g = 0; g < wasteform::standard().size(); ++g) {
                     const paperread::Cell cell = sheet.at(paperread::column(3 + g), r);
                     if (rows.value(3 + g).isNull()) {
                         EXPECT_FALSE(cell.numeric) << "graph " << g + 1;
@@ -105,7 +105,7 @@ protected:
                 selectSql(data(), QStringLiteral("select ") + sums.join(u',') +
                                       QStringLiteral(" from \"2TP\" where ID_YEAR = 7") + where + ofClass);
             ASSERT_TRUE(q.next());
-            for (int g = 0; g < balance::kGraphs; ++g) {
+            for (int g = 0; g < wasteform::standard().size(); ++g) {
                 const double sum = q.value(g).toDouble();
                 const paperread::Cell cell = sheet.at(paperread::column(3 + g), r);
                 EXPECT_TRUE(cell.numeric);

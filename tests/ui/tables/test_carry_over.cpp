@@ -220,8 +220,9 @@ TEST_F(CarryOverTest, NoOtherCommandRunsMeanwhile) {
 TEST_F(CarryOverTest, ARowChangedElsewhereDuringTheRunIsLeftAsTheOtherStoredIt) {
     // Row A with every entered graph stored (so it goes with the rows written many to a statement).
     QStringList entered;
-    for (int graph = 2; graph <= kGraphs; ++graph)
-        if (!isComputed(graph)) entered << graphColumns()[graph - 1] + QStringLiteral(" = 0");
+    for (int graph = 2; graph <= wasteform::standard().size(); ++graph)
+        if (!wasteform::standard().isComputed(graph - 1))
+            entered << wasteform::standard().columns()[graph - 1] + QStringLiteral(" = 0");
     execSql(data(), QStringLiteral("update \"2TP\" set ") + entered.join(QStringLiteral(", ")) +
                         QStringLiteral(" where \"_ID_2TP\" = 701"));
     sel().setObject(sel().objectId());

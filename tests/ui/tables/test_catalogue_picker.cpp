@@ -152,10 +152,10 @@ protected:
         form.addChosenWaste();
     }
     void expectEnteredGraphsZero(const QVariantMap &row) {
-        for (int graph = 1; graph <= kGraphs; ++graph) {
+        for (int graph = 1; graph <= wasteform::standard().size(); ++graph) {
             SCOPED_TRACE(graph);
-            const QVariant v = row.value(graphColumns()[graph - 1]);
-            if (!isComputed(graph)) {
+            const QVariant v = row.value(wasteform::standard().columns()[graph - 1]);
+            if (!wasteform::standard().isComputed(graph - 1)) {
                 EXPECT_FALSE(v.isNull());
                 EXPECT_EQ(v.toDouble(), 0.0);
             }
@@ -491,8 +491,9 @@ TEST_F(ReplacingTest, WithTheYearlyRulesARowAddedEarlierKeepsItsQuantitiesWhenRe
     const QList<QVariantMap> rows = yearRows();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][kFkko].toString(), kCoolant);
-    EXPECT_EQ(rows[0][graphColumns()[0]].toDouble(), 4.5);
-    EXPECT_EQ(rows[0][graphColumns()[14]].toDouble(), 4.5) << "graph 15 computed by the rules";
+    EXPECT_EQ(rows[0][wasteform::standard().columns()[0]].toDouble(), 4.5);
+    EXPECT_EQ(rows[0][wasteform::standard().columns()[14]].toDouble(), 4.5)
+        << "graph 15 computed by the rules";
 }
 
 // ---- The own list

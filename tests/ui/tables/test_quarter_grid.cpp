@@ -197,8 +197,8 @@ TEST_F(QuarterGridTest, AddedRowsJoinTheObjectOfTheCurrentRowOrNoneInAnEmptyQuar
     EXPECT_EQ(r["ID_ORG"].toInt(), 1);
     EXPECT_EQ(r["ID_YEAR"].toInt(), 7);
     EXPECT_EQ(r["DANGERCLASS"].toInt(), 1);
-    for (int graph = 1; graph <= kGraphs; ++graph)
-        EXPECT_EQ(r[graphColumns()[graph - 1]].toDouble(), 0.0) << graph;
+    for (int graph = 1; graph <= wasteform::standard().size(); ++graph)
+        EXPECT_EQ(r[wasteform::standard().columns()[graph - 1]].toDouble(), 0.0) << graph;
     EXPECT_EQ(table().count(), 5);
     int added = -1;
     for (int i = 0; i < table().count(); ++i)

@@ -60,7 +60,7 @@ QString quarterRow(int year, int quarter, int nvKey, const char *fkko,
                        quoteSqlText(code),
                        code.right(1)};
     for (const auto &[graph, value] : graphs) {
-        columns << graphColumns()[graph - 1];
+        columns << wasteform::standard().columns()[graph - 1];
         values << QString::number(value, 'g', 17);
     }
     return QStringLiteral("insert into \"2TP_QUARTERS\" (%1) values (%2)")

@@ -412,7 +412,7 @@ TEST_F(YearGridTest, EnterInAQuantityEditorStoresTheRowAndTheComputedGraphsFollo
         QTest::keyClick(editor, Qt::Key_Return);
         QApplication::processEvents();
         EXPECT_EQ(g->currentColumn(), kFirstGraph + c.typedGraph - 1); // Enter does not move on
-        const QString field = graphColumns()[c.computedGraph - 1];
+        const QString field = wasteform::standard().columns()[c.computedGraph - 1];
         EXPECT_DOUBLE_EQ(table().row(waste).graphs.value(c.computedGraph - 1), c.computed);
         EXPECT_DOUBLE_EQ(
             selectValue(data(), QStringLiteral("select %1 from \"2TP\" where NAME = 'Мусор'").arg(field))

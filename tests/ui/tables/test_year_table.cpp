@@ -34,7 +34,7 @@ protected:
         QStringList columns{"ID_ORG", "ID_YEAR", "ID_OBJECT", "DANGERCLASS"};
         QVariantList values{1, 7, object, dangerClass};
         for (const auto &[graph, value] : graphs) {
-            columns << graphColumns()[graph - 1];
+            columns << wasteform::standard().columns()[graph - 1];
             values << value;
         }
         QStringList marks(columns.size(), QStringLiteral("?"));
@@ -46,7 +46,7 @@ protected:
     }
     double stored(int key, int graph) {
         return selectValue(db(), QStringLiteral("select %1 from \"2TP\" where \"_ID_2TP\" = %2")
-                                     .arg(graphColumns()[graph - 1])
+                                     .arg(wasteform::standard().columns()[graph - 1])
                                      .arg(key))
             .toDouble();
     }
@@ -174,13 +174,13 @@ TEST_F(YearTableTest, TotalsOfTheRowsReadAreTheStatementsTotals) {
     insertRow(3, 1, {});
     insertRow(4, 5, {{2, 1}, {1, 4}});
     execSql(db(), QStringLiteral("insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, %1) values (1, 7, 4, 2.5)")
-                      .arg(graphColumns()[1]));
+                      .arg(wasteform::standard().columns()[1]));
     const struct { int year, object; } cases[] = {{7, 3}, {7, 4}, {7, 0}, {8, 0}};
     for (const auto &c : cases) {
         table.open(c.year, c.object);
         const ClassTotals read = table.shownTotals(), counted = table.totals();
         for (int row = 0; row < 6; ++row)
-            for (int g = 0; g < kGraphs; ++g)
+            for (int g = 0; g < wasteform::standard().size(); ++g)
                 EXPECT_DOUBLE_EQ(read[row].value(g), counted[row].value(g))
                     << "year " << c.year << ", object " << c.object << ", row " << row << ", graph " << g + 1;
     }
