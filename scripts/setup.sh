@@ -7,6 +7,7 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-ibase qt6-translations-l10n
       firebird3.0-server-core libfbclient2 firebird-dev libgtest-dev libbenchmark-dev
       libqt6svg6 xvfb xauth fonts-dejavu-core lld libxlsxwriter-dev poppler-utils unzip locales
+      libcurl4-openssl-dev
       # the screen reader's walk in the tests: a session bus, the AT-SPI bus and its Python binding
       dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0)
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }

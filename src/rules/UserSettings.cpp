@@ -57,6 +57,7 @@ UpdateSource readUpdateSource(const IniFile &ini) {
     if (source.baseUrl.isEmpty()) source.baseUrl = s(kDefaultUpdateBaseUrl);
     source.edition = ini.value(s("Update"), s("Edition")).trimmed();
     if (source.edition.isEmpty()) source.edition = s(kDefaultUpdateEdition);
+    source.certificate = ini.value(s("Update"), s("Certificate")).trimmed();
     return source;
 }
 

@@ -32,6 +32,9 @@ void writeUserSettings(IniFile &ini, const UserSettings &settings);
 struct UpdateSource {
     QString baseUrl;
     QString edition;
+    // Certificate: a PEM file of the certificates an https update server must chain to, instead
+    // of the system's (a server with its own certificate); empty: the system's.
+    QString certificate;
     QString manifestUrl() const;
 };
 inline constexpr const char *kDefaultUpdateBaseUrl = "https://update.valdor.ru";

@@ -1,237 +1,260 @@
 #include "update/HttpTransfer.h"
 
-#include <QEventLoop>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
-#include <QSslSocket>
-#include <QTimer>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QIODevice>
+#include <QSocketNotifier>
+#include <curl/curl.h>
 
-HttpTransfer::HttpTransfer(QNetworkCookieJar *cookies, Limits limits)
-    : m_cookies(cookies), m_limits(limits) {}
+namespace {
+// curl's own start-up runs once, before the first handle.
+void initCurl() {
+    static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
+    Q_UNUSED(done);
+}
+CURLM *multi(void *m) {
+    return static_cast<CURLM *>(m);
+}
+CURL *easy(void *e) {
+    return static_cast<CURL *>(e);
+}
+} // namespace
+
+HttpSession::HttpSession() {
+    initCurl();
+    CURLSH *share = curl_share_init();
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    m_share = share;
+}
+
+HttpSession::~HttpSession() {
+    curl_share_cleanup(static_cast<CURLSH *>(m_share));
+}
+
+HttpTransfer::HttpTransfer(HttpSession *session, Limits limits, QObject *parent)
+    : QObject(parent), m_session(session), m_limits(std::move(limits)) {
+    initCurl();
+    qRegisterMetaType<HttpTransfer::Result>();
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
+}
 
 HttpTransfer::~HttpTransfer() {
-    if (m_socket) m_socket->abort();
+    cleanUp();
+}
+
+void HttpTransfer::start(const QUrl &url, QIODevice *sink, QCryptographicHash *hash) {
+    Q_ASSERT(!m_easy);
+    m_sink = sink;
+    m_hash = hash;
+    m_received = 0;
+    m_length = -1;
+    m_chunked = m_tooLarge = m_sinkFailed = false;
+    m_errorText[0] = 0;
+    const bool tls = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    if (!tls && url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0) {
+        Result r;
+        r.error = QStringLiteral("адрес не является адресом HTTP: ") + url.toString();
+        // Reported from the event loop, as every other end, so the caller is never re-entered.
+        QTimer::singleShot(0, this, [this, r] { emit finished(r); });
+        return;
+    }
+    CURL *e = curl_easy_init();
+    m_easy = e;
+    const QByteArray address = url.toEncoded();
+    curl_easy_setopt(e, CURLOPT_URL, address.constData());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    // An https address never leads to a plain one.
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, tls ? "https" : "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 3L);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_USERAGENT, "Valdor2TP");
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, m_errorText);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!m_limits.certificates.isEmpty())
+        curl_easy_setopt(e, CURLOPT_CAINFO, QFile::encodeName(m_limits.certificates).constData());
+    // Cookies live in the session's share for the run, never in a file.
+    curl_easy_setopt(e, CURLOPT_SHARE, static_cast<CURLSH *>(m_session->share()));
+    curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_limits.maxBytes));
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(m_limits.totalMs));
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(m_limits.silenceMs));
+    // Less than a byte a second for the silence's length: the connection counts as lost.
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, long(qMax(1, (m_limits.silenceMs + 999) / 1000)));
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpTransfer::onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpTransfer::onBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
+    static const char *const noCache[] = {"Cache-Control: no-store", "Pragma: no-cache"};
+    curl_slist *headers = nullptr;
+    for (const char *h : noCache)
+        headers = curl_slist_append(headers, h);
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(e, CURLOPT_PRIVATE, headers);
+
+    CURLM *m = curl_multi_init();
+    m_multi = m;
+    curl_multi_setopt(m, CURLMOPT_SOCKETFUNCTION, &HttpTransfer::onSocket);
+    curl_multi_setopt(m, CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(m, CURLMOPT_TIMERFUNCTION, &HttpTransfer::onTimer);
+    curl_multi_setopt(m, CURLMOPT_TIMERDATA, this);
+    // Adding the handle sets the timer; the first turn of the loop starts the connection.
+    curl_multi_add_handle(m, e);
 }
 
 void HttpTransfer::abort() {
-    finish(QStringLiteral("передача прервана"));
+    if (!m_easy) return;
+    Result r;
+    r.error = QStringLiteral("передача прервана");
+    end(r);
 }
 
-void HttpTransfer::finish(const QString &error, bool lost) {
-    if (m_done) return;
-    m_done = true;
-    m_result.ended = true;
-    m_result.error = error;
-    m_result.lostConnection = lost;
-    m_result.complete = error.isEmpty();
-    if (m_socket) m_socket->abort();
-    if (m_quit) m_quit();
+int HttpTransfer::onSocket(void *, int fd, int what, void *self, void *) {
+    static_cast<HttpTransfer *>(self)->watch(fd, what);
+    return 0;
 }
 
-HttpTransfer::Result HttpTransfer::get(const QUrl &url) {
-    m_url = url;
-    const bool tls = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-    if (!tls && url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0) {
-        m_result.ended = true;
-        m_result.error = QStringLiteral("адрес не является адресом HTTP: ") + url.toString();
-        return m_result;
-    }
-    auto *socket = tls ? new QSslSocket(this) : new QTcpSocket(this);
-    m_socket = socket;
+void HttpTransfer::watch(int fd, int what) {
+    Watch &w = m_watches[fd];
+    const auto notifier = [this, fd](QSocketNotifier::Type type, int event) {
+        auto *n = new QSocketNotifier(qintptr(fd), type, this);
+        connect(n, &QSocketNotifier::activated, this, [this, fd, event] { act(fd, event); });
+        return n;
+    };
+    const auto drop = [](QSocketNotifier *&n) {
+        if (!n) return;
+        // It may be the one whose signal is being delivered now.
+        n->setEnabled(false);
+        n->deleteLater();
+        n = nullptr;
+    };
+    const bool read = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
+    const bool write = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
+    if (read && !w.read) w.read = notifier(QSocketNotifier::Read, CURL_CSELECT_IN);
+    if (!read) drop(w.read);
+    if (write && !w.write) w.write = notifier(QSocketNotifier::Write, CURL_CSELECT_OUT);
+    if (!write) drop(w.write);
+    if (what == CURL_POLL_REMOVE) m_watches.remove(fd);
+}
 
-    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
-    if (target.isEmpty()) target = "/";
-    if (url.hasQuery()) target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
-    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
-    if (host.contains(':')) host = '[' + host + ']';
-    const int defaultPort = tls ? 443 : 80;
-    if (url.port(defaultPort) != defaultPort) host += ':' + QByteArray::number(url.port());
-    QByteArray request = "GET " + target + " HTTP/1.1\r\nHost: " + host +
-                         "\r\nCache-Control: no-store\r\nPragma: no-cache\r\nAccept: text/html, */*\r\n"
-                         "User-Agent: Valdor2TP\r\nConnection: close\r\n";
-    if (m_cookies) {
-        QByteArrayList pairs;
-        for (const QNetworkCookie &c : m_cookies->cookiesForUrl(url))
-            pairs << c.toRawForm(QNetworkCookie::NameAndValueOnly);
-        if (!pairs.isEmpty()) request += "Cookie: " + pairs.join("; ") + "\r\n";
-    }
-    request += "\r\n";
-
-    QEventLoop loop;
-    m_quit = [&loop] { loop.quit(); };
-    QTimer silence, deadline;
-    silence.setSingleShot(true);
-    deadline.setSingleShot(true);
-    connect(&silence, &QTimer::timeout, this, [this] { finish(QStringLiteral("сервер не отвечает"), true); });
-    connect(&deadline, &QTimer::timeout, this, [this] {
-        finish(QStringLiteral("передача длится дольше %1 с").arg((m_limits.totalMs + 999) / 1000));
-    });
-    m_heard = [&silence, this] { silence.start(m_limits.silenceMs); };
-    connect(socket, &QTcpSocket::connected, this, [socket, request, tls] {
-        if (!tls) socket->write(request);
-    });
-    if (tls)
-        connect(static_cast<QSslSocket *>(socket), &QSslSocket::encrypted, this,
-                [socket, request] { socket->write(request); });
-    connect(socket, &QTcpSocket::readyRead, this, [this] {
-        m_heard();
-        consume();
-    });
-    connect(socket, &QTcpSocket::disconnected, this, [this] {
-        consume();
-        // Only a body without any length and without chunks ends with the connection.
-        if (m_headRead && !m_chunked && m_length < 0)
-            finish({});
-        else
-            finish(QStringLiteral("соединение закрыто до конца передачи"), true);
-    });
-    connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError e) {
-        if (e == QAbstractSocket::RemoteHostClosedError) return; // `disconnected` decides
-        const bool lost = e == QAbstractSocket::ConnectionRefusedError ||
-                          e == QAbstractSocket::HostNotFoundError || e == QAbstractSocket::NetworkError ||
-                          e == QAbstractSocket::SocketTimeoutError;
-        finish(socket->errorString(), lost);
-    });
-    m_heard();
-    deadline.start(m_limits.totalMs);
-    if (tls)
-        static_cast<QSslSocket *>(socket)->connectToHostEncrypted(url.host(), quint16(url.port(defaultPort)));
+int HttpTransfer::onTimer(void *, long timeoutMs, void *self) {
+    auto *t = static_cast<HttpTransfer *>(self);
+    if (timeoutMs < 0)
+        t->m_timer.stop();
     else
-        socket->connectToHost(url.host(), quint16(url.port(defaultPort)));
-    if (!m_done) loop.exec();
-    m_quit = nullptr;
-    m_heard = [] {};
-    if (!m_done) { // the loop was left from outside
-        m_result.ended = false;
-        m_result.error = QStringLiteral("программа завершается");
-        m_socket->abort();
-    }
-    return m_result;
+        t->m_timer.start(int(timeoutMs));
+    return 0;
 }
 
-void HttpTransfer::consume() {
-    if (m_done || !m_socket) return;
-    m_buffer += m_socket->readAll();
-    if (!m_headRead && !readHead()) return;
-    if (m_headRead) readBody();
+void HttpTransfer::act(int fd, int events) {
+    if (!m_multi) return;
+    int running = 0;
+    curl_multi_socket_action(multi(m_multi), curl_socket_t(fd), events, &running);
+    checkDone();
 }
 
-bool HttpTransfer::readHead() {
-    const qsizetype end = m_buffer.indexOf("\r\n\r\n");
-    if (end < 0) {
-        if (m_buffer.size() > 64 * 1024) finish(QStringLiteral("ответ сервера не читается"));
-        return false;
+size_t HttpTransfer::onHeader(char *data, size_t size, size_t count, void *self) {
+    auto *t = static_cast<HttpTransfer *>(self);
+    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
+    if (line.startsWith("HTTP/")) { // a new answer: an interim one or a redirect came before
+        t->m_length = -1;
+        t->m_chunked = false;
+        return size * count;
     }
-    const QList<QByteArray> lines = m_buffer.left(end).split('\n');
-    m_buffer.remove(0, end + 4);
-    const QList<QByteArray> statusLine = lines.value(0).trimmed().split(' ');
-    bool ok = false;
-    const int status = statusLine.value(1).toInt(&ok);
-    if (!statusLine.value(0).startsWith("HTTP/1.") || !ok) {
-        finish(QStringLiteral("ответ сервера не читается"));
-        return false;
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0) return size * count;
+    const QByteArray name = line.left(colon).trimmed().toLower();
+    const QByteArray value = line.mid(colon + 1).trimmed().toLower();
+    if (name == "content-length") {
+        bool ok = false;
+        const qint64 length = value.toLongLong(&ok);
+        t->m_length = ok ? length : -1;
+    } else if (name == "transfer-encoding") {
+        t->m_chunked = value.endsWith("chunked");
     }
-    if (status >= 100 && status < 200) return readHead(); // an interim answer; the real one follows
-    m_result.status = status;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0) continue;
-        const QByteArray name = line.left(colon).trimmed().toLower();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        if (name == "content-length") {
-            m_length = value.toLongLong(&ok);
-            if (!ok || m_length < 0) {
-                finish(QStringLiteral("ответ сервера не читается"));
-                return false;
+    return size * count;
+}
+
+size_t HttpTransfer::onBody(char *data, size_t size, size_t count, void *self) {
+    auto *t = static_cast<HttpTransfer *>(self);
+    const qint64 bytes = qint64(size * count);
+    long status = 0;
+    curl_easy_getinfo(easy(t->m_easy), CURLINFO_RESPONSE_CODE, &status);
+    if (status != 200) return size * count; // an error page: read and dropped
+    if (t->m_received + bytes > t->m_limits.maxBytes) {
+        t->m_tooLarge = true;
+        return 0;
+    }
+    if (t->m_hash) t->m_hash->addData(QByteArrayView(data, bytes));
+    if (t->m_sink && t->m_sink->write(data, bytes) != bytes) {
+        t->m_sinkFailed = true;
+        return 0;
+    }
+    t->m_received += bytes;
+    emit t->progress(t->m_received, t->m_chunked ? -1 : t->m_length);
+    return size * count;
+}
+
+void HttpTransfer::checkDone() {
+    int left = 0;
+    while (m_multi) {
+        CURLMsg *message = curl_multi_info_read(multi(m_multi), &left);
+        if (!message) return;
+        if (message->msg != CURLMSG_DONE) continue;
+        const CURLcode code = message->data.result;
+        Result r;
+        long status = 0;
+        curl_easy_getinfo(easy(m_easy), CURLINFO_RESPONSE_CODE, &status);
+        r.status = int(status);
+        r.lengthChecked = m_chunked || m_length >= 0;
+        if (code == CURLE_OK && status == 200) {
+            r.complete = true;
+        } else if (code == CURLE_OK) {
+            r.error = QStringLiteral("HTTP %1").arg(status);
+        } else if (m_tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+            r.error = QStringLiteral("файл больше %1 байт").arg(m_limits.maxBytes);
+        } else if (m_sinkFailed) {
+            r.error = QStringLiteral("не удалось записать полученное");
+        } else {
+            r.error = QString::fromLocal8Bit(m_errorText[0] ? m_errorText : curl_easy_strerror(code));
+            r.lostConnection = code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST ||
+                               code == CURLE_OPERATION_TIMEDOUT || code == CURLE_PARTIAL_FILE ||
+                               code == CURLE_RECV_ERROR || code == CURLE_SEND_ERROR ||
+                               code == CURLE_GOT_NOTHING;
+        }
+        end(r);
+        return;
+    }
+}
+
+void HttpTransfer::end(Result result) {
+    cleanUp();
+    emit finished(result);
+}
+
+void HttpTransfer::cleanUp() {
+    m_timer.stop();
+    if (m_easy) {
+        curl_slist *headers = nullptr;
+        curl_easy_getinfo(easy(m_easy), CURLINFO_PRIVATE, &headers);
+        if (m_multi) curl_multi_remove_handle(multi(m_multi), easy(m_easy));
+        curl_easy_cleanup(easy(m_easy));
+        curl_slist_free_all(headers);
+        m_easy = nullptr;
+    }
+    if (m_multi) {
+        curl_multi_cleanup(multi(m_multi));
+        m_multi = nullptr;
+    }
+    for (Watch &w : m_watches) {
+        for (QSocketNotifier *n : {w.read, w.write})
+            if (n) {
+                n->setEnabled(false);
+                n->deleteLater();
             }
-        } else if (name == "transfer-encoding") {
-            m_chunked = value.toLower().endsWith("chunked");
-        } else if (name == "set-cookie" && m_cookies) {
-            m_cookies->setCookiesFromUrl(QNetworkCookie::parseCookies(value), m_url);
-        }
     }
-    if (m_chunked) m_length = -1; // chunks decide, whatever Content-Length says
-    m_headRead = true;
-    if (status != 200) {
-        // Redirects are not followed; nothing else but 200 carries the file.
-        finish(QStringLiteral("HTTP %1").arg(status));
-        return false;
-    }
-    if (m_length > m_limits.maxBytes) {
-        finish(QStringLiteral("файл больше %1 байт").arg(m_limits.maxBytes));
-        return false;
-    }
-    if (onProgress) onProgress(0, m_length);
-    return true;
-}
-
-bool HttpTransfer::deliver(const QByteArray &bytes) {
-    if (bytes.isEmpty()) return true;
-    m_received += bytes.size();
-    if (m_received > m_limits.maxBytes) {
-        finish(QStringLiteral("файл больше %1 байт").arg(m_limits.maxBytes));
-        return false;
-    }
-    if (onData && !onData(bytes)) {
-        finish(QStringLiteral("не удалось записать полученное"));
-        return false;
-    }
-    if (onProgress) onProgress(m_received, m_length);
-    return true;
-}
-
-bool HttpTransfer::readBody() {
-    if (!m_chunked) {
-        QByteArray piece = m_buffer;
-        m_buffer.clear();
-        if (m_length >= 0) piece.truncate(m_length - m_received);
-        if (!deliver(piece)) return false;
-        if (m_length >= 0 && m_received == m_length) finish({});
-        return true;
-    }
-    while (!m_done) {
-        if (m_trailer) {
-            const qsizetype eol = m_buffer.indexOf("\r\n");
-            if (eol < 0) return true;
-            const bool last = eol == 0;
-            m_buffer.remove(0, eol + 2);
-            if (last) finish({});
-            continue;
-        }
-        if (m_chunkLeft < 0) {
-            const qsizetype eol = m_buffer.indexOf("\r\n");
-            if (eol < 0) return true;
-            const QByteArray sizeText = m_buffer.left(eol).split(';').value(0).trimmed();
-            m_buffer.remove(0, eol + 2);
-            bool ok = false;
-            const qint64 size = sizeText.toLongLong(&ok, 16);
-            if (!ok || size < 0) {
-                finish(QStringLiteral("ответ сервера не читается"));
-                return false;
-            }
-            if (size == 0) {
-                m_trailer = true;
-                continue;
-            }
-            m_chunkLeft = size;
-            continue;
-        }
-        if (m_chunkLeft > 0) {
-            const QByteArray piece = m_buffer.left(m_chunkLeft);
-            m_buffer.remove(0, piece.size());
-            m_chunkLeft -= piece.size();
-            if (!deliver(piece)) return false;
-            if (m_chunkLeft > 0) return true;
-        }
-        // The chunk's data ends with CR LF.
-        if (m_buffer.size() < 2) return true;
-        if (!m_buffer.startsWith("\r\n")) {
-            finish(QStringLiteral("ответ сервера не читается"));
-            return false;
-        }
-        m_buffer.remove(0, 2);
-        m_chunkLeft = -1;
-    }
-    return true;
+    m_watches.clear();
 }

@@ -1,18 +1,34 @@
 #pragma once
-// One HTTP/1.1 GET of the update, over TCP or TLS, waited for in a local event loop. Qt's network
-// access manager may report a chunked body whose connection closed before its last chunk as
-// complete; a file of the update must never be taken for whole when it is not, so the update
-// reads the framing itself: a body counts only when all of Content-Length arrived, or the chunked
-// body's last chunk did.
+// One HTTP GET of the update on libcurl, driven from Qt's event loop: curl's multi interface
+// tells which sockets to watch and when to wake it, a QSocketNotifier per socket and one QTimer
+// do the watching, so nothing blocks and no local event loop runs. Framing (Content-Length,
+// chunks), TLS certificate and host checks, redirects, cookies, time and size limits are
+// curl's. The result says whether the body's length could be checked at all: a body with
+// neither Content-Length nor chunks ends with the connection, and a cut one looks whole.
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
-#include <functional>
+#include <memory>
 
-class QNetworkCookieJar;
-class QTcpSocket;
+class QCryptographicHash;
+class QIODevice;
+class QSocketNotifier;
+
+// What the transfers of one run share: the cookies the server sets.
+class HttpSession {
+public:
+    HttpSession();
+    ~HttpSession();
+    HttpSession(const HttpSession &) = delete;
+    HttpSession &operator=(const HttpSession &) = delete;
+    void *share() const { return m_share; }
+
+private:
+    void *m_share; // CURLSH
+};
 
 class HttpTransfer : public QObject {
     Q_OBJECT
@@ -21,48 +37,61 @@ public:
         qint64 maxBytes = 0; // the body may not be larger
         int silenceMs = 0;   // nothing received for this long: the connection counts as lost
         int totalMs = 0;     // the whole transfer
+        // A PEM file of the certificates an https server must chain to; empty: the system's.
+        QString certificates;
     };
     struct Result {
-        bool complete = false; // the body ended as its framing says, status 200
-        bool ended = false;    // false: the loop was left from outside (the program is ending)
+        bool complete = false;      // the body ended as its framing says, status 200
+        bool lengthChecked = false; // the body had Content-Length or chunks
         int status = 0;
         bool lostConnection = false;
         QString error; // empty when complete
     };
 
-    // `cookies` keeps what the server sets across the transfers of one run.
-    HttpTransfer(QNetworkCookieJar *cookies, Limits limits);
+    HttpTransfer(HttpSession *session, Limits limits, QObject *parent = nullptr);
     ~HttpTransfer() override;
 
-    // Each piece of the body as it arrives; false stops the transfer (the sink failed).
-    std::function<bool(const QByteArray &)> onData;
-    // Bytes of the body so far and its announced size (-1 when none was announced).
-    std::function<void(qint64, qint64)> onProgress;
-
-    Result get(const QUrl &url);
-    // Ends the transfer at once ("Отмена").
+    // Starts the transfer; the body goes to `sink` and `hash` (each may be null) as it arrives.
+    // `finished` follows exactly once, also when the transfer cannot start.
+    void start(const QUrl &url, QIODevice *sink = nullptr, QCryptographicHash *hash = nullptr);
+    // Ends the transfer at once ("Отмена"); `finished` follows.
     void abort();
+    bool running() const { return m_easy != nullptr; }
+
+signals:
+    // Bytes of the body so far and its announced size (-1 when none was announced).
+    void progress(qint64 received, qint64 total);
+    void finished(const HttpTransfer::Result &result);
 
 private:
-    void consume();
-    bool readHead();
-    bool readBody();
-    void finish(const QString &error, bool lost = false);
-    bool deliver(const QByteArray &bytes);
+    static int onSocket(void *easy, int fd, int what, void *self, void *socketData);
+    static int onTimer(void *multi, long timeoutMs, void *self);
+    static size_t onHeader(char *data, size_t size, size_t count, void *self);
+    static size_t onBody(char *data, size_t size, size_t count, void *self);
+    void watch(int fd, int what);
+    void act(int fd, int events);
+    void checkDone();
+    void end(Result result);
+    void cleanUp();
 
-    QNetworkCookieJar *m_cookies;
+    HttpSession *m_session;
     Limits m_limits;
-    QUrl m_url;
-    QPointer<QTcpSocket> m_socket;
-    QByteArray m_buffer;
-    Result m_result;
-    bool m_done = false;
-    bool m_headRead = false;
+    void *m_multi = nullptr; // CURLM
+    void *m_easy = nullptr;  // CURL
+    struct Watch {
+        QSocketNotifier *read = nullptr;
+        QSocketNotifier *write = nullptr;
+    };
+    QHash<int, Watch> m_watches;
+    QTimer m_timer;
+    QIODevice *m_sink = nullptr;
+    QCryptographicHash *m_hash = nullptr;
+    qint64 m_received = 0;
+    qint64 m_length = -1; // Content-Length of the last answer, -1 when none
     bool m_chunked = false;
-    qint64 m_length = -1;    // Content-Length, -1 when none
-    qint64 m_received = 0;   // body bytes so far
-    qint64 m_chunkLeft = -1; // bytes left of the current chunk; -1 before its size line
-    bool m_trailer = false;  // after the last chunk: trailer lines up to an empty one
-    std::function<void()> m_quit;
-    std::function<void()> m_heard;
+    bool m_tooLarge = false;
+    bool m_sinkFailed = false;
+    char m_errorText[256] = {};
 };
+
+Q_DECLARE_METATYPE(HttpTransfer::Result)

@@ -33,7 +33,8 @@ QString section(const ManifestEntry &e) {
 
 Updater::Updater(Env &env, Databases &databases, QWidget *window)
     : QObject(window), executablePath(QCoreApplication::applicationFilePath()), m_env(env),
-      m_databases(databases), m_window(window), m_form(new UpdateProgressWindow(window)) {
+      m_databases(databases), m_window(window), m_session(std::make_unique<HttpSession>()),
+      m_form(new UpdateProgressWindow(window)) {
     connect(m_form, &UpdateProgressWindow::cancelRequested, this, &Updater::cancelUpdate);
 }
 
@@ -46,31 +47,47 @@ void Updater::report(const QString &text) {
 
 Updater::Transfer Updater::fetch(const QString &url, QIODevice *sink, qint64 maxBytes,
                                  QCryptographicHash *hash) {
-    HttpTransfer transfer(&m_cookies, {maxBytes, limits.silenceMs, limits.transferMs});
+    HttpTransfer transfer(m_session.get(), {maxBytes, limits.silenceMs, limits.transferMs, certificates()});
     bool begun = false;
-    transfer.onData = [&](const QByteArray &chunk) {
-        if (hash) hash->addData(chunk);
-        return !sink || sink->write(chunk) == chunk.size();
-    };
-    transfer.onProgress = [&](qint64 got, qint64 total) {
+    connect(&transfer, &HttpTransfer::progress, this, [&](qint64 got, qint64 total) {
         if (!sink) return;
         if (!begun) {
             begun = true;
             m_form->setStatus(QStringLiteral("Идет загрузка..."));
         }
         m_form->setProgress(got, total);
-    };
+    });
+    QEventLoop loop;
+    HttpTransfer::Result r;
+    bool ended = false;
+    connect(&transfer, &HttpTransfer::finished, &loop, [&](const HttpTransfer::Result &result) {
+        r = result;
+        ended = true;
+        loop.quit();
+    });
     m_transfer = &transfer;
-    const HttpTransfer::Result r = transfer.get(QUrl(url));
+    transfer.start(QUrl(url), sink, hash);
+    loop.exec();
     m_transfer = nullptr;
     // The loop was left from outside: the program is ending (a signal). What came so far is no file.
-    if (!r.ended) m_ending = true;
+    if (!ended) {
+        transfer.abort();
+        m_ending = true;
+    }
     Transfer result;
     result.ok = r.complete;
+    result.lengthChecked = r.lengthChecked;
     result.error = r.error;
     result.lostConnection = r.lostConnection;
     if (sink && begun) m_form->setStatus(QStringLiteral("Загрузка завершена"));
     return result;
+}
+
+QString Updater::certificates() const {
+    const QString settings = m_env.path(QStringLiteral("settings.ini"));
+    const QString named = readUpdateSource(IniFile::load(settings)).certificate;
+    // A relative name is taken from the settings' folder.
+    return named.isEmpty() ? QString() : QFileInfo(settings).dir().absoluteFilePath(named);
 }
 
 QString Updater::programCheck(const QString &delivered) {

@@ -7,10 +7,10 @@
 #include "UpdateRules.h"
 #include "common/Env.h"
 
-#include <QNetworkCookieJar>
 #include <QObject>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace files {
 class VersionBook;
@@ -21,6 +21,7 @@ class UpdateProgressWindow;
 class QCryptographicHash;
 class QIODevice;
 class HttpTransfer;
+class HttpSession;
 
 class Updater : public QObject {
     Q_OBJECT
@@ -59,8 +60,11 @@ private:
     struct Transfer {
         bool ok = false;
         bool lostConnection = false;
+        bool lengthChecked = false; // the body had Content-Length or chunks
         QString error;
     };
+    // The file of certificates [Update] Certificate names, empty for the system's.
+    QString certificates() const;
     Transfer fetch(const QString &url, QIODevice *sink, qint64 maxBytes, QCryptographicHash *hash = nullptr);
     // Runs the delivered program with "version"; an empty string when it answered as it should,
     // otherwise why not.
@@ -77,7 +81,7 @@ private:
     Env &m_env;
     Databases &m_databases;
     QWidget *m_window;
-    QNetworkCookieJar m_cookies; // what the server sets, for the rest of the run
+    std::unique_ptr<HttpSession> m_session; // what the server sets, for the rest of the run
     UpdateProgressWindow *m_form;
     HttpTransfer *m_transfer = nullptr;
     QList<ManifestEntry> m_entries;

@@ -420,16 +420,35 @@ TEST_F(UpdateTest, HttpsServerAndAddresses) {
     serverTls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
     secure.setSslConfiguration(serverTls);
     ASSERT_TRUE(secure.listen(QHostAddress::LocalHost, 0));
-    // The client trusts the test's own certificate, as it trusts a public one.
-    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
-    QSslConfiguration client = saved;
-    client.addCaCertificates(certificate);
-    QSslConfiguration::setDefaultConfiguration(client);
-    const auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(saved); });
-
-    writeFile(t.file(QStringLiteral("settings.ini")),
-              "[Update]\r\nBaseUrl=" + secure.url().toLatin1() + "\r\nEdition=Test\r\n");
     secure.routes.insert(QStringLiteral("/"), {200, "ok"});
+
+    // A certificate no authority signed is refused unless the settings name it (relative to the
+    // settings' folder), and a named one only for the host it was made for.
+    ASSERT_TRUE(QFile::copy(tls + QStringLiteral(".crt"), t.file(QStringLiteral("update.crt"))));
+    const struct {
+        const char *what;
+        QByteArray settings;
+        QString baseUrl;
+    } refusals[] = {
+        {"no certificate named", {}, secure.url()},
+        {"another host", "Certificate=update.crt\r\n",
+         secure.url().replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"))},
+    };
+    for (const auto &c : refusals) {
+        SCOPED_TRACE(c.what);
+        writeFile(t.file(QStringLiteral("settings.ini")),
+                  "[Update]\r\nBaseUrl=" + c.baseUrl.toLatin1() + "\r\nEdition=Test\r\n" + c.settings);
+        t.boxes.shown.clear();
+        run({QMessageBox::Ok, QMessageBox::Ok});
+        EXPECT_EQ(t.boxes.texts(),
+                  (QStringList{QString::fromUtf8(kCheck),
+                               QStringLiteral("Узел ") + c.baseUrl +
+                                   QStringLiteral(" недоступен. Проверьте состояние подключения с сети.")}));
+        EXPECT_EQ(secure.requested, QStringList());
+    }
+    t.boxes.shown.clear();
+    writeFile(t.file(QStringLiteral("settings.ini")), "[Update]\r\nBaseUrl=" + secure.url().toLatin1() +
+                                                          "\r\nEdition=Test\r\nCertificate=update.crt\r\n");
     secure.routes.insert(QStringLiteral("/Test/updates.ini"),
                          {200, "[A]\r\nFileName=a.txt\r\nVersion=1\r\nCommand=3\r\nWebPath=" +
                                    secure.url(QStringLiteral("/f/a")).toLatin1() +
