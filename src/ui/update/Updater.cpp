@@ -229,7 +229,8 @@ Updater::Result Updater::findUpdates(const QString &manifestUrl, bool *listed) {
     const Transfer fetched = fetch(manifestUrl, &manifest, limits.manifestBytes);
     if (m_ending) return Result::Stopped;
     if (m_cancelled) return Result::Failed;
-    if (!fetched.ok) {
+    // The manifest has no digest to check: one that ended only with its connection may be cut.
+    if (!fetched.ok || !fetched.lengthChecked) {
         m_form->hide();
         m_env.message(m_window, QStringLiteral("Не удалось обнаружить файл обновления на сервере."), kMessage,
                       QMessageBox::Critical);
@@ -353,7 +354,9 @@ bool Updater::fetchEntry(const ManifestEntry &e, const QString &target, bool *st
     m_downloading = true;
     const Transfer t = fetch(e.webPath, &out, limits.fileBytes, &hash);
     m_downloading = false;
-    if (!t.ok || m_cancelled || m_ending) {
+    // A body that ended only with its connection may be cut anywhere; only its digest tells.
+    const bool unchecked = t.ok && !t.lengthChecked && e.sha256.isEmpty();
+    if (!t.ok || unchecked || m_cancelled || m_ending) {
         out.cancelWriting();
         m_form->setStatus(t.lostConnection && !m_cancelled
                               ? QStringLiteral("Загрузка прервана. Отсутствует подключение к сети Internet.")

@@ -38,6 +38,7 @@ public:
         qint64 cutAfter = -1;  // >= 0: the connection is dropped after this many body bytes
         bool chunked = false;  // "Transfer-Encoding: chunked"; a cut body lacks its last chunk
         bool graceful = false; // a cut connection is closed in order rather than reset
+        bool unframed = false; // neither Content-Length nor chunks: the body ends with the connection
         std::function<void()> onRequest;
     };
     QHash<QString, Route> routes;
@@ -69,10 +70,12 @@ private:
         requested << path;
         const Route r = routes.value(path, Route{404, "not found"});
         if (r.onRequest) r.onRequest();
-        const QByteArray length = r.chunked ? QByteArray("Transfer-Encoding: chunked")
-                                            : "Content-Length: " + QByteArray::number(r.body.size());
+        const QByteArray length = r.chunked ? QByteArray("Transfer-Encoding: chunked\r\n")
+                                  : r.unframed
+                                      ? QByteArray()
+                                      : "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
         s->write("HTTP/1.1 " + QByteArray::number(r.status) + " X\r\n" + length +
-                 "\r\nConnection: close\r\n\r\n");
+                 "Connection: close\r\n\r\n");
         QByteArray body = r.cutAfter >= 0 ? r.body.left(r.cutAfter) : r.body;
         if (r.chunked) {
             // Pieces of 1000 bytes; a cut one keeps its announced size but lacks the rest.
@@ -669,6 +672,54 @@ TEST_F(UpdateTest, ATransferCutShortInstallsNothing) {
         EXPECT_EQ(version(QStringLiteral("a.txt")), complete ? QStringLiteral("2") : QStringLiteral("1"));
         EXPECT_EQ(leftovers(), QStringList{"2TP_SERVICE.FDB.new.damaged"});
     }
+}
+
+// A body with neither Content-Length nor chunks ends with its connection, so a cut one looks
+// whole: such a file is taken only with the manifest's digest, and a manifest never.
+TEST_F(UpdateTest, ABodyWithoutLengthNeedsItsDigest) {
+    const QByteArray body(4000, 'u');
+    const QString digest =
+        QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
+    const char *kDigestBox =
+        "Файл a.txt (раздел «A») получен с ошибкой: его контрольная сумма не совпадает с "
+        "указанной на сервере. Файл не установлен.";
+    const struct {
+        const char *what;
+        bool withDigest;
+        qint64 cutAfter;
+        QStringList boxes;
+    } cases[] = {
+        {"no digest", false, -1, texts({kCheck, kOffer, kError})},
+        {"digest, whole", true, -1, texts({kCheck, kOffer, kRestart})},
+        {"digest, cut short", true, 1500, texts({kCheck, kOffer, kDigestBox, kError})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(t.file(QStringLiteral("a.txt")), "old a");
+        record(QStringLiteral("a.txt"), {}, QStringLiteral("1"));
+        manifest({QStringLiteral("A;FileName=a.txt;Version=2;WebPath=%URL%/f/a;Command=3") +
+                  (c.withDigest ? QStringLiteral(";SHA256=") + digest : QString())});
+        TestServer::Route route{200, body, 0, 0, c.cutAfter};
+        route.unframed = true;
+        route.graceful = true;
+        server.routes.insert(QStringLiteral("/f/a"), route);
+        t.boxes.shown.clear();
+        const bool installed = c.boxes.last() == QString::fromUtf8(kRestart);
+        QList<QMessageBox::StandardButton> answers(c.boxes.size(), QMessageBox::Ok);
+        if (installed) answers.last() = QMessageBox::Cancel; // no restart
+        run(answers);
+        EXPECT_EQ(t.boxes.texts(), c.boxes);
+        EXPECT_EQ(readFile(t.file(QStringLiteral("a.txt"))), installed ? body : "old a");
+        EXPECT_EQ(version(QStringLiteral("a.txt")), installed ? QStringLiteral("2") : QStringLiteral("1"));
+        EXPECT_EQ(leftovers(), QStringList());
+    }
+
+    TestServer::Route unframedManifest{200, "[A]\r\nFileName=a.txt\r\nVersion=3\r\n"};
+    unframedManifest.unframed = true;
+    server.routes.insert(QStringLiteral("/Test/updates.ini"), unframedManifest);
+    t.boxes.shown.clear();
+    run({QMessageBox::Ok, QMessageBox::Ok});
+    EXPECT_EQ(t.boxes.texts(), texts({kCheck, "Не удалось обнаружить файл обновления на сервере."}));
 }
 
 // SIGTERM while a file is on its way: the program ends as "Выход" does, and what came so far is
