@@ -83,6 +83,10 @@ MainWindow::MainWindow(Env &env, Databases &databases, Selection &selection, QWi
         QTimer::singleShot(0, this, &MainWindow::closeWithoutQuestion);
         return true;
     };
+    // No command starts while an update runs: it may be replacing the files they use.
+    connect(m_updater, &Updater::started, this,
+            [this] { m_updateRun = std::make_unique<LongRun>(*m_commands); });
+    connect(m_updater, &Updater::finished, this, [this] { m_updateRun.reset(); });
     m_dailyBackup = new DailyBackup(m_env, m_databases, this);
     connect(m_dailyBackup, &DailyBackup::finished, this,
             [this](const QString &, const QString &error, const QString &details) {

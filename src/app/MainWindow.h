@@ -11,6 +11,7 @@
 #include <memory>
 
 class CommandTable;
+class LongRun;
 class Selection;
 class Databases;
 class YearGrid;
@@ -89,6 +90,7 @@ private:
     QuarterGrid *m_quarterGrid = nullptr;
     SettingsDialog *m_settings = nullptr;
     Updater *m_updater = nullptr;
+    std::unique_ptr<LongRun> m_updateRun; // while an update runs
     DailyBackup *m_dailyBackup = nullptr;
     bool m_enableChangeNotZero = false;
     QLabel *m_currentYear = nullptr;

@@ -10,6 +10,8 @@ UpdateProgressWindow::UpdateProgressWindow(QWidget *parent) : QWidget(parent, Qt
     setObjectName(QStringLiteral("FormUpdate"));
     setWindowTitle(QStringLiteral("Обновление"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+    // Nothing in the main window may change what the run is replacing; the event loop goes on.
+    setWindowModality(Qt::WindowModal);
     auto *layout = new QVBoxLayout(this);
     m_status = new QLabel;
     m_status->setObjectName(QStringLiteral("sLabel"));

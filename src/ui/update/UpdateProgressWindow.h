@@ -1,7 +1,7 @@
 #pragma once
 // The update's progress window: the status, the file being fetched, the gauge in percent and
-// "Отмена". It stays on top from a run's first request to its last transfer and is never modal,
-// so the main window keeps working.
+// "Отмена". It stays on top from a run's first request to its last transfer, modal over the main
+// window: the run goes on on the event loop, but the main window waits for it.
 #include <QWidget>
 
 class QLabel;

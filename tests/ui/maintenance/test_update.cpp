@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -168,6 +169,12 @@ protected:
     void run(const QList<QMessageBox::StandardButton> &answers) {
         t.boxes.answers = answers;
         press("sB_UpdateProgram");
+        // The run goes on from signal to signal; a signal that ends the program ends this wait too.
+        Updater &updater = mf().updater();
+        if (!updater.running()) return;
+        QEventLoop wait;
+        QObject::connect(&updater, &Updater::finished, &wait, &QEventLoop::quit);
+        wait.exec();
     }
     QStringList leftovers(const QString &folder = {}) {
         return QDir(t.file(folder)).entryList({QStringLiteral("*.new*")}, QDir::Files);
@@ -310,6 +317,10 @@ TEST_F(UpdateTest, CancelDuringTheSecondOfThreeFiles) {
             statusWhileSlow = mf().updater().form()->status();
             EXPECT_TRUE(mf().updater().form()->isVisible());
             EXPECT_TRUE(mf().updater().downloading());
+            // The main window waits for the run, and nothing starts the command again meanwhile.
+            EXPECT_EQ(mf().updater().form()->windowModality(), Qt::WindowModal);
+            EXPECT_TRUE(mf().commands().longRunActive());
+            press("sB_UpdateProgram");
             mf().updater().form()->findChild<QPushButton *>(QStringLiteral("sB_cancel"))->click();
         });
     };
