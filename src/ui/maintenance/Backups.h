@@ -12,6 +12,7 @@
 
 class CommandTable;
 class Databases;
+class QObject;
 class QWidget;
 
 // A backup right before a change that replaces data (an update's files, a year built from the
@@ -20,6 +21,10 @@ class QWidget;
 // administrator keeps them), or the user chose to go on after the failure was shown (the default
 // answer stops). `what` names the change in the question, e.g. "обновление".
 bool backupBeforeChange(Env &env, Databases &databases, QWidget *parent, const QString &what);
+// The same on the caller's event loop, for a run that is a chain of steps (the update): returns
+// at once and calls `done` with that answer later, unless `context` is gone by then.
+void backupBeforeChangeThen(Env &env, Databases &databases, QWidget *parent, const QString &what,
+                            QObject *context, std::function<void(bool)> done);
 
 // "Резервные копии": the caption of the backups' window and of their messages.
 QString backupsCaption();

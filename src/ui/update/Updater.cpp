@@ -307,7 +307,14 @@ void Updater::manifestFetched(const Transfer &t) {
     }
     // The files about to be replaced may be the ones the register needs to open: the register is
     // copied first. A backup that fails and the user's "stop" end the run before any transfer.
-    if (!backupBeforeChange(m_env, m_databases, m_window, QStringLiteral("обновление"))) {
+    m_step = Step::Backup;
+    backupBeforeChangeThen(m_env, m_databases, m_window, QStringLiteral("обновление"), this,
+                           [this](bool proceed) { backedUp(proceed); });
+}
+
+void Updater::backedUp(bool proceed) {
+    if (m_step != Step::Backup) return; // the run was stopped meanwhile
+    if (!proceed) {
         m_cancelled = true;
         return end(Result::Failed);
     }

@@ -74,13 +74,14 @@ private:
         QString error;
     };
     // What the run waits for.
-    enum class Step { Idle, Root, Manifest, File, ProgramCheck };
+    enum class Step { Idle, Root, Manifest, Backup, File, ProgramCheck };
 
     void startTransfer(Step step, const QString &url, QIODevice *sink, qint64 maxBytes,
                        QCryptographicHash *hash = nullptr);
     void transferEnded(const Transfer &t);
     void rootFetched(const Transfer &t);
     void manifestFetched(const Transfer &t);
+    void backedUp(bool proceed);
     // Starts the next listed file's transfer, or ends the run after the last.
     void fetchNext();
     bool startFile(const ManifestEntry &e);
