@@ -40,10 +40,12 @@ public:
         bool chunked = false;  // "Transfer-Encoding: chunked"; a cut body lacks its last chunk
         bool graceful = false; // a cut connection is closed in order rather than reset
         bool unframed = false; // neither Content-Length nor chunks: the body ends with the connection
+        QByteArray headers;    // more header lines, each ending with CR LF
         std::function<void()> onRequest;
     };
     QHash<QString, Route> routes;
     QStringList requested;
+    QHash<QString, QByteArray> cookies; // the Cookie header of each path's last request
 
     HttpServer() {
         QObject::connect(this, &QTcpServer::pendingConnectionAvailable, this, [this] {
@@ -53,6 +55,8 @@ public:
                     *buffer += s->readAll();
                     if (!buffer->contains("\r\n\r\n")) return;
                     const QString path = QString::fromLatin1(buffer->split(' ').value(1));
+                    for (const QByteArray &line : buffer->split('\n'))
+                        if (line.toLower().startsWith("cookie:")) cookies[path] = line.mid(7).trimmed();
                     buffer->clear();
                     serve(s, path);
                 });
@@ -75,8 +79,8 @@ private:
                                   : r.unframed
                                       ? QByteArray()
                                       : "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
-        s->write("HTTP/1.1 " + QByteArray::number(r.status) + " X\r\n" + length +
-                 "Connection: close\r\n\r\n");
+        s->write("HTTP/1.1 " + QByteArray::number(r.status) + " X\r\n" + length + "Connection: close\r\n" +
+                 r.headers + "\r\n");
         QByteArray body = r.cutAfter >= 0 ? r.body.left(r.cutAfter) : r.body;
         if (r.chunked) {
             // Pieces of 1000 bytes; a cut one keeps its announced size but lacks the rest.
@@ -203,6 +207,19 @@ TEST_F(UpdateTest, NothingNewGivesTheLatestVersionMessage) {
     EXPECT_EQ(restarts, 0);
     // The manifest copy is kept in Windows-1251 for the start-up.
     EXPECT_TRUE(readFile(t.file(QStringLiteral("updates.ini"))).startsWith("[A]\r\nFileName=a.txt"));
+}
+
+// What the server sets goes back with the run's later requests.
+TEST_F(UpdateTest, CookiesLastForTheRun) {
+    manifest({QStringLiteral("A;FileName=a.txt;Version=1;WebPath=%URL%/f/a;Command=3")});
+    TestServer::Route root{200, "ok"};
+    root.headers = "Set-Cookie: session=42; Path=/\r\n";
+    server.routes.insert(QStringLiteral("/"), root);
+    server.routes.insert(QStringLiteral("/f/a"), {200, "a"});
+    run({QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Cancel});
+    EXPECT_EQ(t.boxes.texts(), texts({kCheck, kOffer, kRestart}));
+    EXPECT_EQ(server.cookies.value(QStringLiteral("/Test/updates.ini")), "session=42");
+    EXPECT_EQ(server.cookies.value(QStringLiteral("/f/a")), "session=42");
 }
 
 TEST_F(UpdateTest, MissingAndNewerFilesAreFetchedAndRecorded) {
