@@ -222,6 +222,25 @@ TEST_F(UpdateTest, CookiesLastForTheRun) {
     EXPECT_EQ(server.cookies.value(QStringLiteral("/f/a")), "session=42");
 }
 
+// A file that moved is followed a few steps; a chain without end is a failed transfer.
+TEST_F(UpdateTest, RedirectsAreFollowedAFewSteps) {
+    manifest({QStringLiteral("Moved;FileName=a.txt;Version=1;WebPath=%URL%/f/moved;Command=3"),
+              QStringLiteral("Loop;FileName=b.txt;Version=1;WebPath=%URL%/f/loop;Command=3")});
+    TestServer::Route moved{301, {}};
+    moved.headers = "Location: /f/a\r\n";
+    TestServer::Route loop{302, {}};
+    loop.headers = "Location: /f/loop\r\n";
+    server.routes.insert(QStringLiteral("/f/moved"), moved);
+    server.routes.insert(QStringLiteral("/f/loop"), loop);
+    server.routes.insert(QStringLiteral("/f/a"), {200, "a"});
+    run({QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok});
+    EXPECT_EQ(t.boxes.texts(), texts({kCheck, kOffer, kError}));
+    EXPECT_EQ(readFile(t.file(QStringLiteral("a.txt"))), "a");
+    EXPECT_FALSE(QFile::exists(t.file(QStringLiteral("b.txt"))));
+    EXPECT_LE(server.requested.count(QStringLiteral("/f/loop")), 4);
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
 TEST_F(UpdateTest, MissingAndNewerFilesAreFetchedAndRecorded) {
     manifest(
         {QStringLiteral("Missing;FileName=a.txt;Version=1.0;WebPath=%URL%/f/a;Command=3"),
