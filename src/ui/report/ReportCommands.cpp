@@ -9,10 +9,8 @@
 namespace {
 const QString kForm = QStringLiteral("Форма 2-ТП (отходы)");
 const QString kExport = QStringLiteral("Экспорт");
-} // namespace
 
-namespace {
-
+// An output's command, as its registration offers it.
 void addOutput(CommandTable &table, const outputs::ReportOutput &output, const RpnTable &authorities) {
     const CommandContext &ctx = table.context();
     const outputs::Offer offer = output.offer();
