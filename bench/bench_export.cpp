@@ -4,11 +4,12 @@
 // writing alone is measured too, to tell the library's cost from the program's.
 #include "BalanceRules.h"
 #include "Db.h"
-#include "PaperFiles.h"
-#include "ReportExport.h"
+#include "PaperOutputs.h"
+#include "ReportOutput.h"
 #include "RpnTable.h"
 #include "SqlText.h"
 #include "Workbook.h"
+#include "XmlReport.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -108,10 +109,11 @@ void RawSelect(benchmark::State &state) {
 
 void ExportObject(benchmark::State &state) {
     Fixture &f = fixture();
-    const report::ExportSetup setup{f.db, f.dir.path(), {}, [] { return QDateTime::currentDateTime(); }};
+    report::ExportSetup setup{f.db, f.dir.path(), {}, [] { return QDateTime::currentDateTime(); }};
+    setup.authorities = &f.authorities;
     for (auto _ : state) {
-        const report::ExportResult result = report::runExport(
-            f.subject, setup, f.authorities, [](const report::ExportStep &) { return true; });
+        const report::ExportResult result = outputs::runOutput(
+            outputs::xmlReport(), f.subject, setup, [](const report::ExportStep &) { return true; });
         if (result.outcome != report::ExportOutcome::Written) state.SkipWithError("the export did not write");
     }
 }
@@ -121,8 +123,8 @@ void ExportWorkbook(benchmark::State &state) {
     Fixture &f = fixture();
     const report::ExportSetup setup{f.db, f.dir.path(), {}, [] { return QDateTime::currentDateTime(); }};
     for (auto _ : state) {
-        const report::ExportResult result = report::runPaperExport(
-            report::PaperKind::Workbook, f.subject, setup, [](const report::ExportStep &) { return true; });
+        const report::ExportResult result = outputs::runOutput(
+            outputs::workbook(), f.subject, setup, [](const report::ExportStep &) { return true; });
         if (result.outcome != report::ExportOutcome::Written)
             state.SkipWithError("the workbook was not written");
     }
@@ -132,7 +134,7 @@ void ExportWorkbook(benchmark::State &state) {
 // Its compression and number formatting are fixed, so this is the floor of ExportWorkbook.
 void WriteWorkbookOnly(benchmark::State &state) {
     Fixture &f = fixture();
-    const paper::Form form = report::paperForm(f.subject, f.db);
+    const paper::Form form = outputs::paperForm(f.subject, f.db);
     const QString path = f.dir.filePath(QStringLiteral("only.xlsx"));
     for (auto _ : state)
         paper::writeWorkbook(form, path);

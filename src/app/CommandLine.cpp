@@ -9,9 +9,8 @@
 #include "EventLog.h"
 #include "ExitSignals.h"
 #include "IniFile.h"
-#include "PaperFiles.h"
 #include "RegisterLock.h"
-#include "ReportExport.h"
+#include "ReportOutput.h"
 #include "ReportStore.h"
 #include "RpnTable.h"
 #include "SchemaUpgrade.h"
@@ -30,20 +29,20 @@ namespace {
 
 const QLatin1String kConnection("CommandLine");
 
-const char *const kUsage =
-    "Использование:\n"
-    "  valdor2tp                 запустить программу\n"
-    "  valdor2tp list            организации, годы и объекты с их ключами\n"
-    "  valdor2tp export-xml --org КЛЮЧ --year ГОД --object КЛЮЧ [--out ПАПКА] [--yes]\n"
-    "                            сформировать отчет в XML по объекту\n"
-    "  valdor2tp export-xlsx …   с теми же ключами: отчет в Excel (--object 0: вся организация)\n"
-    "  valdor2tp export-pdf …    с теми же ключами: отчет в PDF (--object 0: вся организация)\n"
-    "  valdor2tp version         версия программы\n"
-    "  valdor2tp help            эта справка (также --help, -h)\n";
+// How the commands are called; each output's verb says its own lines.
+QString usage() {
+    QString text = QStringLiteral("Использование:\n"
+                                  "  valdor2tp                 запустить программу\n"
+                                  "  valdor2tp list            организации, годы и объекты с их ключами\n");
+    for (const outputs::ReportOutput *output : outputs::all())
+        text += output->offer().usage;
+    return text + QStringLiteral("  valdor2tp version         версия программы\n"
+                                 "  valdor2tp help            эта справка (также --help, -h)\n");
+}
 
 // A usage error: the message, then how the commands are called.
 int refuse(QTextStream &err, const QString &message) {
-    err << message << '\n' << QString::fromUtf8(kUsage) << imports::usage() << backups::usage();
+    err << message << '\n' << usage() << imports::usage() << backups::usage();
     return Refused;
 }
 
@@ -233,10 +232,10 @@ bool answer(const report::ExportStep &step, bool yes, QTextStream &err) {
     return yes;
 }
 
-// The XML report, or with `paper` the workbook or the PDF of the same form.
-int exportXml(const QStringList &args, const QString &programDir, const std::function<QDateTime()> &clock,
-              QTextStream &out, QTextStream &err, std::optional<report::PaperKind> paper = std::nullopt) {
-    const std::optional<ExportArgs> a = parseExport(args, err, paper.has_value());
+// The report in the output's format.
+int exportReport(const outputs::ReportOutput &output, const QStringList &args, const QString &programDir,
+                 const std::function<QDateTime()> &clock, QTextStream &out, QTextStream &err) {
+    const std::optional<ExportArgs> a = parseExport(args, err, output.offer().wholeOrganization);
     if (!a) return Refused;
     Database base;
     if (!base.open(programDir, err)) return Refused;
@@ -272,8 +271,8 @@ int exportXml(const QStringList &args, const QString &programDir, const std::fun
     const report::StepAnswer answering = [yes, &err](const report::ExportStep &step) {
         return answer(step, yes, err);
     };
-    const report::ExportResult result = paper ? report::runPaperExport(*paper, subject, setup, answering)
-                                              : report::runExport(subject, setup, authorities, answering);
+    setup.authorities = &authorities;
+    const report::ExportResult result = outputs::runOutput(output, subject, setup, answering);
     if (result.outcome != report::ExportOutcome::Written) return Stopped;
     out << QDir::toNativeSeparators(result.filePath) << '\n';
     return Written;
@@ -284,8 +283,7 @@ std::optional<RegisterLock::Work> workOf(const QString &command) {
     if (command == QLatin1String("import-xml")) return RegisterLock::Work::Import;
     if (command == QLatin1String("backup")) return RegisterLock::Work::Backup;
     if (command == QLatin1String("restore")) return RegisterLock::Work::Restore;
-    if (command == QLatin1String("list") || command.startsWith(QLatin1String("export-")))
-        return RegisterLock::Work::Reading;
+    if (command == QLatin1String("list") || outputs::byVerb(command)) return RegisterLock::Work::Reading;
     return std::nullopt;
 }
 
@@ -349,7 +347,9 @@ bool needsProgramFolder(const QStringList &args) {
 }
 
 bool drawsPages(int argc, char **argv) {
-    return argc > 1 && qstrcmp(argv[1], "export-pdf") == 0;
+    if (argc < 2) return false;
+    const outputs::ReportOutput *output = outputs::byVerb(QString::fromLocal8Bit(argv[1]));
+    return output && output->offer().drawsPages;
 }
 
 int run(const QStringList &args, const QString &programDir, const std::function<QDateTime()> &clock,
@@ -365,11 +365,8 @@ int run(const QStringList &args, const QString &programDir, const std::function<
             if (refused) return Refused;
         }
         if (command == QLatin1String("list")) return list(rest, programDir, out, err);
-        if (command == QLatin1String("export-xml")) return exportXml(rest, programDir, clock, out, err);
-        if (command == QLatin1String("export-xlsx"))
-            return exportXml(rest, programDir, clock, out, err, report::PaperKind::Workbook);
-        if (command == QLatin1String("export-pdf"))
-            return exportXml(rest, programDir, clock, out, err, report::PaperKind::Pdf);
+        if (const outputs::ReportOutput *output = outputs::byVerb(command))
+            return exportReport(*output, rest, programDir, clock, out, err);
         if (command == QLatin1String("import-xml")) {
             Database base;
             return imports::run(
@@ -386,7 +383,7 @@ int run(const QStringList &args, const QString &programDir, const std::function<
         }
         if (backups::handles(command)) return backups::run(command, rest, programDir, clock, out, err);
         if (asksForHelp(command)) {
-            out << QString::fromUtf8(kUsage) << imports::usage() << backups::usage();
+            out << usage() << imports::usage() << backups::usage();
             return Written;
         }
         return refuse(err, QStringLiteral("Неизвестная команда: ") + command);

@@ -1,8 +1,8 @@
 #pragma once
 // The program's commands for a terminal, for consultants who file for many organizations and for
-// scripts: "list", "export-xml" and "import-xml". They need no display; all but "import-xml" only
-// read the working database; export and import run as in the window; every message goes to the
-// error stream in the window's words.
+// scripts: "list", the report's outputs (export-xml, export-xlsx, export-pdf) and "import-xml".
+// They need no display; all but "import-xml" only read the working database; export and import run as in the
+// window; every message goes to the error stream in the window's words.
 #include <QDateTime>
 #include <QStringList>
 #include <QTextStream>

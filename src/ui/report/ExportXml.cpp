@@ -3,7 +3,6 @@
 #include "Logging.h"
 
 #include "Databases.h"
-#include "ReportExport.h"
 #include "ReportFileName.h"
 #include "ReportStore.h"
 #include "Selection.h"
@@ -53,11 +52,13 @@ bool showExportStep(const CommandContext &ctx, const report::ExportStep &step) {
            QMessageBox::Ok;
 }
 
-void exportXml(const CommandContext &ctx, const RpnTable &authorities) {
-    const report::ExportSetup setup{ctx.databases.dataConnection(), ctx.env.programDir, {}, ctx.env.clock};
+void exportReport(const CommandContext &ctx, const outputs::ReportOutput &output,
+                  const RpnTable &authorities) {
+    report::ExportSetup setup{ctx.databases.dataConnection(), ctx.env.programDir, {}, ctx.env.clock};
+    setup.authorities = &authorities;
     const report::ExportResult result =
-        report::runExport(currentSubject(ctx), setup, authorities,
-                          [&ctx](const report::ExportStep &step) { return showExportStep(ctx, step); });
+        outputs::runOutput(output, currentSubject(ctx), setup,
+                           [&ctx](const report::ExportStep &step) { return showExportStep(ctx, step); });
     if (result.openFolder) openReportFolder(ctx);
 }
 

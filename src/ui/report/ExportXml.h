@@ -1,7 +1,7 @@
 #pragma once
-// "Сформировать отчет в XML" and "Открыть папку с отчетом" from the window: the export asks and
-// tells everything in message boxes.
-#include "ReportExport.h"
+// The report's outputs and "Открыть папку с отчетом" from the window: the export asks and tells
+// everything in message boxes.
+#include "ReportOutput.h"
 
 struct CommandContext;
 class RpnTable;
@@ -12,7 +12,8 @@ report::ExportSubject currentSubject(const CommandContext &ctx);
 // the event log); true when it was answered Ok.
 bool showExportStep(const CommandContext &ctx, const report::ExportStep &step);
 
-// The export for the object the yearly table shows; every outcome is told in a message box.
-void exportXml(const CommandContext &ctx, const RpnTable &authorities);
+// The export of `output` for the current selection; every outcome is told in a message box.
+void exportReport(const CommandContext &ctx, const outputs::ReportOutput &output,
+                  const RpnTable &authorities);
 // Opens the current year's report folder; does nothing visible while it does not exist.
 void openReportFolder(const CommandContext &ctx);

@@ -1,6 +1,7 @@
 #include "report/PaperExport.h"
 
 #include "Databases.h"
+#include "PaperOutputs.h"
 #include "PaperPages.h"
 #include "ReportStore.h"
 #include "Selection.h"
@@ -10,29 +11,9 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
-namespace {
-
-void runInWindow(const CommandContext &ctx, report::PaperKind kind) {
-    const report::ExportSetup setup{ctx.databases.dataConnection(), ctx.env.programDir, {}, ctx.env.clock};
-    const report::ExportResult result =
-        report::runPaperExport(kind, currentSubject(ctx), setup,
-                               [&ctx](const report::ExportStep &step) { return showExportStep(ctx, step); });
-    if (result.openFolder) openReportFolder(ctx);
-}
-
-} // namespace
-
-void exportWorkbook(const CommandContext &ctx) {
-    runInWindow(ctx, report::PaperKind::Workbook);
-}
-
-void exportPdf(const CommandContext &ctx) {
-    runInWindow(ctx, report::PaperKind::Pdf);
-}
-
 void printForm(const CommandContext &ctx) {
     // Read before the preview opens: the pages it draws again (zoom, printing) show the same form.
-    const paper::Form form = report::paperForm(currentSubject(ctx), ctx.databases.dataConnection());
+    const paper::Form form = outputs::paperForm(currentSubject(ctx), ctx.databases.dataConnection());
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
     QPrintPreviewDialog preview(&printer, ctx.window);

@@ -9,26 +9,33 @@
 namespace {
 const QString kForm = QStringLiteral("Форма 2-ТП (отходы)");
 const QString kExport = QStringLiteral("Экспорт");
+
+// An output's command, as its registration offers it.
+void addOutput(CommandTable &table, const outputs::ReportOutput &output, const RpnTable &authorities) {
+    const CommandContext &ctx = table.context();
+    const outputs::Offer offer = output.offer();
+    Command command{.id = offer.commandId,
+                    .tab = kForm,
+                    .group = kExport,
+                    .caption = offer.caption,
+                    .hint = offer.hint,
+                    .icon = offer.icon,
+                    .needs = Needs::Year,
+                    .run = [ctx, &output, &authorities] { exportReport(ctx, output, authorities); }};
+    // Offered while one object is shown.
+    if (!offer.wholeOrganization)
+        command.enabledWhen = [&sel = ctx.selection] { return sel.objectId() != 0; };
+    table.add(std::move(command));
+}
+
 } // namespace
 
 void registerReportCommands(CommandTable &table, const RpnTable &authorities) {
     const CommandContext &ctx = table.context();
-    table.add({.id = ids::exportExcel,
-               .tab = kForm,
-               .group = kExport,
-               .caption = QStringLiteral("Сформировать отчет в Excel"),
-               .hint = QStringLiteral("Сформировать отчет в Excel"),
-               .icon = QStringLiteral("financial-list"),
-               .needs = Needs::Year,
-               .run = [ctx] { exportWorkbook(ctx); }});
-    table.add({.id = ids::exportPdf,
-               .tab = kForm,
-               .group = kExport,
-               .caption = QStringLiteral("Сохранить в PDF"),
-               .hint = QStringLiteral("Сохранить форму 2-ТП (отходы) в PDF"),
-               .icon = QStringLiteral("document-save-as"),
-               .needs = Needs::Year,
-               .run = [ctx] { exportPdf(ctx); }});
+    // The outputs of the whole organization lead the group, print and the folder follow them, the
+    // outputs of one object close it.
+    for (const outputs::ReportOutput *output : outputs::all())
+        if (output->offer().wholeOrganization) addOutput(table, *output, authorities);
     table.add({.id = ids::print,
                .tab = kForm,
                .group = kExport,
@@ -45,16 +52,8 @@ void registerReportCommands(CommandTable &table, const RpnTable &authorities) {
                .icon = QStringLiteral("document-open-folder"),
                .needs = Needs::Year,
                .run = [ctx] { openReportFolder(ctx); }});
-    table.add({.id = ids::exportXml,
-               .tab = kForm,
-               .group = kExport,
-               .caption = QStringLiteral("Сформировать отчет в XML"),
-               .hint = QStringLiteral("Сформировать отчет в XML"),
-               .icon = QStringLiteral("document-export"),
-               .needs = Needs::Year,
-               .run = [ctx, &authorities] { exportXml(ctx, authorities); },
-               // Offered while one object is shown.
-               .enabledWhen = [&sel = ctx.selection] { return sel.objectId() != 0; }});
+    for (const outputs::ReportOutput *output : outputs::all())
+        if (!output->offer().wholeOrganization) addOutput(table, *output, authorities);
     table.add({.id = ids::openPortal,
                .tab = kForm,
                .group = QStringLiteral("Веб ресурсы"),
