@@ -2,6 +2,7 @@
 #include "DataGrid.h"
 #include "MemTable.h"
 #include "QuarterTable.h"
+#include "ReportOutput.h"
 #include "Ribbon.h"
 #include "common/WebAddresses.h"
 #include "maintenance/GetReaderDialog.h"
@@ -24,6 +25,10 @@ const QString kNoOrg = QStringLiteral("Не выбрана организаци�
 const QString kNoYear = QStringLiteral("Не выбран год отчетности.");
 const QString kWholeOrg =
     QStringLiteral("Нельзя выгрузить отчет по всей организации. Выберите конкретный объект.");
+// The XML report's export command, as its output registers it.
+QLatin1String xmlExport() {
+    return outputs::byVerb(QStringLiteral("export-xml"))->offer().commandId;
+}
 } // namespace
 
 TEST_F(MainWindowTest, StartsInvisibleWithItsCreationState) {
@@ -102,7 +107,7 @@ TEST_F(MainWindowTest, RibbonAndMenuShareEachCommandsAction) {
                       "insert into Years (\"_ID_YEAR\", ID_ORG, \"YEAR\") values (2, 1, 2020)",
                       "insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME) values (3, 2, 'Цех')"});
     manager().chooseOrg();
-    QAction *xml = mf().commands().action(ids::exportXml);
+    QAction *xml = mf().commands().action(xmlExport());
     for (const int object : {3, 0}) {
         sel().setObject(object);
         EXPECT_EQ(xml->isEnabled(), object != 0) << "object " << object;
@@ -187,6 +192,8 @@ TEST_F(MainWindowTest, CommandIdsAreRegisteredAndAnUnknownOneIsReported) {
     QStringList named;
     for (const QLatin1String id : ids::all)
         named << id;
+    for (const outputs::ReportOutput *o : outputs::all())
+        named << o->offer().commandId;
     EXPECT_EQ(QSet<QString>(registered.begin(), registered.end()).size(), registered.size()) << "an id twice";
     registered.sort();
     named.sort();
@@ -220,7 +227,7 @@ TEST_F(MainWindowTest, CommandsReportAMissingSelectionAndDoNothingElse) {
         {ids::clearQuarter, {kNoYear}, {kNoYear}},    {ids::addWaste, {kNoYear}, {kNoYear}},
         {ids::deleteWaste, {kNoYear}, {kNoYear}},     {ids::clearYearTable, {kNoYear}, {kNoYear}},
         {ids::carryOver, {kNoYear}, {kNoYear}},       {ids::openReportFolder, {kNoYear}, {kNoYear}},
-        {ids::exportXml, {kNoYear}, {kNoYear}},       {ids::manageObjects, {kNoYear}, {kNoYear}},
+        {xmlExport(), {kNoYear}, {kNoYear}},       {ids::manageObjects, {kNoYear}, {kNoYear}},
         {ids::pickObject, {kNoYear}, {kNoYear}},
     };
     for (int pass = 0; pass < 2; ++pass) {

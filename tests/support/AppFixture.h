@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -44,6 +45,13 @@ protected:
     // Runs a command as its ribbon button does; an id no command has fails the test.
     void press(const char *id) {
         EXPECT_TRUE(w.MF->commands().run(QLatin1String(id))) << "no command " << id;
+    }
+    // Runs a command that goes on after its handler returned (a backup first, on a thread), and
+    // waits for its end.
+    void pressAndWait(const char *id) {
+        press(id);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !w.MF->commands().longRunActive(); }, 10000))
+            << id << " has not ended";
     }
     OrganizationsDialog &manager() { return *w.organizationsDialog; }
     QSqlDatabase data() { return w.DM->dataConnection(); }

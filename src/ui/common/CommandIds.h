@@ -30,12 +30,9 @@ inline constexpr QLatin1String clearYearTable{"sSB_clearTable"};
 inline constexpr QLatin1String refreshYearTable{"sSB_refresh"};
 inline constexpr QLatin1String carryOver{"sSB_fillFromPrevYear"};
 
-// The report.
-inline constexpr QLatin1String exportExcel{"sRB_exportToExcel"};
-inline constexpr QLatin1String exportPdf{"sRB_exportToPDF"};
+// The report. Each output (outputs::all()) brings its export command with its own id.
 inline constexpr QLatin1String print{"sRB_print"};
 inline constexpr QLatin1String openReportFolder{"sB_OpenExcelDir"};
-inline constexpr QLatin1String exportXml{"sRB_exportToXML"};
 inline constexpr QLatin1String openPortal{"sSB_openRPN"};
 
 // The year's objects.
@@ -50,7 +47,7 @@ inline constexpr QLatin1String help{"sB_Help"};
 inline constexpr QLatin1String openProductSite{"sSB_openValdor"};
 inline constexpr QLatin1String backups{"sB_Backups"};
 
-// Every id above: the program registers each of them, and no other.
+// Every id above: the program registers each of them and the outputs' commands, and no other.
 inline constexpr QLatin1String all[] = {
     manageOrganizations,
     editOrganization,
@@ -70,11 +67,8 @@ inline constexpr QLatin1String all[] = {
     clearYearTable,
     refreshYearTable,
     carryOver,
-    exportExcel,
-    exportPdf,
     print,
     openReportFolder,
-    exportXml,
     openPortal,
     manageObjects,
     pickObject,

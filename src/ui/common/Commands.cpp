@@ -8,14 +8,15 @@
 
 #include <QAction>
 
-LongRun::LongRun(CommandTable &table) : m_table(table) {
-    ++m_table.m_longRuns;
-    m_table.updateStates();
+LongRun::LongRun(CommandTable &table) : m_table(&table) {
+    ++m_table->m_longRuns;
+    m_table->updateStates();
 }
 
 LongRun::~LongRun() {
-    --m_table.m_longRuns;
-    m_table.updateStates();
+    if (!m_table) return;
+    --m_table->m_longRuns;
+    m_table->updateStates();
 }
 
 CommandTable::CommandTable(const CommandContext &context, QObject *parent)

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <functional>
 
 class Selection;
@@ -70,7 +71,8 @@ public:
     LongRun &operator=(const LongRun &) = delete;
 
 private:
-    CommandTable &m_table;
+    // A run that ends with the window's closing outlives the table: then it has nothing to offer.
+    QPointer<CommandTable> m_table;
 };
 
 // Each command is backed by one action, shared by its ribbon button and its menu entry, so

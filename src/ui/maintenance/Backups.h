@@ -16,13 +16,11 @@ class QObject;
 class QWidget;
 
 // A backup right before a change that replaces data (an update's files, a year built from the
-// quarters): made while a progress window shows, after a backup already running has ended. True
-// when the change may go on: the backup is made, the databases are on a server (the server's
-// administrator keeps them), or the user chose to go on after the failure was shown (the default
-// answer stops). `what` names the change in the question, e.g. "обновление".
-bool backupBeforeChange(Env &env, Databases &databases, QWidget *parent, const QString &what);
-// The same on the caller's event loop, for a run that is a chain of steps (the update): returns
-// at once and calls `done` with that answer later, unless `context` is gone by then.
+// quarters), made as makeBackupThen makes it. Returns at once and calls `done` later, unless
+// `context` is gone by then, with true when the change may go on: the backup is made, the databases
+// are on a server (the server's administrator keeps them), or the user chose to go on after the
+// failure was shown (the default answer stops). `what` names the change in the question, e.g.
+// "обновление".
 void backupBeforeChangeThen(Env &env, Databases &databases, QWidget *parent, const QString &what,
                             QObject *context, std::function<void(bool)> done);
 
@@ -38,9 +36,16 @@ QString shownBackupTime(const QDateTime &t);
 struct BackupOutcome {
     QString path, error, details;
 };
-// Makes a backup in a thread of its own while `parent` stays painted under a modal progress
-// window; a backup already under way (the day's) is waited for first.
-BackupOutcome makeBackupWithProgress(const Env &env, const Databases &databases, QWidget *parent);
+// Makes a backup on a thread of its own under a modal progress window over `parent`, after a
+// backup already under way (the day's) has ended. Returns at once; `done` gets what it left on
+// `context`'s thread, unless `context` is gone by then.
+void makeBackupThen(const Env &env, const Databases &databases, QWidget *parent, QObject *context,
+                    std::function<void(const BackupOutcome &)> done);
+// Runs `work` on a thread of its own under a modal progress window saying `text` over `parent`,
+// after a backup or restore step already under way has ended, then `done` on `context`'s thread
+// unless `context` is gone by then. The window keeps painting and no click reaches it meanwhile.
+void runBackupWork(QWidget *parent, const QString &text, QObject *context, std::function<void()> work,
+                   std::function<void()> done);
 
 // Registers "Резервные копии" on the service page.
 void registerBackupCommands(CommandTable &table, std::function<void()> reopen);

@@ -7,19 +7,17 @@
 #include "Selection.h"
 #include "maintenance/Backups.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QThread>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <memory>
 
 BackupsDialog::BackupsDialog(Env &env, Databases &databases, Selection &selection,
                              std::function<void()> reopen, QWidget *parent)
@@ -83,15 +81,17 @@ void BackupsDialog::refresh() {
 }
 
 void BackupsDialog::makeNow() {
-    const BackupOutcome outcome = makeBackupWithProgress(m_env, m_databases, this);
-    refresh();
-    if (!outcome.error.isEmpty()) {
-        m_env.message(this, outcome.error, QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok,
-                      outcome.details);
-        return;
-    }
-    m_env.message(this, QStringLiteral("Резервная копия создана:\n") + QDir::toNativeSeparators(outcome.path),
-                  QStringLiteral("Сообщение"), QMessageBox::Information);
+    makeBackupThen(m_env, m_databases, this, this, [this](const BackupOutcome &outcome) {
+        refresh();
+        if (!outcome.error.isEmpty())
+            m_env.message(this, outcome.error, QStringLiteral("Ошибка"), QMessageBox::Critical,
+                          QMessageBox::Ok, outcome.details);
+        else
+            m_env.message(this,
+                          QStringLiteral("Резервная копия создана:\n") + QDir::toNativeSeparators(outcome.path),
+                          QStringLiteral("Сообщение"), QMessageBox::Information);
+        emit backupEnded();
+    });
 }
 
 bool BackupsDialog::restoreSelected() {
@@ -113,45 +113,64 @@ bool BackupsDialog::restoreSelected() {
             QStringLiteral("Восстановление"), QMessageBox::Ok | QMessageBox::Cancel,
             QMessageBox::Cancel) != QMessageBox::Ok)
         return false;
-    while (backup::running()) { // the day's backup ends within moments
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-        QThread::msleep(10);
-    }
+    // The lock is taken and the copy checked on a thread of their own (a large register takes a
+    // while); the swap comes back here, where the connections live.
+    struct Prepared {
+        std::unique_ptr<RegisterLock> lock; // held from the check of the copy to the swap
+        QString path, error, details;
+    };
+    auto prepared = std::make_shared<Prepared>();
+    runBackupWork(
+        this, QStringLiteral("Проверка резервной копии…"), this,
+        [prepared, source, dataFile] {
+            prepared->lock = std::make_unique<RegisterLock>(dataFile, RegisterLock::Work::WindowRestore);
+            if (!prepared->lock->held()) {
+                prepared->error = prepared->lock->refusal();
+                prepared->lock.reset();
+                return;
+            }
+            try {
+                prepared->path = backup::prepareRestore(source, dataFile);
+            } catch (const DbError &e) {
+                prepared->error = e.message() + QStringLiteral("\nРабочая база данных не изменена.");
+                prepared->details = e.statement();
+                prepared->lock.reset();
+            }
+        },
+        [this, prepared, made, dataFile, keepAs] {
+            if (!prepared->error.isEmpty()) {
+                m_env.message(this, prepared->error, QStringLiteral("Ошибка"), QMessageBox::Critical,
+                              QMessageBox::Ok, prepared->details);
+                emit restoreEnded(false);
+                return;
+            }
+            const bool replaced = putInPlace(prepared->path, dataFile, keepAs);
+            prepared->lock.reset(); // before the databases open again: that takes the lock too
+            if (replaced)
+                m_env.message(this,
+                              QStringLiteral("Рабочая база данных восстановлена из резервной копии от %1 %2.\n"
+                                             "Прежняя база данных сохранена как %3.")
+                                  .arg(shownBackupDate(made), shownBackupTime(made),
+                                       QDir::toNativeSeparators(keepAs)),
+                              QStringLiteral("Сообщение"), QMessageBox::Information);
+            accept();
+            if (m_reopen) m_reopen();
+            emit restoreEnded(replaced);
+        });
+    return true;
+}
+
+bool BackupsDialog::putInPlace(const QString &prepared, const QString &dataFile, const QString &keepAs) {
     bool replaced = true;
-    {
-        // Held from the check of the copy to the swap: no other program's work comes in between.
-        const RegisterLock lock(dataFile, RegisterLock::Work::WindowRestore);
-        if (!lock.held()) {
-            m_env.message(this, lock.refusal(), QStringLiteral("Ошибка"), QMessageBox::Critical);
-            return false;
-        }
-        QString prepared;
-        try {
-            prepared = backup::prepareRestore(source, dataFile);
-        } catch (const DbError &e) {
-            m_env.message(this, e.message() + QStringLiteral("\nРабочая база данных не изменена."),
-                          QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok, e.statement());
-            return false;
-        }
-        m_sel.forgetOrg();
-        m_databases.closeConnections();
-        try {
-            backup::putInPlace(prepared, dataFile, keepAs);
-        } catch (const DbError &e) {
-            replaced = false;
-            QFile::remove(prepared);
-            m_env.message(this, e.message() + QStringLiteral("\nРабочая база данных не изменена."),
-                          QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok, e.statement());
-        }
+    m_sel.forgetOrg();
+    m_databases.closeConnections();
+    try {
+        backup::putInPlace(prepared, dataFile, keepAs);
+    } catch (const DbError &e) {
+        replaced = false;
+        QFile::remove(prepared);
+        m_env.message(this, e.message() + QStringLiteral("\nРабочая база данных не изменена."),
+                      QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok, e.statement());
     }
-    if (replaced)
-        m_env.message(
-            this,
-            QStringLiteral("Рабочая база данных восстановлена из резервной копии от %1 %2.\n"
-                           "Прежняя база данных сохранена как %3.")
-                .arg(shownBackupDate(made), shownBackupTime(made), QDir::toNativeSeparators(keepAs)),
-            QStringLiteral("Сообщение"), QMessageBox::Information);
-    accept();
-    if (m_reopen) m_reopen();
     return replaced;
 }

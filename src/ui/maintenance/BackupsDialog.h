@@ -1,6 +1,7 @@
 #pragma once
 #include "common/Env.h"
 
+#include <QDateTime>
 #include <QDialog>
 
 #include <functional>
@@ -18,11 +19,21 @@ public:
                   QWidget *parent = nullptr);
     void refresh();
     QTreeWidget *list() const { return m_list; }
+    // Makes a backup now; backupEnded() follows once it is made or has failed (the box shown).
     void makeNow();
-    // Restores the highlighted backup; true when it replaced the working database.
+    // Asks, then restores the highlighted backup: false when nothing was started (no backup
+    // highlighted, or the question was answered Cancel); otherwise restoreEnded() follows.
     bool restoreSelected();
 
+signals:
+    void backupEnded();
+    // `replaced`: the working database is now the backup's copy.
+    void restoreEnded(bool replaced);
+
 private:
+    // With the copy checked: closes the databases and swaps the files; true when replaced.
+    bool putInPlace(const QString &prepared, const QString &dataFile, const QString &keepAs);
+
     Env &m_env;
     Databases &m_databases;
     Selection &m_sel;

@@ -16,6 +16,8 @@
 #include <QProgressDialog>
 #include <QScopeGuard>
 
+#include <memory>
+
 using namespace balance;
 
 namespace tableruns {
@@ -34,6 +36,7 @@ void setupProgress(QProgressDialog &progress, bool cancellable) {
 }
 
 void carryOver(const CommandContext &ctx, int previousYear);
+void buildFromQuarters(CommandTable &table, yearbuild::Mode mode, const yearbuild::Counts &counts);
 } // namespace
 
 // Both run as commands: the command table has stored what was being typed and starts neither
@@ -65,19 +68,30 @@ void buildYearTable(CommandTable &table) {
             QStringLiteral("Сообщение"), QMessageBox::Question,
             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
         mode = yearbuild::Mode::Split;
-    // The year's rows are about to be replaced: the register as it was is kept first.
-    if (!backupBeforeChange(ctx.env, ctx.databases, ctx.window, QStringLiteral("формирование таблицы")))
-        return;
+    // The year's rows are about to be replaced: the register as it was is kept first. No command
+    // runs from here to the end, the backup's wait included.
+    auto longRun = std::make_shared<LongRun>(table);
+    backupBeforeChangeThen(ctx.env, ctx.databases, ctx.window, QStringLiteral("формирование таблицы"), &table,
+                           [&table, longRun, mode, counts](bool proceed) {
+                               if (!proceed) return;
+                               const CommandContext &c = table.context();
+                               guarded(c.env, c.window, [&] { buildFromQuarters(table, mode, counts); });
+                           });
+}
 
-    LongRun longRun(table);
+namespace {
+void buildFromQuarters(CommandTable &table, yearbuild::Mode mode, const yearbuild::Counts &counts) {
+    const CommandContext &ctx = table.context();
+    Selection &sel = ctx.selection;
     {
         QProgressDialog progress(QStringLiteral("Формирование таблицы…"), QString(), 0, 1, ctx.window);
         setupProgress(progress, false);
-        yearbuild::build(db, sel.orgId(), sel.yearId(), mode, counts, [&progress](int done, int total) {
-            progress.setMaximum(total);
-            progress.setValue(done);
-            QCoreApplication::processEvents();
-        });
+        yearbuild::build(ctx.databases.dataConnection(), sel.orgId(), sel.yearId(), mode, counts,
+                         [&progress](int done, int total) {
+                             progress.setMaximum(total);
+                             progress.setValue(done);
+                             QCoreApplication::processEvents();
+                         });
     }
     sel.openYearObjects();
     sel.setObject(0);
@@ -85,6 +99,7 @@ void buildYearTable(CommandTable &table) {
     table.showTabOf(ids::carryOver);
     sel.postNotice(QStringLiteral("Формирование таблицы успешно завершено"));
 }
+} // namespace
 
 void fillFromPreviousYear(CommandTable &table, YearGrid &grid) {
     const CommandContext &ctx = table.context();

@@ -9,7 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTreeWidget>
+
+#include <optional>
 
 namespace {
 const QDateTime kNow(QDate(2026, 12, 13), QTime(9, 30, 0));
@@ -72,7 +76,9 @@ TEST_F(BackupsTest, TheWindowListsMakesAndRestores) {
     now = kNow.addSecs(125);
     execSql(data(), QStringLiteral("update ORGANIZATIONS set NAME = 'Позже'"));
     t.boxes.answers = {QMessageBox::Ok};
+    QSignalSpy made(&form, &BackupsDialog::backupEnded);
     form.findChild<QPushButton *>(QStringLiteral("b_makeNow"))->click();
+    ASSERT_TRUE(made.wait(10000));
     ASSERT_EQ(t.boxes.shown.size(), 1u);
     EXPECT_TRUE(t.boxes.shown[0].text.startsWith(QStringLiteral("Резервная копия создана:")));
     QTreeWidget *list = form.list();
@@ -100,7 +106,10 @@ TEST_F(BackupsTest, TheWindowListsMakesAndRestores) {
         t.boxes.shown[0].text.contains(QStringLiteral("2TP_DATA_before-restore_2026-12-13_09-40-00.FDB")));
 
     t.boxes.answers = {QMessageBox::Ok, QMessageBox::Ok};
-    EXPECT_TRUE(form.restoreSelected());
+    QSignalSpy restored(&form, &BackupsDialog::restoreEnded);
+    ASSERT_TRUE(form.restoreSelected());
+    ASSERT_TRUE(restored.wait(10000));
+    EXPECT_EQ(restored[0][0].toBool(), true);
     EXPECT_EQ(reopened, 1);
     EXPECT_FALSE(sel().hasOrg());
     EXPECT_EQ(orgName(), QStringLiteral("Как было"));
@@ -128,7 +137,10 @@ TEST_F(BackupsTest, AForeignFileIsRefusedAndTheDatabasesStayOpen) {
     BackupsDialog form(t.env, databases(), sel(), [&] { ++reopened; });
     ASSERT_EQ(form.list()->currentItem()->text(0), QStringLiteral("14.12.2026"));
     t.boxes.answers = {QMessageBox::Ok, QMessageBox::Ok};
-    EXPECT_FALSE(form.restoreSelected());
+    QSignalSpy restored(&form, &BackupsDialog::restoreEnded);
+    ASSERT_TRUE(form.restoreSelected());
+    ASSERT_TRUE(restored.wait(10000));
+    EXPECT_EQ(restored[0][0].toBool(), false);
     ASSERT_EQ(t.boxes.shown.size(), 2u);
     EXPECT_EQ(t.boxes.shown[1].icon, QMessageBox::Critical);
     EXPECT_TRUE(t.boxes.shown[1].text.contains(QStringLiteral("Рабочая база данных не изменена.")));
@@ -149,6 +161,10 @@ TEST_F(BackupsTest, OnAServerTheProgramMakesNoneAndSaysSo) {
     ASSERT_EQ(t.boxes.shown.size(), 1u);
     EXPECT_EQ(t.boxes.shown[0].text, backup::servedMessage());
     // A change that replaces data goes on: the server's administrator keeps the backups.
-    EXPECT_TRUE(backupBeforeChange(t.env, databases(), &mf(), QStringLiteral("обновление")));
+    std::optional<bool> proceed;
+    backupBeforeChangeThen(t.env, databases(), &mf(), QStringLiteral("обновление"), &mf(),
+                           [&proceed](bool p) { proceed = p; });
+    ASSERT_TRUE(QTest::qWaitFor([&proceed] { return proceed.has_value(); }));
+    EXPECT_TRUE(*proceed);
     EXPECT_FALSE(QDir(folder()).exists());
 }

@@ -519,6 +519,22 @@ TEST_F(UpdateTest, HttpsServerAndAddresses) {
     EXPECT_FALSE(QFile::exists(t.file(QStringLiteral("b.txt"))));
     EXPECT_EQ(readFile(t.file(QStringLiteral("a.txt"))), "secure a");
     EXPECT_EQ(version(QStringLiteral("a.txt")), QStringLiteral("1"));
+
+    // Nor may the secure server send the transfer on to a plain address.
+    t.boxes.shown.clear();
+    secure.routes.insert(QStringLiteral("/Test/updates.ini"),
+                         {200, "[Down]\r\nFileName=d.txt\r\nVersion=1\r\nCommand=3\r\nWebPath=" +
+                                   secure.url(QStringLiteral("/f/d")).toLatin1() + "\r\n"});
+    HttpServer<QSslServer>::Route down{302, {}};
+    down.headers = "Location: " + server.url(QStringLiteral("/f/d")).toLatin1() + "\r\n";
+    secure.routes.insert(QStringLiteral("/f/d"), down);
+    server.routes.insert(QStringLiteral("/f/d"), {200, "plain d"});
+    run({QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok});
+    EXPECT_EQ(t.boxes.texts(), texts({kCheck, kOffer, kError}));
+    EXPECT_TRUE(secure.requested.contains(QStringLiteral("/f/d")));
+    EXPECT_FALSE(server.requested.contains(QStringLiteral("/f/d")));
+    EXPECT_FALSE(QFile::exists(t.file(QStringLiteral("d.txt"))));
+    EXPECT_EQ(leftovers(), QStringList());
 }
 
 TEST_F(UpdateTest, AServedProgramLeavesDatabaseFilesToTheServer) {

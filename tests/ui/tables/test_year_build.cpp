@@ -113,7 +113,7 @@ protected:
         sel().loadYear(year);
         t.boxes.answers = answers;
         t.boxes.shown.clear();
-        press("sSB_MakeTable2TP");
+        pressAndWait("sSB_MakeTable2TP");
     }
 };
 } // namespace
@@ -216,8 +216,16 @@ TEST_F(YearBuildTest, FailedBuildLeavesTheYearAsItWas) {
 
 TEST_F(YearBuildTest, TheYearAsItWasIsBackedUpFirstAndAFailedBackupAsks) {
     start({quarterRow(8, 3, 0, "73310001724", {{2, 3.75}})});
+    sel().loadYear(8);
     const QStringList before = rows(8);
-    buildYear(8, {QMessageBox::Ok});
+    t.boxes.answers = {QMessageBox::Ok};
+    press("sSB_MakeTable2TP");
+    // The copy is made on a thread while the window stays alive; no command runs meanwhile, and
+    // the year is replaced only after it.
+    EXPECT_FALSE(button("sSB_MakeTable2TP")->isEnabled());
+    EXPECT_FALSE(button("sSB_clearTable")->isEnabled());
+    EXPECT_EQ(rows(8), before);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !mf().commands().longRunActive(); }, 10000));
     ASSERT_NE(rows(8), before);
     const QList<backup::Entry> made = backup::list(backup::folder(t.dir()));
     ASSERT_FALSE(made.isEmpty());
