@@ -227,7 +227,7 @@ TEST_F(MainWindowTest, CommandsReportAMissingSelectionAndDoNothingElse) {
         {ids::clearQuarter, {kNoYear}, {kNoYear}},    {ids::addWaste, {kNoYear}, {kNoYear}},
         {ids::deleteWaste, {kNoYear}, {kNoYear}},     {ids::clearYearTable, {kNoYear}, {kNoYear}},
         {ids::carryOver, {kNoYear}, {kNoYear}},       {ids::openReportFolder, {kNoYear}, {kNoYear}},
-        {xmlExport(), {kNoYear}, {kNoYear}},       {ids::manageObjects, {kNoYear}, {kNoYear}},
+        {xmlExport(), {kNoYear}, {kNoYear}},          {ids::manageObjects, {kNoYear}, {kNoYear}},
         {ids::pickObject, {kNoYear}, {kNoYear}},
     };
     for (int pass = 0; pass < 2; ++pass) {

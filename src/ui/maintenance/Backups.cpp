@@ -49,9 +49,9 @@ void runBackupWork(QWidget *parent, const QString &text, QObject *context, std::
     QObject::connect(worker, &QThread::finished, progress, &QObject::deleteLater);
     QObject::connect(worker, &QThread::finished, context,
                      [progress = QPointer<QProgressDialog>(progress), done = std::move(done)] {
-        if (progress) progress->close();
-        done();
-    });
+                         if (progress) progress->close();
+                         done();
+                     });
     worker->start();
 }
 
@@ -86,16 +86,16 @@ void backupBeforeChangeThen(Env &env, Databases &databases, QWidget *parent, con
         QTimer::singleShot(0, context, [done = std::move(done)] { done(true); });
         return;
     }
-    makeBackupThen(env, databases, parent, context,
-                   [&env, parent, what, done = std::move(done)](const BackupOutcome &outcome) {
-                       if (outcome.error.isEmpty()) return done(true);
-                       done(env.question(
-                                parent,
-                                outcome.error +
-                                    QStringLiteral("\n\nПродолжить %1 без резервной копии?").arg(what),
-                                backupsCaption(), QMessageBox::Ok | QMessageBox::Cancel,
-                                QMessageBox::Cancel) == QMessageBox::Ok);
-                   });
+    makeBackupThen(
+        env, databases, parent, context,
+        [&env, parent, what, done = std::move(done)](const BackupOutcome &outcome) {
+            if (outcome.error.isEmpty()) return done(true);
+            done(env.question(parent,
+                              outcome.error +
+                                  QStringLiteral("\n\nПродолжить %1 без резервной копии?").arg(what),
+                              backupsCaption(), QMessageBox::Ok | QMessageBox::Cancel,
+                              QMessageBox::Cancel) == QMessageBox::Ok);
+        });
 }
 
 void registerBackupCommands(CommandTable &table, std::function<void()> reopen) {

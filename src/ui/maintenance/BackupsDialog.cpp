@@ -87,9 +87,9 @@ void BackupsDialog::makeNow() {
             m_env.message(this, outcome.error, QStringLiteral("Ошибка"), QMessageBox::Critical,
                           QMessageBox::Ok, outcome.details);
         else
-            m_env.message(this,
-                          QStringLiteral("Резервная копия создана:\n") + QDir::toNativeSeparators(outcome.path),
-                          QStringLiteral("Сообщение"), QMessageBox::Information);
+            m_env.message(
+                this, QStringLiteral("Резервная копия создана:\n") + QDir::toNativeSeparators(outcome.path),
+                QStringLiteral("Сообщение"), QMessageBox::Information);
         emit backupEnded();
     });
 }
@@ -147,12 +147,12 @@ bool BackupsDialog::restoreSelected() {
             const bool replaced = putInPlace(prepared->path, dataFile, keepAs);
             prepared->lock.reset(); // before the databases open again: that takes the lock too
             if (replaced)
-                m_env.message(this,
-                              QStringLiteral("Рабочая база данных восстановлена из резервной копии от %1 %2.\n"
-                                             "Прежняя база данных сохранена как %3.")
-                                  .arg(shownBackupDate(made), shownBackupTime(made),
-                                       QDir::toNativeSeparators(keepAs)),
-                              QStringLiteral("Сообщение"), QMessageBox::Information);
+                m_env.message(
+                    this,
+                    QStringLiteral("Рабочая база данных восстановлена из резервной копии от %1 %2.\n"
+                                   "Прежняя база данных сохранена как %3.")
+                        .arg(shownBackupDate(made), shownBackupTime(made), QDir::toNativeSeparators(keepAs)),
+                    QStringLiteral("Сообщение"), QMessageBox::Information);
             accept();
             if (m_reopen) m_reopen();
             emit restoreEnded(replaced);
