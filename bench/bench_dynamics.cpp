@@ -5,6 +5,7 @@
 #include "BenchSupport.h"
 #include "Selection.h"
 #include "YearDynamics.h"
+#include "YearlyTotals.h"
 #include "dynamics/DynamicsWindow.h"
 
 #include <QApplication>
@@ -59,6 +60,14 @@ void RawYearClassAggregate(benchmark::State &state) {
     }
 }
 
+// The storage's part of the opening alone.
+void ReadYears(benchmark::State &state) {
+    Fixture &f = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            dynamics::readYears(f.w.DM->dataConnection(), wasteform::standard(), 1).size());
+}
+
 void OpenDynamics(benchmark::State &state) {
     Fixture &f = fixture();
     for (auto _ : state) {
@@ -72,6 +81,7 @@ void OpenDynamics(benchmark::State &state) {
 }
 
 BENCHMARK(RawYearClassAggregate)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadYears)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenDynamics)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -40,7 +40,7 @@ void registerDynamicsCommands(CommandTable &table, std::function<void(int rowId)
                .group = kYears,
                .caption = QStringLiteral("Проверить по\r\nпрошлому году"),
                .hint = QStringLiteral("Сравнить наличие и образование отходов с прошлым отчетным годом"),
-               .icon = QStringLiteral("edit-select"),
+               .icon = QStringLiteral("document-properties"),
                .needs = Needs::OrgAndYear,
                .run = [ctx, checkWindow, goToRow] {
                    if (!*checkWindow)

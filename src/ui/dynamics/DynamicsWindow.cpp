@@ -99,6 +99,10 @@ DynamicsWindow::DynamicsWindow(Env &env, Databases &databases, Selection &select
     connect(&m_sel, &Selection::orgChanged, this, [this] {
         if (isVisible()) guarded(m_env, this, [this] { reload(); });
     });
+    // The current year stands out in the table.
+    connect(&m_sel, &Selection::yearChanged, this, [this] {
+        if (isVisible()) draw();
+    });
     connect(&m_sel.yearTable(), &WasteTable::totalsChanged, this, [this] {
         if (isVisible()) guarded(m_env, this, [this] { readYears(); });
     });

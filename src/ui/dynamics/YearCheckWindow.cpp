@@ -91,7 +91,8 @@ void YearCheckWindow::check() {
         }
         ++r;
     }
-    m_list->resizeColumnsToContents();
+    // The waste's name takes what the other columns leave.
+    m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_list->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
 }
 
