@@ -23,7 +23,7 @@ void registerDynamicsCommands(CommandTable &table, std::function<void(int rowId)
                .group = kYears,
                .caption = QStringLiteral("Динамика"),
                .hint = QStringLiteral("Итоги по классам опасности за все отчетные годы: диаграмма и таблица"),
-               .icon = QStringLiteral("view-group"),
+               .icon = QStringLiteral("office-chart-pie"),
                .needs = Needs::Org,
                .run = [ctx, dynamicsWindow] {
                    if (!*dynamicsWindow)
@@ -40,7 +40,7 @@ void registerDynamicsCommands(CommandTable &table, std::function<void(int rowId)
                .group = kYears,
                .caption = QStringLiteral("Проверить по\r\nпрошлому году"),
                .hint = QStringLiteral("Сравнить наличие и образование отходов с прошлым отчетным годом"),
-               .icon = QStringLiteral("document-properties"),
+               .icon = QStringLiteral("dialog-ok-apply"),
                .needs = Needs::OrgAndYear,
                .run = [ctx, checkWindow, goToRow] {
                    if (!*checkWindow)
