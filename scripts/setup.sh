@@ -7,6 +7,8 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-ibase qt6-translations-l10n
       firebird3.0-server-core libfbclient2 firebird-dev libgtest-dev libbenchmark-dev
       libqt6svg6 xvfb xauth fonts-dejavu-core lld libxlsxwriter-dev poppler-utils unzip locales
+      # the chart of the years ("Динамика") and its SVG file; Qt Charts' CMake files need Qt OpenGL's
+      qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
       libcurl4-openssl-dev
       # the screen reader's walk in the tests: a session bus, the AT-SPI bus and its Python binding
       dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0)

@@ -2,6 +2,7 @@
 
 #include "BackupCommandLine.h"
 #include "ImportCommandLine.h"
+#include "YearsCommandLine.h"
 
 #include "Backup.h"
 #include "Databases.h"
@@ -42,7 +43,7 @@ QString usage() {
 
 // A usage error: the message, then how the commands are called.
 int refuse(QTextStream &err, const QString &message) {
-    err << message << '\n' << usage() << imports::usage() << backups::usage();
+    err << message << '\n' << usage() << imports::usage() << years::usage() << backups::usage();
     return Refused;
 }
 
@@ -283,7 +284,8 @@ std::optional<RegisterLock::Work> workOf(const QString &command) {
     if (command == QLatin1String("import-xml")) return RegisterLock::Work::Import;
     if (command == QLatin1String("backup")) return RegisterLock::Work::Backup;
     if (command == QLatin1String("restore")) return RegisterLock::Work::Restore;
-    if (command == QLatin1String("list") || outputs::byVerb(command)) return RegisterLock::Work::Reading;
+    if (command == QLatin1String("list") || outputs::byVerb(command) || years::handles(command))
+        return RegisterLock::Work::Reading;
     return std::nullopt;
 }
 
@@ -352,8 +354,12 @@ bool drawsPages(int argc, char **argv) {
     return output && output->offer().drawsPages;
 }
 
+bool drawsChart(int argc, char **argv) {
+    return argc >= 2 && qstrcmp(argv[1], "chart") == 0;
+}
+
 int run(const QStringList &args, const QString &programDir, const std::function<QDateTime()> &clock,
-        QTextStream &out, QTextStream &err) {
+        QTextStream &out, QTextStream &err, const ChartWriter &chart) {
     const QString command = args.value(0);
     const QStringList rest = args.mid(1);
     try {
@@ -373,6 +379,13 @@ int run(const QStringList &args, const QString &programDir, const std::function<
                 rest, [&] { return base.open(programDir, err) ? std::optional(base.db()) : std::nullopt; },
                 out, err);
         }
+        if (years::handles(command)) {
+            Database base;
+            return years::run(
+                command, rest,
+                [&] { return base.open(programDir, err) ? std::optional(base.db()) : std::nullopt; }, chart,
+                out, err);
+        }
         // The update runs a delivered program with this command before it takes the running one's
         // place: it needs neither a display nor a database.
         if (command == QLatin1String("version")) {
@@ -383,7 +396,7 @@ int run(const QStringList &args, const QString &programDir, const std::function<
         }
         if (backups::handles(command)) return backups::run(command, rest, programDir, clock, out, err);
         if (asksForHelp(command)) {
-            out << usage() << imports::usage() << backups::usage();
+            out << usage() << imports::usage() << years::usage() << backups::usage();
             return Written;
         }
         return refuse(err, QStringLiteral("Неизвестная команда: ") + command);

@@ -1,8 +1,11 @@
 #pragma once
 // The program's commands for a terminal, for consultants who file for many organizations and for
-// scripts: "list", the report's outputs (export-xml, export-xlsx, export-pdf) and "import-xml".
+// scripts: "list", the report's outputs (export-xml, export-xlsx, export-pdf), "import-xml", and
+// the years side by side ("check", "chart").
 // They need no display; all but "import-xml" only read the working database; export and import run as in the
 // window; every message goes to the error stream in the window's words.
+#include "YearDynamics.h"
+
 #include <QDateTime>
 #include <QStringList>
 #include <QTextStream>
@@ -25,8 +28,16 @@ bool needsProgramFolder(const QStringList &args);
 // has; it runs on the offscreen platform, still without a display.
 bool drawsPages(int argc, char **argv);
 
+// True for "chart": Qt Charts draws on widgets, so it runs as a widget application, offscreen.
+bool drawsChart(int argc, char **argv);
+
+// Draws the chart of graph `graph` over `years` into `path` (PNG or SVG); empty when written,
+// otherwise why not. This library has no widgets to draw it with: the program hands it in.
+using ChartWriter = std::function<QString(const wasteform::Form &form, const dynamics::Years &years,
+                                          int graph, const QString &subject, const QString &path)>;
+
 // Runs the command in `args` (without the program's name) on the databases in `programDir`.
 int run(const QStringList &args, const QString &programDir, const std::function<QDateTime()> &clock,
-        QTextStream &out, QTextStream &err);
+        QTextStream &out, QTextStream &err, const ChartWriter &chart = {});
 
 } // namespace cli

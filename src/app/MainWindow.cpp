@@ -12,6 +12,7 @@
 #include "common/Env.h"
 #include "common/ErrorBoundary.h"
 #include "common/PendingEdits.h"
+#include "dynamics/DynamicsCommands.h"
 #include "maintenance/Backups.h"
 #include "maintenance/DailyBackup.h"
 #include "maintenance/MaintenanceCommands.h"
@@ -220,6 +221,10 @@ void MainWindow::installCommands(const OrgWindows &windows) {
     registerTableCommands(*m_commands, *m_yearGrid, *m_quarterGrid);
     registerReportCommands(*m_commands, m_authorities);
     registerObjectCommands(*m_commands);
+    registerDynamicsCommands(*m_commands, [this](int rowId) {
+        if (const int row = m_yearGrid->table().rowOfId(rowId); row >= 0)
+            m_yearGrid->grid()->setCurrentCell(row, 0);
+    });
     registerMaintenanceCommands(*m_commands, *m_settings, [this] { m_updater->runUpdate(); });
     // After a restore the manager opens the databases again, as at start.
     registerBackupCommands(*m_commands, [this] {

@@ -4,6 +4,9 @@
 #include "Startup.h"
 #include "ValdorApplication.h"
 
+#include "dynamics/DynamicsChart.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <memory>
@@ -12,7 +15,10 @@ int main(int argc, char **argv) {
     // A terminal command needs no display: it runs without any window system.
     if (cli::wanted(argc, argv)) {
         std::unique_ptr<QCoreApplication> app;
-        if (cli::drawsPages(argc, argv)) {
+        if (cli::drawsChart(argc, argv)) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            app = std::make_unique<QApplication>(argc, argv);
+        } else if (cli::drawsPages(argc, argv)) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
             app = std::make_unique<QGuiApplication>(argc, argv);
         } else {
@@ -29,7 +35,9 @@ int main(int argc, char **argv) {
             }
         }
         return cli::run(
-            app->arguments().mid(1), folder.path, [] { return QDateTime::currentDateTime(); }, out, err);
+            app->arguments().mid(1), folder.path, [] { return QDateTime::currentDateTime(); }, out, err,
+            [](const wasteform::Form &form, const dynamics::Years &years, int graph, const QString &subject,
+               const QString &path) { return dynamics::saveChart(form, years, graph, subject, path); });
     }
     ValdorApplication app(argc, argv);
     settleProcessLocale();

@@ -5,6 +5,7 @@
 #include "PaperStore.h"
 #include "ReportStore.h"
 #include "Workbook.h"
+#include "YearlyTotals.h"
 
 #include <cmath>
 
@@ -78,12 +79,14 @@ public:
                         return nonFiniteQuantityStep(QStringLiteral("«%1» (код ФККО %2), графа %3")
                                                          .arg(line.name, line.code)
                                                          .arg(g + 1));
-        return Writer([this, form](const QString &path, const QDateTime &) { draw(form, path); });
+        return writer(form, subject, setup);
     }
 
 protected:
     virtual QString writtenText() const = 0;
-    virtual void draw(const paper::Form &form, const QString &path) const = 0;
+    // Writes the form, with what else the format carries read now.
+    virtual Writer writer(const paper::Form &form, const ExportSubject &subject,
+                          const ExportSetup &setup) const = 0;
 };
 
 class Workbook final : public PaperOutput {
@@ -102,8 +105,22 @@ public:
 
 protected:
     QString writtenText() const override { return QStringLiteral("Отчет в Excel успешно сформирован."); }
-    void draw(const paper::Form &form, const QString &path) const override {
-        paper::writeWorkbook(form, path);
+    // The form's sheets, then the years side by side as "Динамика" shows them: of the whole
+    // organization, or of the object's name over the years.
+    Writer writer(const paper::Form &form, const ExportSubject &subject,
+                  const ExportSetup &setup) const override {
+        const QString objectName =
+            subject.objectId == 0 ? QString() : dynamics::objectName(setup.db, subject.objectId);
+        paper::TableSheet years;
+        years.name = QStringLiteral("Динамика");
+        years.caption = QStringLiteral("Итоги по классам опасности по отчетным годам, т: ") +
+                        (objectName.isEmpty() ? subject.org.name : objectName);
+        years.lines =
+            dynamics::table(wasteform::standard(),
+                            dynamics::readYears(setup.db, wasteform::standard(), subject.orgId, objectName));
+        return [form, years](const QString &path, const QDateTime &) {
+            paper::writeWorkbook(form, path, {years});
+        };
     }
 };
 
@@ -125,8 +142,10 @@ public:
 
 protected:
     QString writtenText() const override { return QStringLiteral("Отчет в PDF успешно сформирован."); }
-    void draw(const paper::Form &form, const QString &path) const override {
-        paper::writePdf(form, path, form.sheets.first().caption);
+    Writer writer(const paper::Form &form, const ExportSubject &, const ExportSetup &) const override {
+        return [form](const QString &path, const QDateTime &) {
+            paper::writePdf(form, path, form.sheets.first().caption);
+        };
     }
 };
 

@@ -4,8 +4,10 @@
 #include "ReportStore.h"
 #include "RpnTable.h"
 #include "WholeWrite.h"
+#include "YearCheckStore.h"
 
 #include <QFile>
+#include <algorithm>
 #include <stdexcept>
 
 namespace outputs {
@@ -42,7 +44,28 @@ public:
     }
     QString extension() const override { return QStringLiteral(".xml"); }
     QList<ExportStep> steps(const ExportSubject &subject, const ExportSetup &setup) const override {
-        return exportSteps(checkInput(subject, setup));
+        QList<ExportStep> steps = exportSteps(checkInput(subject, setup));
+        // The stock the year starts with against last year's end is asked about after the checks
+        // before writing, unless one of them stops the export anyway.
+        const auto later = std::find_if(steps.begin(), steps.end(), [](const ExportStep &step) {
+            return step.stage != StepStage::BeforeWriting || step.effect == StepEffect::Stop;
+        });
+        if (later != steps.end() && later->effect == StepEffect::Stop &&
+            later->stage == StepStage::BeforeWriting)
+            return steps;
+        if (subject.yearId == -1 || subject.objectId == 0) return steps;
+        const yearcheck::Comparison comparison =
+            yearcheck::check(setup.db, wasteform::standard(), subject.orgId, subject.year, subject.objectId);
+        if (!yearcheck::stockDiffers(comparison.findings)) return steps;
+        steps.insert(later,
+                     ExportStep{yearcheck::exportQuestion(comparison.findings, *comparison.previousYear),
+                                QStringLiteral("Сообщение"),
+                                StepIcon::Warning,
+                                StepButtons::OkCancel,
+                                StepEffect::Ask,
+                                StepStage::BeforeWriting,
+                                {}});
+        return steps;
     }
     std::variant<Writer, ExportStep> read(const ExportSubject &subject,
                                           const ExportSetup &setup) const override {

@@ -198,6 +198,38 @@ void writeSheet(lxw_worksheet *ws, const Form &form, const Sheet &sheet, const F
     check(worksheet_set_footer(ws, "&CСтраница &P из &N"), "worksheet_set_footer");
 }
 
+void writeTable(lxw_worksheet *ws, const TableSheet &table, const Formats &f) {
+    int row = 0;
+    check(worksheet_write_string(ws, 0, 0, table.caption.toUtf8().constData(), f.caption),
+          "worksheet_write_string");
+    row += 2;
+    const int headRow = row;
+    for (const QVariantList &line : table.lines) {
+        const bool head = row == headRow;
+        for (int c = 0; c < line.size(); ++c) {
+            const QVariant &v = line[c];
+            const lxw_row_t r = lxw_row_t(row);
+            const lxw_col_t col = lxw_col_t(c);
+            if (!head && v.typeId() == QMetaType::Double)
+                check(worksheet_write_number(ws, r, col, v.toDouble(), f.number), "worksheet_write_number");
+            else if (!head && v.typeId() == QMetaType::Int)
+                check(worksheet_write_number(ws, r, col, v.toInt(), f.centred), "worksheet_write_number");
+            else
+                check(worksheet_write_string(ws, r, col, v.toString().toUtf8().constData(),
+                                             head ? f.head : f.text),
+                      "worksheet_write_string");
+        }
+        ++row;
+    }
+    worksheet_set_column(ws, 0, 0, 8, nullptr);
+    worksheet_set_column(ws, 1, 1, 50, nullptr);
+    worksheet_set_column(ws, 2, 7, 14, nullptr);
+    worksheet_freeze_panes(ws, lxw_row_t(headRow + 1), 0);
+    worksheet_set_landscape(ws);
+    worksheet_set_paper(ws, kPaperA4);
+    worksheet_fit_to_pages(ws, 1, 0);
+}
+
 } // namespace
 
 QString sheetName(const QString &name, const QStringList &taken, const QString &fallback) {
@@ -227,7 +259,7 @@ QString sheetName(const QString &name, const QStringList &taken, const QString &
     return candidate;
 }
 
-void writeWorkbook(const Form &form, const QString &path) {
+void writeWorkbook(const Form &form, const QString &path, const QList<TableSheet> &tables) {
     const ClassicNumbers classicNumbers;
     const QByteArray file = QFile::encodeName(path);
     // Rows go to a temporary file as they are written instead of a tree of every cell: a third
@@ -246,6 +278,12 @@ void writeWorkbook(const Form &form, const QString &path) {
             lxw_worksheet *ws = workbook_add_worksheet(book, names.last().toUtf8().constData());
             if (!ws) throw std::runtime_error("workbook_add_worksheet: " + names.last().toStdString());
             writeSheet(ws, form, form.sheets[i], formats);
+        }
+        for (const TableSheet &table : tables) {
+            names << sheetName(table.name, names, QStringLiteral("Лист %1").arg(names.size() + 1));
+            lxw_worksheet *ws = workbook_add_worksheet(book, names.last().toUtf8().constData());
+            if (!ws) throw std::runtime_error("workbook_add_worksheet: " + names.last().toStdString());
+            writeTable(ws, table, formats);
         }
     } catch (...) {
         workbook_close(book);

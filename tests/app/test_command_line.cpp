@@ -582,7 +582,7 @@ TEST_F(CommandLine, EveryLocaleOpensTheRegisterAndWritesNumbersWithAPoint) {
         const QString workbook = runProgram(args).trimmed();
         ASSERT_TRUE(workbook.endsWith(QStringLiteral(".xlsx")));
         const QList<paperread::Sheet> sheets = paperread::workbook(workbook);
-        ASSERT_EQ(sheets.size(), 1);
+        ASSERT_EQ(sheets.size(), 2); // the form's, then the years side by side
         const int row = sheets[0].rowOf(QStringLiteral("Лампы"));
         ASSERT_GT(row, 0);
         EXPECT_DOUBLE_EQ(sheets[0].at(paperread::column(3 + started), row).number, 1.407);

@@ -35,6 +35,10 @@ inline constexpr QLatin1String print{"sRB_print"};
 inline constexpr QLatin1String openReportFolder{"sB_OpenExcelDir"};
 inline constexpr QLatin1String openPortal{"sSB_openRPN"};
 
+// The years side by side.
+inline constexpr QLatin1String dynamics{"sB_dynamics"};
+inline constexpr QLatin1String checkAgainstPreviousYear{"sB_checkPrevYear"};
+
 // The year's objects.
 inline constexpr QLatin1String manageObjects{"sB_editObjects"};
 inline constexpr QLatin1String pickObject{"sB_pickObjects"};
@@ -70,6 +74,8 @@ inline constexpr QLatin1String all[] = {
     print,
     openReportFolder,
     openPortal,
+    dynamics,
+    checkAgainstPreviousYear,
     manageObjects,
     pickObject,
     about,

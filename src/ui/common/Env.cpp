@@ -27,6 +27,10 @@ Env Env::system() {
                        const QString &filter) {
         return QFileDialog::getOpenFileNames(parent, caption, folder, filter);
     };
+    env.saveFile = [](QWidget *parent, const QString &caption, const QString &suggested,
+                      const QString &filter) {
+        return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+    };
     return env;
 }
 

@@ -52,6 +52,10 @@ struct Env {
                               const QString &filter)>
         openFiles =
             [](QWidget *, const QString &, const QString &, const QString &) { return QStringList(); };
+    // Asks where to save a file; empty when the user cancels. `suggested` is the path offered.
+    std::function<QString(QWidget *parent, const QString &caption, const QString &suggested,
+                          const QString &filter)>
+        saveFile = [](QWidget *, const QString &, const QString &, const QString &) { return QString(); };
     // The version of this build, shown in "О программе" and recorded in the working database.
     QString programVersion = QStringLiteral(VALDOR_VERSION);
 

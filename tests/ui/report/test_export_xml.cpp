@@ -175,3 +175,37 @@ TEST_F(ExportXml, AQuantityThatIsNoNumberStopsTheExport) {
         t.boxes.shown.clear();
     }
 }
+
+// Last year's object of the same name ended with lamps in stock that this year does not start
+// with: after the checks the export asks whether to go on, and Cancel writes nothing.
+TEST_F(ExportXml, AStockThatDiffersFromLastYearsEndIsAskedAbout) {
+    execSql(data(), QStringLiteral("insert into Years (\"_ID_YEAR\", ID_ORG, \"YEAR\") values (6, 1, 2024)"));
+    execSql(data(), QStringLiteral(
+                        "insert into OBJECTS (\"_ID_OBJECT\", ID_YEAR, NAME) values (2, 6, 'Площадка 1')"));
+    execSql(data(),
+            QStringLiteral("insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, "
+                           "GARBAGEONENDPERIOD) values (1, 6, 2, 'Лампы', '47110101521', 1, 3)"));
+    t.boxes.answers = {QMessageBox::Ok, QMessageBox::Cancel};
+    press("sRB_exportToXML");
+    ASSERT_EQ(t.boxes.shown.size(), 2);
+    EXPECT_TRUE(t.boxes.shown[0].text.startsWith(QStringLiteral("Будет сформирован отчет по объекту:")));
+    EXPECT_TRUE(
+        t.boxes.shown[1].text.startsWith(QStringLiteral("Наличие отходов на начало отчетного года (графа 1) "
+                                                        "не совпадает с наличием на конец 2024 года")))
+        << t.boxes.shown[1].text.toStdString();
+    EXPECT_TRUE(reports().isEmpty());
+
+    t.boxes.shown.clear();
+    t.boxes.answers = {QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Cancel};
+    press("sRB_exportToXML");
+    EXPECT_EQ(t.boxes.shown.size(), 3);
+    EXPECT_EQ(reports().size(), 1);
+
+    // The stock carried over as it ended: nothing more is asked.
+    execSql(data(), QStringLiteral("update \"2TP\" set GARBAGEONSTARTPERIOD = 3 where ID_YEAR = 7"));
+    t.boxes.shown.clear();
+    t.boxes.answers = {QMessageBox::Ok, QMessageBox::Cancel};
+    press("sRB_exportToXML");
+    EXPECT_EQ(t.boxes.shown.size(), 2);
+    EXPECT_TRUE(t.boxes.shown[1].text.startsWith(QStringLiteral("XML отчет успешно сформирован.")));
+}

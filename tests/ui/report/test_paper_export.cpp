@@ -127,8 +127,10 @@ TEST_F(PaperExport, TheWorkbookCarriesEveryNumberOfTheRegister) {
     EXPECT_EQ(t.shell.opened, QStringList{yearFolder()});
     const QString path = written("xlsx");
     const QList<paperread::Sheet> sheets = paperread::workbook(path);
-    ASSERT_EQ(sheets.size(), 1);
+    // The form's sheet, then the years side by side.
+    ASSERT_EQ(sheets.size(), 2);
     EXPECT_EQ(sheets[0].name, QStringLiteral("Площадка 1"));
+    EXPECT_EQ(sheets[1].name, QStringLiteral("Динамика"));
     expectRegister(sheets[0], 3);
     // The title block, and the rows grouped by class: class IV's rows right above its total.
     const paperread::Sheet &s = sheets[0];
@@ -174,7 +176,8 @@ TEST_F(PaperExport, TheWholeOrganizationGetsASheetPerObjectAndASummary) {
     ASSERT_EQ(t.boxes.shown.size(), 1);
     EXPECT_TRUE(t.shell.opened.isEmpty());
     const QList<paperread::Sheet> sheets = paperread::workbook(written("xlsx"));
-    ASSERT_EQ(sheets.size(), 3);
+    ASSERT_EQ(sheets.size(), 4);
+    EXPECT_EQ(sheets[3].name, QStringLiteral("Динамика"));
     // A sheet name without the characters Excel refuses.
     EXPECT_EQ(sheets[0].name, QStringLiteral("Площадка 1"));
     EXPECT_EQ(sheets[1].name, QStringLiteral("Площадка склад"));
