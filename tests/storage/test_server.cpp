@@ -583,6 +583,16 @@ TEST_F(LiveApp, RequisitesYearsAndObjectsFollowAndOnlyTheShownOrganizationIsHear
     ASSERT_TRUE(followed());
     EXPECT_EQ(databases().years()->value(QStringLiteral("PHONENUMBER")).toString(), QStringLiteral("30-30"));
 
+    // The quarterly table of the quarter shown.
+    execSql(
+        b(),
+        QStringLiteral("insert into \"2TP_QUARTERS\" (ID_ORG, ID_YEAR, QUARTER, NAME, DANGERCLASS) values "
+                       "(?, ?, 1, 'квартальные', 4)"),
+        {org, year});
+    ASSERT_TRUE(followed());
+    ASSERT_EQ(sel().quarterTable().count(), 1);
+    EXPECT_EQ(sel().quarterTable().row(0).name, QStringLiteral("квартальные"));
+
     // Another organization's change is not listened to.
     const int otherOrg =
         insert(QStringLiteral("insert into Organizations (Name) values ('ООО «Чужие»') returning "
