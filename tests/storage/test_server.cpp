@@ -11,6 +11,7 @@
 #include "MainWindow.h"
 #include "MemTable.h"
 #include "QuarterTable.h"
+#include "RpnTable.h"
 #include "SchemaUpgrade.h"
 #include "Selection.h"
 #include "YearStore.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -564,6 +566,74 @@ TEST_F(LiveApp, ARowBeingEditedKeepsTheTypedValueAndFollowsWhenTheEditEnds) {
     EXPECT_EQ(generated(2), 11);
     ASSERT_TRUE(followed());
     EXPECT_EQ(generated(2), 11);
+}
+
+// Workstation B is the real program in a process of its own: its terminal commands write the
+// object's report and load it back, which replaces the object's rows.
+TEST_F(LiveApp, RowsTheRealProgramReplacesInAnotherProcessAppearHere) {
+    // The requisites a report needs, and an authority that still acts.
+    QString authority;
+    const RpnTable authorities;
+    for (const RpnRow &row : authorities.rows())
+        if (RpnTable::isActing(row)) {
+            authority = row.shortName;
+            break;
+        }
+    execSql(b(),
+            QStringLiteral("update Organizations set SName = 'Живые', INN = '7707083893', KPP = '773601001' "
+                           "where \"_ID_ORG\" = ?"),
+            {org});
+    execSql(
+        b(),
+        QStringLiteral("update Years set OKATO = '45286590000', ADDJ_INDEX = 101000, ADDRESS = 'г. Москва', "
+                       "ADDJ_STREET = 'ул. Тверская, 1', ROSPRIR = ?, OKVED = '36.00', COMPILEDFORMPOST = "
+                       "'Эколог', COMPILEDFORMNAME = 'Иванова А. А.', COMPILERPHONE = '+7 495 000-00-00', "
+                       "DOCUMENTDATE = '2027-03-01' where \"_ID_YEAR\" = ?"),
+        {authority, year});
+    execSql(
+        b(),
+        QStringLiteral("update OBJECTS set ADDRESS = 'г. Москва', OKATO = '45286590000', OKTMO = '45382000' "
+                       "where \"_ID_OBJECT\" = ?"),
+        {object});
+    execSql(b(),
+            QStringLiteral("update \"2TP\" set FKKO = '47110101521', DANGERCLASS = 1 where ID_OBJECT = ?"),
+            {object});
+    ASSERT_TRUE(followed());
+    const QTemporaryDir folder;
+    const QString program = QDir(folder.path()).filePath(QStringLiteral("valdor2tp"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VALDOR_EXECUTABLE), program));
+    writeServerSettings(folder.path(), server().state.port, server().data, server().service);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(name));
+    environment.insert(QStringLiteral("ISC_USER"), QLatin1String(kUserB));
+    environment.insert(QStringLiteral("ISC_PASSWORD"), QLatin1String(kPassword));
+    process.setProcessEnvironment(environment);
+    const auto runProgram = [&](const QStringList &args) {
+        process.start(program, args);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    };
+    const QString report =
+        runProgram({QStringLiteral("export-xml"), QStringLiteral("--org"), QString::number(org),
+                    QStringLiteral("--year"), QStringLiteral("2026"), QStringLiteral("--object"),
+                    QString::number(object), QStringLiteral("--yes")});
+    ASSERT_TRUE(QFile::exists(report)) << report.toStdString();
+    QSignalSpy resets(&table(), &QAbstractItemModel::modelReset);
+    runProgram({QStringLiteral("import-xml"), report, QStringLiteral("--yes")});
+
+    // The rows are B's new ones, read row by row: the same wastes under new keys.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return table().count() == 3 && table().rowOfId(rows[0]) == -1 &&
+                   !sel().liveChanges().hasPending();
+        },
+        5000));
+    for (const WasteRow &row : table().rows())
+        EXPECT_FALSE(rows.contains(row.id));
+    EXPECT_EQ(resets.count(), 0);
 }
 
 TEST_F(LiveApp, RequisitesYearsAndObjectsFollowAndOnlyTheShownOrganizationIsHeard) {
