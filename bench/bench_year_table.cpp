@@ -2,6 +2,9 @@
 // - a year of 5 000 rows: opening one object's view (every row recomputed, stale computed graphs
 //   written back) against a plain SELECT of those rows; storing one edited row with the totals
 //   refreshed against one aggregate statement over the year;
+// - the same 5 000 rows through a Firebird server (*ThroughServer): opening the view against the
+//   plain SELECT over the same connection; needs VALDOR_SERVER_STATE as the tests do (README,
+//   "Benchmarks") and skips saying why without it;
 // - a year of 100 000 rows (20 objects of 5 000): opening the whole-organization view (rows,
 //   object names, two levels of groups, totals) against a plain SELECT of the year's rows. The
 //   process's resident memory after that opening is reported as the counter rss_mb, the memory
@@ -13,6 +16,7 @@
 #include "Db.h"
 #include "MainWindow.h"
 #include "Selection.h"
+#include "ServerFixture.h"
 #include "YearTable.h"
 #include "tables/YearGrid.h"
 
@@ -51,14 +55,50 @@ struct Fixture : bench::ProgramWindows {
 // Built on first use and destroyed before the application object; one at a time, since each
 // holds its own copy of the databases.
 std::unique_ptr<Fixture> g_fixture;
+std::unique_ptr<bench::ServerFixture> g_server; // the server's, by serverFixture()
 int g_objects = 0;
 Fixture &fixture(int objects = 1) {
     if (!g_fixture || g_objects != objects) {
         g_fixture.reset();
+        g_server.reset();
         g_fixture = std::make_unique<Fixture>(objects);
         g_objects = objects;
     }
     return *g_fixture;
+}
+
+bench::ServerFixture *serverFixture(benchmark::State &state) {
+    static const ServerState server = readServerState();
+    if (!server.skip.isEmpty()) {
+        state.SkipWithError(("no server: " + server.skip).toStdString().c_str());
+        return nullptr;
+    }
+    if (!g_server) {
+        g_fixture.reset();
+        g_objects = 0;
+        g_server = std::make_unique<bench::ServerFixture>(server, kRows, kObject);
+    }
+    return g_server.get();
+}
+
+void RawSelectThroughServer(benchmark::State &state) {
+    bench::ServerFixture *f = serverFixture(state);
+    if (!f) return;
+    for (auto _ : state) {
+        QSqlQuery q = selectSql(f->w.DM->dataConnection(),
+                                QStringLiteral("select * from \"2TP\" where ID_Year = 7 and ID_Object = 3"));
+        bench::drain(q, 23);
+    }
+}
+
+void OpenObjectViewThroughServer(benchmark::State &state) {
+    bench::ServerFixture *f = serverFixture(state);
+    if (!f) return;
+    for (auto _ : state) {
+        f->w.currentSelection->setObject(kObject);
+        benchmark::DoNotOptimize(f->w.currentSelection->yearTable().count());
+    }
+    state.counters["rows"] = f->w.currentSelection->yearTable().count();
 }
 
 constexpr int kOrgObjects = 20;
@@ -176,6 +216,8 @@ BENCHMARK(OpenObjectViewWithStaleRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawAggregate)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawUpdateAndAggregate)->Unit(benchmark::kMillisecond);
 BENCHMARK(StoreOneRow)->Unit(benchmark::kMillisecond);
+BENCHMARK(RawSelectThroughServer)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenObjectViewThroughServer)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawSelectWholeYear)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenWholeOrganization)->Unit(benchmark::kMillisecond);
 } // namespace
@@ -187,5 +229,6 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     g_fixture.reset();
+    g_server.reset();
     return 0;
 }

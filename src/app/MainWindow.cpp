@@ -4,6 +4,7 @@
 
 #include "DataGrid.h"
 #include "Databases.h"
+#include "LiveChanges.h"
 #include "MemTable.h"
 #include "Ribbon.h"
 #include "Selection.h"
@@ -103,6 +104,9 @@ MainWindow::MainWindow(Env &env, Databases &databases, Selection &selection, QWi
             setWindowTitle(kNoOrgCaption);
     });
     connect(&m_sel, &Selection::yearChanged, this, [this] { m_currentYear->setText(m_sel.yearText()); });
+    // What another workstation stored is read again inside the error boundary.
+    connect(&m_sel.liveChanges(), &LiveChanges::due, this,
+            guardedSlot(m_env, this, [this] { m_sel.liveChanges().applyPending(); }));
     connect(&m_sel, &Selection::noticePosted, this, [this](const QString &text) {
         m_notice->setText(text);
         m_noticeKeys = selectionKeys();

@@ -2,19 +2,35 @@
 
 #include "Backup.h"
 #include "Db.h"
+#include "SqlText.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUuid>
 
 namespace schema {
+
+namespace {
+// The triggers that tell other workstations what changed (LiveChanges), as the script for new
+// databases creates them: one text for both.
+QStringList liveTriggers() {
+    QStringList triggers;
+    static const QRegularExpression live(QStringLiteral("^CREATE TRIGGER \\w+_LIVE "));
+    for (const QString &statement : splitSqlScript(workingSchemaScript()))
+        if (live.match(statement).hasMatch()) triggers << statement;
+    return triggers;
+}
+} // namespace
 
 QList<Step> steps() {
     return {
         // Databases of earlier releases have every table and column of this schema; they lack only
         // the version record, which the step's new version creates.
         {1, {}},
+        // Changes stored by one workstation are announced to the others.
+        {2, liveTriggers()},
     };
 }
 

@@ -1,13 +1,17 @@
 #include "Selection.h"
 
 #include "Databases.h"
+#include "LiveChanges.h"
 #include "QuarterTable.h"
 #include "YearTable.h"
 
 Selection::Selection(Databases &databases, QObject *parent)
     : QObject(parent), m_databases(databases), m_yearTable(std::make_unique<YearTable>(databases, *this)),
-      m_quarterTable(std::make_unique<QuarterTable>(databases, *this)) {
+      m_quarterTable(std::make_unique<QuarterTable>(databases, *this)),
+      m_live(std::make_unique<LiveChanges>(databases, *this)) {
     setObjectName(QStringLiteral("Selection"));
+    // The organization shown is the one whose changes elsewhere are listened to.
+    connect(this, &Selection::orgChanged, m_live.get(), &LiveChanges::follow);
     // The tables show their rows' object names as the lists hold them whenever these are read.
     connect(databases.allObjects(), &QAbstractItemModel::modelReset, this, &Selection::nameYearObjects);
     connect(databases.allObjects(), &QAbstractItemModel::dataChanged, this, &Selection::nameYearObjects);

@@ -9,6 +9,7 @@
 #include <memory>
 
 class Databases;
+class LiveChanges;
 class QuarterTable;
 class YearTable;
 
@@ -22,6 +23,8 @@ public:
     // organization), the quarterly one of the current quarter.
     YearTable &yearTable() const { return *m_yearTable; }
     QuarterTable &quarterTable() const { return *m_quarterTable; }
+    // What other workstations on a server change in the organization shown, read again at once.
+    LiveChanges &liveChanges() const { return *m_live; }
 
     int orgId() const { return m_orgId; }       // -1: none
     int yearId() const { return m_yearId; }     // -1: none
@@ -87,6 +90,7 @@ private:
     Databases &m_databases;
     std::unique_ptr<YearTable> m_yearTable;
     std::unique_ptr<QuarterTable> m_quarterTable;
+    std::unique_ptr<LiveChanges> m_live;
     int m_orgId = -1;
     int m_yearId = -1;
     int m_objectId = 0;

@@ -90,7 +90,7 @@ WasteRow WasteTable::readRow(const QSqlQuery &q) const {
     return row;
 }
 
-void WasteTable::load() {
+std::vector<WasteRow> WasteTable::readRows() const {
     const QString statement = QStringLiteral("select ") + selectList() + QStringLiteral(" from ") +
                               quotedName(m_layout.table) + QStringLiteral(" where ") + condition();
     QSqlQuery q(db());
@@ -113,13 +113,89 @@ void WasteTable::load() {
     }
     q.finish();
     rows.shrink_to_fit();
+    return rows;
+}
+
+void WasteTable::load() {
+    std::vector<WasteRow> rows = readRows();
     afterRead(rows);
     beginResetModel();
     m_rows = std::move(rows);
     m_open = true;
+    m_staleEditedRow = false;
     endResetModel();
-    qCDebug(lcTables) << "read" << m_rows.size() << "rows of" << m_layout.table << "where" << values;
+    qCDebug(lcTables) << "read" << m_rows.size() << "rows of" << m_layout.table << "where"
+                      << conditionValues();
     emit refreshed();
+}
+
+namespace {
+bool sameRow(const WasteRow &a, const WasteRow &b) {
+    return a.id == b.id && a.orgId == b.orgId && a.yearId == b.yearId && a.objectId == b.objectId &&
+           a.quarter == b.quarter && a.dangerClass == b.dangerClass && a.name == b.name && a.code == b.code &&
+           a.graphs == b.graphs;
+}
+} // namespace
+
+void WasteTable::readAgain() {
+    if (!m_open) return;
+    const std::vector<WasteRow> fresh = readRows();
+    const int edited = m_editedRow ? m_editedRow() : -1;
+    const int editedId = edited >= 0 && edited < count() ? m_rows[size_t(edited)].id : 0;
+    m_staleEditedRow = false;
+    bool changed = false;
+    // Gone rows first, from the end, so that the indexes before stay right.
+    QHash<int, int> freshIndex;
+    freshIndex.reserve(qsizetype(fresh.size()));
+    for (size_t i = 0; i < fresh.size(); ++i)
+        freshIndex.insert(fresh[i].id, int(i));
+    for (int i = count() - 1; i >= 0; --i) {
+        const int id = m_rows[size_t(i)].id;
+        if (freshIndex.contains(id)) continue;
+        if (id == editedId) {
+            // Its store will say it was deleted elsewhere; the user sees that, not a vanished row.
+            m_staleEditedRow = true;
+            continue;
+        }
+        beginRemoveRows({}, i, i);
+        m_rows.erase(m_rows.begin() + i);
+        endRemoveRows();
+        changed = true;
+    }
+    // Changed rows in place, new ones after the row the database has before them.
+    QHash<int, int> shown;
+    shown.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        shown.insert(m_rows[size_t(i)].id, i);
+    int after = -1;
+    for (const WasteRow &row : fresh) {
+        const auto at = shown.constFind(row.id);
+        if (at != shown.constEnd()) {
+            after = *at;
+            if (sameRow(m_rows[size_t(after)], row)) continue;
+            if (row.id == editedId) {
+                m_staleEditedRow = true;
+                continue;
+            }
+            m_rows[size_t(after)] = row;
+            // The whole row as one range: an open editor of another row keeps its text.
+            emit dataChanged(index(after, 0), index(after, columnCount() - 1));
+            changed = true;
+            continue;
+        }
+        const int place = after + 1;
+        beginInsertRows({}, place, place);
+        m_rows.insert(m_rows.begin() + place, row);
+        endInsertRows();
+        for (auto it = shown.begin(); it != shown.end(); ++it)
+            if (*it >= place) ++*it;
+        shown.insert(row.id, place);
+        after = place;
+        changed = true;
+    }
+    if (!changed) return;
+    qCDebug(lcTables) << "read" << m_layout.table << "again: rows changed elsewhere";
+    emit totalsChanged();
 }
 
 void WasteTable::showStored(int index, const Quantities &graphs) {

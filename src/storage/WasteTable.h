@@ -18,6 +18,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -56,6 +57,15 @@ public:
     void setObjectNames(QHash<int, QString> names);
     // Forgets the rows (the year or the organization went).
     void close();
+    // Reads the rows again after a change stored elsewhere (or here: the change's own echo) and
+    // shows only what differs, row by row: a changed row in place, a new one where the database
+    // has it, a gone one removed; nothing when nothing differs. The current cell, the selection
+    // and the scroll stay. The row being edited (editedRow) keeps what it shows until the edit
+    // ends: then staleEditedRow() says whether to read again.
+    void readAgain();
+    // The row whose cell editor is open, -1 for none: the view that edits the table tells it.
+    void setEditedRow(std::function<int()> editedRow) { m_editedRow = std::move(editedRow); }
+    bool staleEditedRow() const { return m_staleEditedRow; }
     // True while the table shows rows nobody types into (the whole organization).
     virtual bool wholeView() const { return false; }
 
@@ -141,6 +151,7 @@ protected:
 
 private:
     WasteRow readRow(const QSqlQuery &q) const;
+    std::vector<WasteRow> readRows() const;
     // Reads row `index` again after another workstation changed it (drops it when it is gone).
     StoreResult reloadChangedElsewhere(int index);
     void insertRow(WasteRow &row);
@@ -154,4 +165,6 @@ private:
     std::vector<WasteRow> m_rows;
     QHash<int, QString> m_objectNames;
     bool m_open = false;
+    std::function<int()> m_editedRow;
+    bool m_staleEditedRow = false;
 };

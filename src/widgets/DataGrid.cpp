@@ -816,6 +816,10 @@ QModelIndex DataGrid::viewIndex(int sourceRow, int column) {
     return row >= 0 ? d->model->index(row, column) : QModelIndex();
 }
 
+bool DataGrid::isEditing() const {
+    return d->view->isEditing() || d->frozen->isEditing();
+}
+
 int DataGrid::currentSourceRow() const {
     return sourceRow(d->view->selectionModel()->currentIndex());
 }

@@ -83,6 +83,8 @@ public:
     // Invalid when the row does not exist; expands the groups that hide it.
     QModelIndex viewIndex(int sourceRow, int column);
     int currentSourceRow() const;
+    // True while a cell's editor is open (in either part of the grid).
+    bool isEditing() const;
     int currentColumn() const;
     void setCurrentCell(int sourceRow, int column);
 

@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace {
@@ -82,6 +83,17 @@ TEST_F(Register, AnOldOneIsBackedUpThenUpgradedWithEveryRowKept) {
     ASSERT_TRUE(QFile::setPermissions(fresh, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     const oldregister::Connection upgraded(dataPath()), built(fresh);
     EXPECT_EQ(oldregister::columns(upgraded.db()), oldregister::columns(built.db()));
+    // The triggers too: without those that announce changes, other workstations would not follow.
+    const auto triggers = [](QSqlDatabase db) {
+        QStringList names;
+        QSqlQuery q = selectSql(db, QStringLiteral("select trim(rdb$trigger_name) from rdb$triggers where "
+                                                   "coalesce(rdb$system_flag, 0) = 0 order by 1"));
+        while (q.next())
+            names << q.value(0).toString();
+        return names;
+    };
+    EXPECT_EQ(triggers(upgraded.db()), triggers(built.db()));
+    EXPECT_TRUE(triggers(upgraded.db()).contains(QStringLiteral("T2TP_LIVE")));
 }
 
 TEST_F(Register, ACurrentOneIsLeftAsItWasWithoutABackup) {

@@ -2,11 +2,16 @@
 // starts on 127.0.0.1 (scripts/firebird-server.sh). Without that server every case skips and says
 // why.
 #include "CommandLine.h"
+#include "DataGrid.h"
 #include "Databases.h"
 #include "Db.h"
 #include "DbBuild.h"
 #include "IniFile.h"
+#include "LiveChanges.h"
+#include "MainWindow.h"
 #include "MemTable.h"
+#include "QuarterTable.h"
+#include "RpnTable.h"
 #include "SchemaUpgrade.h"
 #include "Selection.h"
 #include "YearStore.h"
@@ -15,12 +20,18 @@
 #include "support/AppFixture.h"
 #include "support/OldRegister.h"
 #include "support/ServerState.h"
+#include "tables/YearGrid.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -404,6 +415,273 @@ TEST_F(ServerApp, TheRequisitesDialogNamesAFieldAnotherWorkstationChangedAndKeep
     EXPECT_EQ(stored("DIRECTOR"), QStringLiteral("Иванов И. И."));
     EXPECT_EQ(stored("PHONENUMBER"), QStringLiteral("20-20"));
     closeFirebird(other);
+}
+
+// --- live changes ------------------------------------------------------------------------------
+
+namespace {
+// The program of workstation A, logged in and showing one object of a fresh organization, and
+// workstation B as a connection of its own that stores what another program would.
+class LiveApp : public ServerApp {
+protected:
+    void SetUp() override {
+        ServerApp::SetUp();
+        if (IsSkipped() || HasFailure()) return;
+        scriptLogin();
+        passwords = {QLatin1String(kPassword)};
+        connectDatabases();
+        ASSERT_TRUE(databases().dataConnected());
+        OpenFailure failure;
+        ASSERT_TRUE(openFirebird(
+            kOther, server().target(server().data, QLatin1String(kUserB), QLatin1String(kPassword)),
+            &failure));
+        const QString name =
+            QStringLiteral("ООО «Живые» ") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        org = insert(QStringLiteral("insert into Organizations (Name) values (?) returning \"_ID_ORG\""),
+                     {name});
+        year = insert(
+            QStringLiteral("insert into Years (ID_ORG, \"YEAR\") values (?, 2026) returning \"_ID_YEAR\""),
+            {org});
+        object = insert(QStringLiteral("insert into OBJECTS (ID_YEAR, NAME) values (?, 'Цех') returning "
+                                       "\"_ID_OBJECT\""),
+                        {year});
+        for (const char *waste : {"первые", "вторые", "третьи"})
+            rows << insert(
+                QStringLiteral("insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, DANGERCLASS, "
+                               "GARBAGEFORPERIOD, GARBAGEFROMOTHERORGIMPORT) values (?, ?, ?, ?, 4, 1, 0) "
+                               "returning \"_ID_2TP\""),
+                {org, year, object, QString::fromUtf8(waste)});
+        databases().organizations()->close();
+        databases().organizations()->open();
+        highlight(name);
+        manager().chooseOrg();
+        sel().setObject(object);
+        ASSERT_EQ(table().count(), 3);
+        // Opening stored the rows' computed graphs: their echo is heard before B starts.
+        QTest::qWait(3 * LiveChanges::kPauseMs);
+    }
+    void TearDown() override {
+        closeFirebird(kOther);
+        ServerApp::TearDown();
+    }
+    static constexpr const char *kOther = "live-b";
+    static constexpr int kGeneratedColumn = 8; // the grid's column of graph 2
+    QSqlDatabase b() const { return QSqlDatabase::database(QLatin1String(kOther), false); }
+    int insert(const QString &sql, const QVariantList &values) {
+        return selectValue(b(), sql, values).toInt();
+    }
+    YearTable &table() { return sel().yearTable(); }
+    // The program's own event loop until what B committed has been read again (the server tells
+    // A at once; the bound only keeps a broken delivery from hanging the run).
+    bool followed() {
+        LiveChanges &live = sel().liveChanges();
+        QSignalSpy applied(&live, &LiveChanges::applied);
+        return QTest::qWaitFor([&] { return applied.count() > 0 && !live.hasPending(); }, 5000);
+    }
+    double generated(int index) { return table().row(index).graphs.value(1); }
+    int org = 0, year = 0, object = 0;
+    QList<int> rows;
+};
+} // namespace
+
+TEST_F(LiveApp, WasteRowsStoredElsewhereAppearRowByRowWithoutReopening) {
+    EXPECT_EQ(sel().liveChanges().subscribed(),
+              (QStringList{LiveChanges::eventName(org, LiveChanges::Topic::Requisites),
+                           LiveChanges::eventName(org, LiveChanges::Topic::Years),
+                           LiveChanges::eventName(org, LiveChanges::Topic::Objects),
+                           LiveChanges::eventName(org, LiveChanges::Topic::Waste),
+                           LiveChanges::eventName(org, LiveChanges::Topic::Quarters)}));
+    DataGrid *grid = mf().yearGrid().grid();
+    grid->setCurrentCell(2, 3);
+    QSignalSpy resets(&table(), &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&table(), &QAbstractItemModel::dataChanged);
+
+    execSql(b(), QStringLiteral("update \"2TP\" set GARBAGEFORPERIOD = 5 where \"_ID_2TP\" = ?"), {rows[0]});
+    execSql(b(), QStringLiteral("delete from \"2TP\" where \"_ID_2TP\" = ?"), {rows[1]});
+    execSql(
+        b(),
+        QStringLiteral("insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, DANGERCLASS) values (?, ?, ?, "
+                       "'четвертые', 4)"),
+        {org, year, object});
+    ASSERT_TRUE(followed());
+    ASSERT_EQ(table().count(), 3);
+    EXPECT_EQ(generated(0), 5);
+    EXPECT_EQ(table().rowOfId(rows[1]), -1);
+    QStringList names;
+    for (const WasteRow &row : table().rows())
+        names << row.name;
+    EXPECT_EQ(names.size(), 3);
+    EXPECT_TRUE(names.contains(QStringLiteral("четвертые"))) << names.join(u',').toStdString();
+    EXPECT_EQ(resets.count(), 0) << "read row by row, not reset";
+    // The cursor stays on the row it was on (the third row, now the second).
+    EXPECT_EQ(grid->currentSourceRow(), table().rowOfId(rows[2]));
+    // The footers follow: 5 + 1 of class IV.
+    EXPECT_EQ(table().totals()[3].value(1), 6);
+
+    // A's own store comes back as an event: nothing on the screen changes for it.
+    WasteRow mine = table().row(0);
+    mine.graphs.set(1, 7);
+    ASSERT_TRUE(table().store(0, mine).isStored());
+    changed.clear();
+    ASSERT_TRUE(followed());
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(generated(0), 7);
+}
+
+TEST_F(LiveApp, ARowBeingEditedKeepsTheTypedValueAndFollowsWhenTheEditEnds) {
+    DataGrid *grid = mf().yearGrid().grid();
+    mf().show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mf()));
+    grid->setFocus();
+    grid->setCurrentCell(0, kGeneratedColumn);
+    QTest::keyClick(grid->tableView(), Qt::Key_F2);
+    ASSERT_TRUE(grid->isEditing());
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("9"));
+
+    // B changes the edited row (another field, one no computed graph uses) and the next row.
+    execSql(b(), QStringLiteral("update \"2TP\" set GARBAGEFROMOTHERORGIMPORT = 3 where \"_ID_2TP\" = ?"),
+            {rows[0]});
+    execSql(b(), QStringLiteral("update \"2TP\" set GARBAGEFORPERIOD = 4 where \"_ID_2TP\" = ?"), {rows[1]});
+    ASSERT_TRUE(followed());
+    EXPECT_EQ(generated(1), 4) << "a row not being edited follows at once";
+    EXPECT_EQ(table().row(0).graphs.value(3), 0) << "the edited one waits";
+    EXPECT_TRUE(table().staleEditedRow());
+    ASSERT_TRUE(grid->isEditing());
+    EXPECT_EQ(editor->text(), QStringLiteral("9"));
+
+    // Enter stores the typed value; then the row is read again with B's value beside it.
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !table().staleEditedRow(); }, 5000));
+    EXPECT_EQ(generated(0), 9);
+    EXPECT_EQ(table().row(0).graphs.value(3), 3);
+
+    // The same field changed by both: A's store is refused as a conflict and shows B's value.
+    execSql(b(), QStringLiteral("update \"2TP\" set GARBAGEFORPERIOD = 11 where \"_ID_2TP\" = ?"), {rows[2]});
+    WasteRow stale = table().row(2);
+    stale.graphs.set(1, 12);
+    const StoreResult result = table().store(2, stale);
+    EXPECT_EQ(result.outcome, StoreResult::Outcome::ChangedElsewhere);
+    EXPECT_EQ(generated(2), 11);
+    ASSERT_TRUE(followed());
+    EXPECT_EQ(generated(2), 11);
+}
+
+// Workstation B is the real program in a process of its own: its terminal commands write the
+// object's report and load it back, which replaces the object's rows.
+TEST_F(LiveApp, RowsTheRealProgramReplacesInAnotherProcessAppearHere) {
+    // The requisites a report needs, and an authority that still acts.
+    QString authority;
+    const RpnTable authorities;
+    for (const RpnRow &row : authorities.rows())
+        if (RpnTable::isActing(row)) {
+            authority = row.shortName;
+            break;
+        }
+    execSql(b(),
+            QStringLiteral("update Organizations set SName = 'Живые', INN = '7707083893', KPP = '773601001' "
+                           "where \"_ID_ORG\" = ?"),
+            {org});
+    execSql(
+        b(),
+        QStringLiteral("update Years set OKATO = '45286590000', ADDJ_INDEX = 101000, ADDRESS = 'г. Москва', "
+                       "ADDJ_STREET = 'ул. Тверская, 1', ROSPRIR = ?, OKVED = '36.00', COMPILEDFORMPOST = "
+                       "'Эколог', COMPILEDFORMNAME = 'Иванова А. А.', COMPILERPHONE = '+7 495 000-00-00', "
+                       "DOCUMENTDATE = '2027-03-01' where \"_ID_YEAR\" = ?"),
+        {authority, year});
+    execSql(
+        b(),
+        QStringLiteral("update OBJECTS set ADDRESS = 'г. Москва', OKATO = '45286590000', OKTMO = '45382000' "
+                       "where \"_ID_OBJECT\" = ?"),
+        {object});
+    execSql(b(),
+            QStringLiteral("update \"2TP\" set FKKO = '47110101521', DANGERCLASS = 1 where ID_OBJECT = ?"),
+            {object});
+    ASSERT_TRUE(followed());
+    const QTemporaryDir folder;
+    const QString program = QDir(folder.path()).filePath(QStringLiteral("valdor2tp"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VALDOR_EXECUTABLE), program));
+    writeServerSettings(folder.path(), server().state.port, server().data, server().service);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(name));
+    environment.insert(QStringLiteral("ISC_USER"), QLatin1String(kUserB));
+    environment.insert(QStringLiteral("ISC_PASSWORD"), QLatin1String(kPassword));
+    process.setProcessEnvironment(environment);
+    const auto runProgram = [&](const QStringList &args) {
+        process.start(program, args);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    };
+    const QString report =
+        runProgram({QStringLiteral("export-xml"), QStringLiteral("--org"), QString::number(org),
+                    QStringLiteral("--year"), QStringLiteral("2026"), QStringLiteral("--object"),
+                    QString::number(object), QStringLiteral("--yes")});
+    ASSERT_TRUE(QFile::exists(report)) << report.toStdString();
+    QSignalSpy resets(&table(), &QAbstractItemModel::modelReset);
+    runProgram({QStringLiteral("import-xml"), report, QStringLiteral("--yes")});
+
+    // The rows are B's new ones, read row by row: the same wastes under new keys.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return table().count() == 3 && table().rowOfId(rows[0]) == -1 &&
+                   !sel().liveChanges().hasPending();
+        },
+        5000));
+    for (const WasteRow &row : table().rows())
+        EXPECT_FALSE(rows.contains(row.id));
+    EXPECT_EQ(resets.count(), 0);
+}
+
+TEST_F(LiveApp, RequisitesYearsAndObjectsFollowAndOnlyTheShownOrganizationIsHeard) {
+    execSql(b(), QStringLiteral("update Organizations set Name = 'ООО «Новое имя»' where \"_ID_ORG\" = ?"),
+            {org});
+    ASSERT_TRUE(followed());
+    EXPECT_EQ(sel().orgName(), QStringLiteral("ООО «Новое имя»"));
+
+    const int added =
+        insert(QStringLiteral("insert into OBJECTS (ID_YEAR, NAME) values (?, 'Склад') returning "
+                              "\"_ID_OBJECT\""),
+               {year});
+    ASSERT_TRUE(followed());
+    EXPECT_TRUE(databases().allObjects()->locate(QStringLiteral("_ID_OBJECT"), added));
+
+    execSql(b(), QStringLiteral("update Years set PhoneNumber = '30-30' where \"_ID_YEAR\" = ?"), {year});
+    ASSERT_TRUE(followed());
+    EXPECT_EQ(databases().years()->value(QStringLiteral("PHONENUMBER")).toString(), QStringLiteral("30-30"));
+
+    // The quarterly table of the quarter shown.
+    execSql(
+        b(),
+        QStringLiteral("insert into \"2TP_QUARTERS\" (ID_ORG, ID_YEAR, QUARTER, NAME, DANGERCLASS) values "
+                       "(?, ?, 1, 'квартальные', 4)"),
+        {org, year});
+    ASSERT_TRUE(followed());
+    ASSERT_EQ(sel().quarterTable().count(), 1);
+    EXPECT_EQ(sel().quarterTable().row(0).name, QStringLiteral("квартальные"));
+
+    // Another organization's change is not listened to.
+    const int otherOrg =
+        insert(QStringLiteral("insert into Organizations (Name) values ('ООО «Чужие»') returning "
+                              "\"_ID_ORG\""),
+               {});
+    execSql(b(), QStringLiteral("update Organizations set Name = 'ООО «Чужие 2»' where \"_ID_ORG\" = ?"),
+            {otherOrg});
+    QTest::qWait(2 * LiveChanges::kPauseMs);
+    EXPECT_FALSE(sel().liveChanges().hasPending());
+
+    // The year deleted elsewhere is forgotten at once, and the user told.
+    QSignalSpy notices(&sel(), &Selection::noticePosted);
+    execSql(b(), QStringLiteral("delete from \"2TP\" where ID_YEAR = ?"), {year});
+    execSql(b(), QStringLiteral("delete from OBJECTS where ID_YEAR = ?"), {year});
+    execSql(b(), QStringLiteral("delete from Years where \"_ID_YEAR\" = ?"), {year});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sel().hasYear(); }, 5000));
+    ASSERT_GE(notices.count(), 1);
+    EXPECT_EQ(notices.last().at(0).toString(), QString::fromUtf8(kYearParent.goneMessage));
+    EXPECT_FALSE(table().isOpen());
 }
 
 // --- two workstations -------------------------------------------------------------------------

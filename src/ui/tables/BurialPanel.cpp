@@ -43,8 +43,10 @@ BurialPanel::BurialPanel(Env &env, Databases &databases, Selection &selection, Q
         auto *l = new QLabel(label);
         l->setBuddy(member);
         bf->addRow(l, member);
-        connect(member, &QLineEdit::editingFinished, this,
-                guardedSlot(m_env, this, [this] { storeFigure(); }));
+        connect(member, &QLineEdit::editingFinished, this, guardedSlot(m_env, this, [this] {
+                    storeFigure();
+                    if (std::exchange(m_showLater, false)) showYear();
+                }));
         return member;
     };
     m_number = numberField(
@@ -63,6 +65,13 @@ BurialPanel::BurialPanel(Env &env, Databases &databases, Selection &selection, Q
 }
 
 void BurialPanel::showYear() {
+    // A figure being typed is never replaced (the year read again after a store elsewhere): the
+    // panel reads the year once that figure is stored.
+    for (QLineEdit *e : {m_number, m_notStandard, m_area})
+        if (e->hasFocus() && e->isModified()) {
+            m_showLater = true;
+            return;
+        }
     // Read afresh: what the panel shows is what a later store compares against.
     const bool year = m_sel.hasYear() && m_year.read(m_databases.dataConnection(), m_sel.yearId());
     for (QLineEdit *e : {m_number, m_notStandard, m_area})

@@ -29,5 +29,6 @@ private:
     Databases &m_databases;
     Selection &m_sel;
     QLineEdit *m_number = nullptr, *m_notStandard = nullptr, *m_area = nullptr;
-    RowEdit m_year; // the year's figures as read when the year was shown or last stored
+    bool m_showLater = false; // the year changed while a figure was being typed
+    RowEdit m_year;           // the year's figures as read when the year was shown or last stored
 };

@@ -5,6 +5,7 @@
 #include "common/ErrorBoundary.h"
 #include "tables/WasteGridLook.h"
 
+#include <QAbstractItemDelegate>
 #include <QKeyEvent>
 #include <QTableView>
 
@@ -63,6 +64,23 @@ void WasteGrid::setUp(const QList<GridColumn> &columns, int frozenColumns, const
     auto groupRows = [this] { m_grid->setGroupingActive(m_groupsOn && !m_table.isEmpty()); };
     connect(&m_table, &WasteTable::rowStored, this, groupRows);
     connect(&m_table, &WasteTable::rowRemoved, this, groupRows);
+    // Rows another workstation added or deleted come in and go without a store here.
+    connect(&m_table, &QAbstractItemModel::rowsInserted, this, groupRows);
+    connect(&m_table, &QAbstractItemModel::rowsRemoved, this, groupRows);
+    // A change stored elsewhere never replaces what is being typed: the row being edited is left
+    // as it is, and read again once its editor closes (after its own store, which reports a
+    // conflict as any store does).
+    m_table.setEditedRow([this] { return m_grid->isEditing() ? m_grid->currentSourceRow() : -1; });
+    for (QTableView *view : {m_grid->tableView(), m_grid->frozenView()})
+        connect(view->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+            QMetaObject::invokeMethod(this,
+                                      guardedSlot(m_env, m_dialogParent,
+                                                  [this] {
+                                                      if (m_table.staleEditedRow() && !m_grid->isEditing())
+                                                          m_table.readAgain();
+                                                  }),
+                                      Qt::QueuedConnection);
+        });
     resetFooters();
     m_grid->setModel(&m_table);
 }

@@ -23,6 +23,7 @@ struct GridColumn;
 class WasteGrid : public QObject, public SettingsTarget {
     Q_OBJECT
 public:
+    ~WasteGrid() override { m_table.setEditedRow({}); }
     DataGrid *grid() const { return m_grid; }
 
     // Commands

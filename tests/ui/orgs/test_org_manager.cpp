@@ -60,7 +60,7 @@ TEST_F(OrgManager, MissingTablesAreReportedAndNothingCanBeChosen) {
         const char *drop;
         QString message;
     } cases[] = {
-        {"2TP_DATA.FDB", "drop table YEARS",
+        {"2TP_DATA.FDB", "drop table OBJECTSNV", // YEARS: the live triggers of other tables use it
          QStringLiteral("В рабочей базе данных отсутствует одна или несколько необходимых таблиц.")},
         {"2TP_SERVICE.FDB", "drop table OKOGU",
          QStringLiteral("В сервисной базе данных отсутствует одна или несколько необходимых таблиц.")},

@@ -2,6 +2,8 @@
 // moving rows between objects.
 #include "BalanceRules.h"
 #include "DataGrid.h"
+#include "LiveChanges.h"
+#include "Selection.h"
 #include "YearTable.h"
 #include "objects/ObjectPicker.h"
 #include "objects/TransferWasteDialog.h"
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -674,4 +677,43 @@ TEST_F(YearGridTest, RefreshShowsOthersWorkAndADeletedYearIsSaidOnTheNextCommand
     EXPECT_FALSE(sel().hasYear());
     EXPECT_TRUE(sel().hasOrg());
     EXPECT_FALSE(table().isOpen());
+}
+
+// Reading again after a change stored elsewhere (on a server, at another workstation's event):
+// only what differs changes, row by row, and the cursor stays. Embedded, nothing is listened to.
+TEST_F(YearGridTest, ReadingAgainShowsOnlyWhatDiffersAndKeepsTheCursor) {
+    EXPECT_TRUE(sel().liveChanges().subscribed().isEmpty());
+    sel().setObject(3);
+    DataGrid *g = grid().grid();
+    g->setCurrentCell(rowOf(QStringLiteral("Отходы")), kFirstGraph);
+    const int cursorId = table().row(rowOf(QStringLiteral("Отходы"))).id;
+    QSignalSpy resets(&table(), &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&table(), &QAbstractItemModel::dataChanged);
+
+    execSql(data(), QStringLiteral("update \"2TP\" set GARBAGEFORPERIOD = 42 where NAME = 'Мусор'"));
+    execSql(data(),
+            QStringLiteral("insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS) "
+                           "values (1, 7, 3, 'Ветошь', '40000000000', 4)"));
+    execSql(data(),
+            QStringLiteral("insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, DANGERCLASS) values "
+                           "(1, 7, 4, 'Чужой объект', 4)"));
+    table().readAgain();
+    ASSERT_EQ(table().count(), 3);
+    EXPECT_EQ(table().row(rowOf(QStringLiteral("Мусор"))).graphs.value(1), 42);
+    EXPECT_GE(rowOf(QStringLiteral("Ветошь")), 0);
+    EXPECT_EQ(changed.count(), 1) << "only the changed row";
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(table().row(g->currentSourceRow()).id, cursorId);
+
+    execSql(data(), QStringLiteral("delete from \"2TP\" where NAME = 'Мусор'"));
+    table().readAgain();
+    EXPECT_EQ(table().count(), 2);
+    EXPECT_EQ(rowOf(QStringLiteral("Мусор")), -1);
+    EXPECT_EQ(table().row(g->currentSourceRow()).id, cursorId);
+
+    // Nothing changed since: reading again (a workstation's own echo) touches nothing.
+    changed.clear();
+    table().readAgain();
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(resets.count(), 0);
 }
