@@ -30,6 +30,10 @@ inline constexpr QLatin1String clearYearTable{"sSB_clearTable"};
 inline constexpr QLatin1String refreshYearTable{"sSB_refresh"};
 inline constexpr QLatin1String carryOver{"sSB_fillFromPrevYear"};
 
+// Undo and redo in the table shown.
+inline constexpr QLatin1String undo{"undoTableStep"};
+inline constexpr QLatin1String redo{"redoTableStep"};
+
 // The report.
 inline constexpr QLatin1String exportExcel{"sRB_exportToExcel"};
 inline constexpr QLatin1String exportPdf{"sRB_exportToPDF"};
@@ -70,6 +74,8 @@ inline constexpr QLatin1String all[] = {
     clearYearTable,
     refreshYearTable,
     carryOver,
+    undo,
+    redo,
     exportExcel,
     exportPdf,
     print,
