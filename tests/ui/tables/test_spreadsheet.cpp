@@ -2,12 +2,14 @@
 // refused cells, undo and redo of every kind of step, copy between objects, and find.
 #include "DataGrid.h"
 #include "Databases.h"
+#include "QuarterTable.h"
 #include "YearTable.h"
 #include "objects/ObjectTree.h"
 #include "objects/TransferWasteDialog.h"
 #include "support/AppFixture.h"
 #include "support/QtWarnings.h"
 #include "tables/FindLine.h"
+#include "tables/QuarterGrid.h"
 #include "tables/TableHistory.h"
 #include "tables/YearGrid.h"
 
@@ -378,4 +380,44 @@ TEST_F(SpreadsheetTest, FindGoesFromMatchToMatchByCodeOrWordsAndWraps) {
     }
     QTest::keyClick(line, Qt::Key_Escape);
     EXPECT_FALSE(line->isVisibleTo(dataGrid()));
+}
+
+// The quarterly table: graph 1 comes from the previous quarter, a row added by a paste joins the
+// object of negative impact of the current row, and the paste is undone as one step.
+TEST_F(SpreadsheetTest, AQuarterlyPasteRefusesGraph1AndIsUndoneAsOneStep) {
+    execSql(data(),
+            QStringLiteral("insert into ObjectsNV (\"_ID_OBJECTNV\", NAMENV, ID_NV, ID_YEAR, QUARTER, NAME) "
+                           "values (20, 'Котельная', 20, 7, 1, 'Котельная')"));
+    execSql(data(),
+            QStringLiteral("insert into \"2TP_QUARTERS\" (ID_ORG, ID_YEAR, QUARTER, ID_OBJECTNV, NAME, FKKO, "
+                           "DANGERCLASS, GARBAGEFORPERIOD) values (1, 7, 1, 20, 'Кора', ?, 4, 0.125)"),
+            {code});
+    sel().reopenQuarter();
+    QuarterGrid &quarters = mf().quarterGrid();
+    QuarterTable &quarter = sel().quarterTable();
+    ASSERT_EQ(quarter.count(), 1);
+    auto rows = [&] {
+        return count(
+            QStringLiteral("select count(*) from \"2TP_QUARTERS\" where ID_YEAR = 7 and QUARTER = 1"));
+    };
+    child<DataGrid>("DBGridEh2TPQuarters")->setCurrentCell(0, 8); // graph 1
+    t.boxes.answers = {QMessageBox::Ok};
+    quarters.pasteText(QStringLiteral("3\t0,5\n\t2\n"));
+    EXPECT_EQ(t.boxes.texts(),
+              QStringList{QStringLiteral("Не вставлены значения ячеек (1):\nСтрока 1, графа 1 («3»): "
+                                         "графа переносится из предыдущего периода, в нее не вводят.")});
+    ASSERT_EQ(quarter.count(), 2);
+    EXPECT_EQ(rows(), 2);
+    EXPECT_DOUBLE_EQ(quarter.row(0).graphs.value(0), 0);
+    EXPECT_DOUBLE_EQ(quarter.row(0).graphs.value(1), 0.5);
+    EXPECT_DOUBLE_EQ(quarter.row(1).graphs.value(1), 2);
+    EXPECT_EQ(quarter.row(1).objectId, 20);
+
+    quarters.undo();
+    ASSERT_EQ(quarter.count(), 1);
+    EXPECT_EQ(rows(), 1);
+    EXPECT_DOUBLE_EQ(quarter.row(0).graphs.value(1), 0.125);
+    quarters.redo();
+    EXPECT_EQ(quarter.count(), 2);
+    EXPECT_EQ(rows(), 2);
 }
