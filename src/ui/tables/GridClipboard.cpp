@@ -74,16 +74,18 @@ void WasteGrid::copySelection() {
     m_sel.postNotice(QStringLiteral("Скопировано строк: %1").arg(block.size() - titles));
 }
 
-void WasteGrid::paste() {
-    pasteText(QApplication::clipboard()->text());
+void WasteGrid::paste(bool asNewRows) {
+    pasteText(QApplication::clipboard()->text(), asNewRows);
 }
 
-void WasteGrid::pasteText(const QString &text) {
+void WasteGrid::pasteText(const QString &text, bool asNewRows) {
     if (!requireYear() || !m_table.isOpen() || !mayChange()) return;
     sheet::Block block = sheet::parse(text);
     const auto *model = qobject_cast<const GridModel *>(m_grid->tableView()->model());
     const QList<GridColumn> columns = m_grid->columns();
-    // A copy of whole rows leads with the columns' titles: they are no waste.
+    // A copy of whole rows leads with the columns' titles: they are no waste, and the rows go in
+    // from the first column, wherever the cursor stands.
+    bool wholeRows = false;
     if (!block.isEmpty() && model) {
         QStringList titles;
         for (int c = 0; c < columns.size(); ++c)
@@ -92,15 +94,18 @@ void WasteGrid::pasteText(const QString &text) {
         for (const QString &cell : std::as_const(block.front()))
             allTitles = allTitles && (cell.trimmed().isEmpty() || titles.contains(cell.trimmed()));
         if (allTitles) block.removeFirst();
+        wholeRows = allTitles;
     }
     if (block.isEmpty()) return;
     int start = m_grid->currentColumn();
-    if (start < 0 || start >= columns.size() || !sheetColumn(columns[start])) start = m_columns.name;
+    if (wholeRows || start < 0 || start >= columns.size() || !sheetColumn(columns[start]))
+        start = m_columns.name;
     // The pasted cells go across the columns shown from the current one on.
     std::vector<int> targets;
     for (int c = start; c < columns.size(); ++c)
         if (sheetColumn(columns[c])) targets.push_back(m_modelColumn[size_t(c)]);
-    const int row = m_table.isEmpty() ? 0 : std::max(0, m_grid->currentSourceRow());
+    const int current = m_grid->currentSourceRow();
+    const int row = asNewRows || current < 0 ? m_table.count() : current;
     const WasteTable::PasteResult result =
         m_table.paste(row, targets, block, YearSelection{m_sel.orgId(), m_sel.yearId(), m_sel.objectId()});
     showStoreFailure(m_env, m_dialogParent, result.result);
@@ -191,9 +196,11 @@ void WasteGrid::showContextMenu(const QPoint &at) {
         return action;
     };
     add(QStringLiteral("Копировать"), QKeySequence::Copy, [this] { copySelection(); });
-    add(QStringLiteral("Вставить"), QKeySequence::Paste, [this] {
-        paste();
-    })->setEnabled(!m_table.wholeView() && m_table.isOpen());
+    for (const bool asNewRows : {false, true})
+        add(asNewRows ? QStringLiteral("Вставить как новые строки") : QStringLiteral("Вставить"),
+            asNewRows ? QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V) : QKeySequence(QKeySequence::Paste),
+            [this, asNewRows] { paste(asNewRows); })
+            ->setEnabled(!m_table.wholeView() && m_table.isOpen());
     menu.addSeparator();
     add(QStringLiteral("Отменить"), QKeySequence::Undo, [this] { undo(); })->setEnabled(m_history->canUndo());
     add(QStringLiteral("Повторить"), QKeySequence(Qt::CTRL | Qt::Key_Y), [this] {

@@ -198,6 +198,10 @@ bool WasteGrid::handleKey(QKeyEvent *event) {
         paste();
         return true;
     }
+    if (event->key() == Qt::Key_V && modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        paste(true);
+        return true;
+    }
     if (event->matches(QKeySequence::Undo)) {
         undo();
         return true;

@@ -47,9 +47,11 @@ public:
     // The selected cells as copySelection gives them; whole rows come with the columns' titles
     // (`titleRows` says how many lines of titles lead).
     sheet::Block selectedBlock(int *titleRows = nullptr) const;
-    // Tab-separated text into the table from the current cell on; the clipboard's text by default.
-    void paste();
-    void pasteText(const QString &text);
+    // Tab-separated text into the table from the current cell on (rows past the last one are
+    // added); the clipboard's text by default. As new rows (Ctrl+Shift+V), or with no row current,
+    // every line adds a row.
+    void paste(bool asNewRows = false);
+    void pasteText(const QString &text, bool asNewRows = false);
     void undo();
     void redo();
     TableHistory &history() const { return *m_history; }

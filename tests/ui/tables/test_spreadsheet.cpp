@@ -337,6 +337,11 @@ TEST_F(SpreadsheetTest, ACopyPastedIntoASecondObjectGivesTheSameRows) {
     original.sort();
     EXPECT_EQ(copy, original);
     EXPECT_EQ(notice(), QStringLiteral("Вставлено строк: 2"));
+    // As new rows, from wherever the cursor is: the same two rows once more.
+    dataGrid()->setCurrentCell(0, kFirstGraph);
+    grid().paste(true);
+    EXPECT_EQ(table().count(), 4);
+    EXPECT_EQ(wastes(5).mid(0, 2), wastes(5).mid(2, 2));
 
     // A rectangle of cells: the values alone, no titles.
     sel().setObject(3);
