@@ -248,6 +248,7 @@ WasteTable::PasteResult WasteTable::paste(int firstRow, const std::vector<int> &
             order.insert(code ? order.begin() : order.end(), c);
         }
         bool took = false;
+        const qsizetype refusedBefore = out.refused.size();
         std::vector<std::pair<qsizetype, double>> computedCells;
         for (const qsizetype c : order) {
             const int column = columnOf(c);
@@ -270,16 +271,20 @@ WasteTable::PasteResult WasteTable::paste(int firstRow, const std::vector<int> &
             else
                 took = took || !text.isEmpty();
         }
-        // A line that changes nothing stores nothing (the rules alone would write a row's empty
-        // quantities as 0).
-        if (isNew ? !took : sameRow(row, m_rows[size_t(index)])) continue;
-        applyRules(row, isNew);
+        // A refused cell of the line makes its computed graphs differ as well: that is said once.
+        if (out.refused.size() > refusedBefore) computedCells.clear();
+        WasteRow ruled = row;
+        applyRules(ruled, isNew);
         for (const auto &[c, value] : computedCells) {
             const int graph = graphOfColumn(columnOf(c));
-            if (std::abs(value - row.graphs.value(graph)) >= 0.0005)
+            if (std::abs(value - ruled.graphs.value(graph)) >= 0.0005)
                 out.refused << RefusedCell{shownAs, columnOf(c), cells[c],
                                            QStringLiteral("графа вычисляется, в нее не вводят")};
         }
+        // A line that changes nothing stores nothing (the rules alone would write a row's empty
+        // quantities as 0).
+        if (isNew ? !took : sameRow(row, m_rows[size_t(index)])) continue;
+        row = std::move(ruled);
         if (isNew) {
             changes.push_back({std::nullopt, row, next++});
         } else if (!sameRow(row, m_rows[size_t(index)])) {

@@ -113,6 +113,18 @@ void WasteGrid::pasteText(const QString &text, bool asNewRows) {
         m_sel.postNotice(QStringLiteral("Вставлено строк: %1").arg(result.rowsChanged));
     if (result.refused.isEmpty()) return;
     QStringList lines;
+    // The rows are named by the numbers the grid shows them with, in its order of groups.
+    std::vector<int> shownNumbers(size_t(m_table.count()), 0);
+    const QAbstractItemModel *view = m_grid->tableView()->model();
+    for (int r = 0, number = 0; view && r < view->rowCount(); ++r) {
+        const int source = m_grid->sourceRow(view->index(r, 0));
+        if (source >= 0 && source < m_table.count()) shownNumbers[size_t(source)] = ++number;
+    }
+    auto shownNumber = [&](int tableRow) {
+        return tableRow >= 0 && tableRow < int(shownNumbers.size()) && shownNumbers[size_t(tableRow)] > 0
+                   ? shownNumbers[size_t(tableRow)]
+                   : tableRow + 1;
+    };
     for (const RefusedCell &cell : result.refused) {
         QString where;
         const int graph = m_table.graphOfColumn(cell.column);
@@ -125,7 +137,7 @@ void WasteGrid::pasteText(const QString &text, bool asNewRows) {
         else
             where = QStringLiteral("наименование");
         lines << QStringLiteral("Строка %1, %2 («%3»): %4.")
-                     .arg(cell.row + 1)
+                     .arg(shownNumber(cell.row))
                      .arg(where, cell.text.simplified(), cell.reason);
     }
     m_env.message(m_dialogParent,

@@ -72,6 +72,16 @@ protected:
         return selectValue(reference(), QStringLiteral("select NAME from FKKO_2014 where FKKO = ?"), {c})
             .toString();
     }
+    // The number the grid shows a row with, counting in its order of groups.
+    int shownNumber(int sourceRow) {
+        const QAbstractItemModel *view = dataGrid()->tableView()->model();
+        for (int r = 0, number = 0; r < view->rowCount(); ++r)
+            if (dataGrid()->sourceRow(view->index(r, 0)) >= 0) {
+                ++number;
+                if (dataGrid()->sourceRow(view->index(r, 0)) == sourceRow) return number;
+            }
+        return -1;
+    }
     QString notice() { return child<QLabel>("statusPanel1")->text(); }
     int rowOf(const QString &name) {
         for (int r = 0; r < table().count(); ++r)
@@ -188,23 +198,26 @@ TEST_F(SpreadsheetTest, RefusedCellsAreListedWithRowGraphAndReasonAndNotWritten)
     const std::string before = stored();
     const int row = rowOf(QStringLiteral("Мусор офисный"));
     dataGrid()->setCurrentCell(row, kCode);
-    // Code, class, graphs 1..7 onto the first row; then a name without a code onto the second.
+    // Code, class, graphs 1..7 onto the first row, graph 2 and 7 onto the second; then a name
+    // without a code onto the second. A line with a refused cell does not also speak of its
+    // computed graphs, which differ because of it.
     t.boxes.answers = {QMessageBox::Ok};
-    grid().pasteText(QStringLiteral("999 999 999 99\t3\t5\tмного\t-1\t\t\t\t42\n"));
+    grid().pasteText(QStringLiteral("999 999 999 99\t3\t5\tмного\t-1\t\t\t\t42\n\t\t\t7\t\t\t\t\t99\n"));
     dataGrid()->setCurrentCell(rowOf(QStringLiteral("Отходы прочие")), kName);
     t.boxes.answers << QMessageBox::Ok;
     grid().pasteText(QStringLiteral("Другое имя\t\t6\n"));
-    const QString first = QString::number(row + 1);
+    const QString first = QString::number(shownNumber(row));
+    const QString second = QString::number(shownNumber(rowOf(QStringLiteral("Отходы прочие"))));
     ASSERT_EQ(t.boxes.texts().size(), 2);
-    EXPECT_EQ(t.boxes.texts()[0],
+    EXPECT_EQ(t.boxes.texts()[0].toStdString(),
               QStringLiteral("Не вставлены значения ячеек (5):\n"
                              "Строка %1, код ФККО («999 999 999 99»): кода нет в каталоге ФККО.\n"
                              "Строка %1, класс опасности («3»): класс опасности определяется кодом ФККО.\n"
                              "Строка %1, графа 2 («много»): не число.\n"
                              "Строка %1, графа 3 («-1»): отрицательное количество.\n"
-                             "Строка %1, графа 7 («42»): графа вычисляется, в нее не вводят.")
-                  .arg(first));
-    const QString second = QString::number(rowOf(QStringLiteral("Отходы прочие")) + 1);
+                             "Строка %2, графа 7 («99»): графа вычисляется, в нее не вводят.")
+                  .arg(first, second)
+                  .toStdString());
     EXPECT_EQ(
         t.boxes.texts()[1],
         QStringLiteral("Не вставлены значения ячеек (2):\n"
@@ -408,9 +421,11 @@ TEST_F(SpreadsheetTest, AQuarterlyPasteRefusesGraph1AndIsUndoneAsOneStep) {
     child<DataGrid>("DBGridEh2TPQuarters")->setCurrentCell(0, 8); // graph 1
     t.boxes.answers = {QMessageBox::Ok};
     quarters.pasteText(QStringLiteral("3\t0,5\n\t2\n"));
-    EXPECT_EQ(t.boxes.texts(),
-              QStringList{QStringLiteral("Не вставлены значения ячеек (1):\nСтрока 1, графа 1 («3»): "
-                                         "графа переносится из предыдущего периода, в нее не вводят.")});
+    EXPECT_EQ(t.boxes.texts().join(u'|').toStdString(),
+              // The added row, of no class, is shown first in the object's group.
+              QStringLiteral("Не вставлены значения ячеек (1):\nСтрока 2, графа 1 («3»): "
+                             "графа переносится из предыдущего периода, в нее не вводят.")
+                  .toStdString());
     ASSERT_EQ(quarter.count(), 2);
     EXPECT_EQ(rows(), 2);
     EXPECT_DOUBLE_EQ(quarter.row(0).graphs.value(0), 0);
