@@ -220,22 +220,23 @@ StoreResult WasteTable::putChoice(const WasteChoice &choice, int index, bool rep
     return add(newRowPlace(index), std::move(row));
 }
 
-WasteTable::PasteResult WasteTable::paste(int firstRow, const std::vector<int> &columns,
+WasteTable::PasteResult WasteTable::paste(const std::vector<int> &rows, const std::vector<int> &columns,
                                           const sheet::Block &block, const YearSelection &where) {
     PasteResult out;
     RowChanges changes;
     QHash<QString, std::optional<WasteChoice>> found;
-    firstRow = std::clamp(firstRow, 0, count());
     auto columnOf = [&columns](qsizetype cell) {
         return cell < qsizetype(columns.size()) ? columns[size_t(cell)] : -1;
     };
     int next = count(); // where the next added row goes
     for (qsizetype line = 0; line < block.size(); ++line) {
         const QStringList &cells = block[line];
-        const int index = firstRow + int(line);
-        const bool isNew = index >= count();
+        const int index = line < qsizetype(rows.size()) ? rows[size_t(line)] : -1;
+        const bool isNew = index < 0 || index >= count();
         const int shownAs = isNew ? next : index;
-        WasteRow row = isNew ? newRow(std::min(firstRow, count() - 1), where) : m_rows[size_t(index)];
+        // An added row of the quarterly table joins the object of the row the paste began on.
+        const int near = rows.empty() ? count() - 1 : rows.front();
+        WasteRow row = isNew ? newRow(near, where) : m_rows[size_t(index)];
         if (isNew)
             for (int i = 0; i < m_form.size(); ++i)
                 if (!m_form.isComputed(i)) row.graphs.set(i, 0.0);

@@ -79,13 +79,13 @@ public:
         QList<RefusedCell> refused;
         int rowsChanged = 0;
     };
-    // Pastes a block of cells with its top left cell on row `firstRow`: cell j of a line goes to
-    // the table's column `columns[j]` (-1 or none: dropped); lines past the last row add rows for
-    // `where`. Numbers are read as typed, a catalogue code brings its name and class, the
-    // computed graphs follow. A cell that cannot take its text is refused and not written; a
-    // computed cell holding what it computes to is taken as it is.
-    PasteResult paste(int firstRow, const std::vector<int> &columns, const sheet::Block &block,
-                      const YearSelection &where);
+    // Pastes a block of cells: line k goes to row `rows[k]` (the rows as the view shows them from
+    // the current one down), cell j of a line to the table's column `columns[j]` (-1 or none:
+    // dropped); lines past the end of `rows` add rows for `where`. Numbers are read as typed, a catalogue
+    // code brings its name and class, the computed graphs follow. A cell that cannot take its text is refused
+    // and not written; a computed cell holding what it computes to is taken as it is.
+    PasteResult paste(const std::vector<int> &rows, const std::vector<int> &columns,
+                      const sheet::Block &block, const YearSelection &where);
     // Applies a step of the history in one transaction: a changed row is written only while it
     // still holds `before` (a deleted one is deleted only then); the ids of added rows are set
     // in `changes`. When another workstation changed a row, nothing is written and the rows are

@@ -63,6 +63,16 @@ sheet::Block WasteGrid::selectedBlock(int *titleRows) const {
     return block;
 }
 
+std::vector<int> WasteGrid::shownRows() const {
+    std::vector<int> rows;
+    const QAbstractItemModel *view = m_grid->tableView()->model();
+    for (int r = 0; view && r < view->rowCount(); ++r) {
+        const int source = m_grid->sourceRow(view->index(r, 0));
+        if (source >= 0 && source < m_table.count()) rows.push_back(source);
+    }
+    return rows;
+}
+
 void WasteGrid::copySelection() {
     int titles = 0;
     const sheet::Block block = selectedBlock(&titles);
@@ -104,10 +114,15 @@ void WasteGrid::pasteText(const QString &text, bool asNewRows) {
     std::vector<int> targets;
     for (int c = start; c < columns.size(); ++c)
         if (sheetColumn(columns[c])) targets.push_back(m_modelColumn[size_t(c)]);
+    // The lines go down the rows as the grid shows them (in its groups), from the current one.
+    const std::vector<int> shown = shownRows();
     const int current = m_grid->currentSourceRow();
-    const int row = asNewRows || current < 0 ? m_table.count() : current;
+    const auto from = std::find(shown.begin(), shown.end(), current);
+    const std::vector<int> rows = asNewRows || current < 0 || from == shown.end()
+                                      ? std::vector<int>()
+                                      : std::vector<int>(from, shown.end());
     const WasteTable::PasteResult result =
-        m_table.paste(row, targets, block, YearSelection{m_sel.orgId(), m_sel.yearId(), m_sel.objectId()});
+        m_table.paste(rows, targets, block, YearSelection{m_sel.orgId(), m_sel.yearId(), m_sel.objectId()});
     showStoreFailure(m_env, m_dialogParent, result.result);
     if (result.result.isStored() && result.rowsChanged > 0)
         m_sel.postNotice(QStringLiteral("Вставлено строк: %1").arg(result.rowsChanged));
@@ -115,11 +130,9 @@ void WasteGrid::pasteText(const QString &text, bool asNewRows) {
     QStringList lines;
     // The rows are named by the numbers the grid shows them with, in its order of groups.
     std::vector<int> shownNumbers(size_t(m_table.count()), 0);
-    const QAbstractItemModel *view = m_grid->tableView()->model();
-    for (int r = 0, number = 0; view && r < view->rowCount(); ++r) {
-        const int source = m_grid->sourceRow(view->index(r, 0));
-        if (source >= 0 && source < m_table.count()) shownNumbers[size_t(source)] = ++number;
-    }
+    int number = 0;
+    for (const int source : shownRows())
+        shownNumbers[size_t(source)] = ++number;
     auto shownNumber = [&](int tableRow) {
         return tableRow >= 0 && tableRow < int(shownNumbers.size()) && shownNumbers[size_t(tableRow)] > 0
                    ? shownNumbers[size_t(tableRow)]

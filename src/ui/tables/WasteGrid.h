@@ -102,6 +102,8 @@ protected:
 private:
     void followTable();
     void showContextMenu(const QPoint &at);
+    // The table's rows in the order the grid shows them (groups collapsed hide theirs).
+    std::vector<int> shownRows() const;
     void tellHistoryRefusal(const StoreResult &result);
     void explainRefusal(int sourceRow, int column);
     std::vector<int> m_modelColumn; // the table's column of each grid column, -1 for none

@@ -197,34 +197,31 @@ TEST_F(SpreadsheetTest, ClipboardTextsArePastedAsRowsAndReadBackFromTheDatabase)
 TEST_F(SpreadsheetTest, RefusedCellsAreListedWithRowGraphAndReasonAndNotWritten) {
     const std::string before = stored();
     const int row = rowOf(QStringLiteral("Мусор офисный"));
-    dataGrid()->setCurrentCell(row, kCode);
-    // Code, class, graphs 1..7 onto the first row, graph 2 and 7 onto the second; then a name
-    // without a code onto the second. A line with a refused cell does not also speak of its
-    // computed graphs, which differ because of it.
+    const int other = rowOf(QStringLiteral("Отходы прочие"));
+    // The grid shows class 3 before class 4: the paste goes down the rows as shown, from
+    // "Отходы прочие" to "Мусор офисный" (in the table's order the second line would add a row).
+    ASSERT_EQ(shownNumber(other), 1);
+    ASSERT_EQ(shownNumber(row), 2);
+    dataGrid()->setCurrentCell(other, kCode);
+    // Code, class, graphs 1..7 onto both rows; then a name without a code onto the first. A line
+    // with a refused cell does not also speak of its computed graphs, which differ because of it.
     t.boxes.answers = {QMessageBox::Ok};
-    grid().pasteText(QStringLiteral("999 999 999 99\t3\t5\tмного\t-1\t\t\t\t42\n\t\t\t7\t\t\t\t\t99\n"));
-    dataGrid()->setCurrentCell(rowOf(QStringLiteral("Отходы прочие")), kName);
+    grid().pasteText(QStringLiteral("\t\t\t7\t\t\t\t\t99\n999 999 999 99\t3\t5\tмного\t-1\t\t\t\t42\n"));
+    dataGrid()->setCurrentCell(other, kName);
     t.boxes.answers << QMessageBox::Ok;
     grid().pasteText(QStringLiteral("Другое имя\t\t6\n"));
-    const QString first = QString::number(shownNumber(row));
-    const QString second = QString::number(shownNumber(rowOf(QStringLiteral("Отходы прочие"))));
     ASSERT_EQ(t.boxes.texts().size(), 2);
     EXPECT_EQ(t.boxes.texts()[0].toStdString(),
-              QStringLiteral("Не вставлены значения ячеек (5):\n"
-                             "Строка %1, код ФККО («999 999 999 99»): кода нет в каталоге ФККО.\n"
-                             "Строка %1, класс опасности («3»): класс опасности определяется кодом ФККО.\n"
-                             "Строка %1, графа 2 («много»): не число.\n"
-                             "Строка %1, графа 3 («-1»): отрицательное количество.\n"
-                             "Строка %2, графа 7 («99»): графа вычисляется, в нее не вводят.")
-                  .arg(first, second)
-                  .toStdString());
-    EXPECT_EQ(
-        t.boxes.texts()[1],
-        QStringLiteral("Не вставлены значения ячеек (2):\n"
-                       "Строка %1, наименование («Другое имя»): наименование берется из каталога по коду "
-                       "ФККО.\n"
-                       "Строка %1, класс опасности («6»): класс опасности — число от 1 до 5.")
-            .arg(second));
+              "Не вставлены значения ячеек (5):\n"
+              "Строка 1, графа 7 («99»): графа вычисляется, в нее не вводят.\n"
+              "Строка 2, код ФККО («999 999 999 99»): кода нет в каталоге ФККО.\n"
+              "Строка 2, класс опасности («3»): класс опасности определяется кодом ФККО.\n"
+              "Строка 2, графа 2 («много»): не число.\n"
+              "Строка 2, графа 3 («-1»): отрицательное количество.");
+    EXPECT_EQ(t.boxes.texts()[1].toStdString(),
+              "Не вставлены значения ячеек (2):\n"
+              "Строка 1, наименование («Другое имя»): наименование берется из каталога по коду ФККО.\n"
+              "Строка 1, класс опасности («6»): класс опасности — число от 1 до 5.");
     // What was right went in: graph 1, the emptied graphs 4..6; the refused cells kept their values.
     EXPECT_DOUBLE_EQ(graph(QStringLiteral("Мусор офисный"), 1), 5);
     EXPECT_DOUBLE_EQ(graph(QStringLiteral("Мусор офисный"), 2), 1234.5);
