@@ -13,8 +13,14 @@ EventLog *g_capturing = nullptr;
 QtMessageHandler g_previous = nullptr;
 
 void passOn(QtMsgType type, const QMessageLogContext &context, const QString &message) {
-    if (g_previous) {
+    // A handler installed before ours that passes messages on to ours again (a test's guard put
+    // back after a later capture) would send a message round forever: the second time round it
+    // is written here instead.
+    static thread_local bool passing = false;
+    if (g_previous && !passing) {
+        passing = true;
         g_previous(type, context, message);
+        passing = false;
         return;
     }
     // Qt's own handler is not callable: write what it would.

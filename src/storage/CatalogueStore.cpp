@@ -1,5 +1,6 @@
 #include "CatalogueStore.h"
 
+#include "BalanceRules.h"
 #include "ClassifierCodes.h"
 #include "Databases.h"
 #include "Db.h"
@@ -34,6 +35,18 @@ QSqlQuery search(QSqlDatabase reference, const QString &code, const QString &nam
     q.addBindValue(filledText(name));
     if (!q.exec()) throw DbError(q.lastError().text(), statement);
     return q;
+}
+
+std::optional<WasteChoice> find(QSqlDatabase reference, const QString &code) {
+    const QString compact = withoutBlanks(code);
+    if (compact.isEmpty()) return std::nullopt;
+    QSqlQuery q = selectSql(reference,
+                            QStringLiteral("select first 1 NAME, FKKO from ") +
+                                Databases::catalogueTableName() + QStringLiteral(" where FKKO = ?"),
+                            {compact});
+    if (!q.next()) return std::nullopt;
+    const QString found = q.value(1).toString();
+    return WasteChoice{q.value(0).toString(), found, balance::classFromCode(found)};
 }
 
 } // namespace catalogue

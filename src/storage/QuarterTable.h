@@ -24,6 +24,9 @@ protected:
     WasteRow newRow(int index, const YearSelection &where) const override;
     // before that row
     int newRowPlace(int index) const override { return std::max(0, index); }
+    bool shows(const WasteRow &row) const override {
+        return row.yearId == m_yearId && row.quarter == m_quarter;
+    }
     QString condition() const override;
     QVariantList conditionValues() const override;
 

@@ -1,5 +1,7 @@
 #include "WasteTable.h"
 
+#include "CatalogueStore.h"
+#include "ClassifierCodes.h"
 #include "Db.h"
 #include "GuardedUpdate.h"
 #include "Logging.h"
@@ -21,6 +23,16 @@ QVariant textValue(const QString &text) {
 QVariant graphValue(const Quantities &q, int index) {
     return q.isEmpty(index) ? QVariant() : QVariant(q.value(index));
 }
+
+// What the user sees of a row is the same: nothing to store.
+bool sameRow(const WasteRow &a, const WasteRow &b) {
+    return a.id == b.id && a.objectId == b.objectId && a.quarter == b.quarter && a.name == b.name &&
+           a.code == b.code && a.dangerClass == b.dangerClass && a.graphs == b.graphs;
+}
+
+const QString kChangedElsewhere =
+    QStringLiteral("Запись изменена или удалена другим пользователем. Ничего не сохранено; таблица "
+                   "прочитана заново.");
 
 StoreResult refusedBy(const std::exception &e) {
     if (const auto *conflict = dynamic_cast<const ConflictError *>(&e))
@@ -212,11 +224,13 @@ StoreResult WasteTable::store(int index, WasteRow changed) {
         qCDebug(lcTables) << "row" << changed.id << "of" << m_layout.table << "not stored:" << e.what();
         return refusedBy(e);
     }
+    RowChanges step{{m_rows[size_t(index)], changed, index}};
     m_rows[size_t(index)] = std::move(changed);
     emit dataChanged(this->index(index, 0), this->index(index, columnCount() - 1));
     qCDebug(lcTables) << "stored row" << m_rows[size_t(index)].id << "of" << m_layout.table;
     emit rowStored(index);
     emit totalsChanged();
+    emit stepStored(step);
     return {};
 }
 
@@ -229,12 +243,14 @@ StoreResult WasteTable::add(int at, WasteRow fresh) {
         qCDebug(lcTables) << "new row of" << m_layout.table << "not stored:" << e.what();
         return refusedBy(e);
     }
+    RowChanges step{{std::nullopt, fresh, at}};
     beginInsertRows({}, at, at);
     m_rows.insert(m_rows.begin() + at, std::move(fresh));
     endInsertRows();
     qCDebug(lcTables) << "added row" << m_rows[size_t(at)].id << "to" << m_layout.table;
     emit rowStored(at);
     emit totalsChanged();
+    emit stepStored(step);
     return {};
 }
 
@@ -249,11 +265,13 @@ StoreResult WasteTable::remove(int index) {
         return refusedBy(e);
     }
     qCDebug(lcTables) << "deleted row" << m_rows[size_t(index)].id << "of" << m_layout.table;
+    RowChanges step{{m_rows[size_t(index)], std::nullopt, index}};
     beginRemoveRows({}, index, index);
     m_rows.erase(m_rows.begin() + index);
     endRemoveRows();
     emit rowRemoved(index);
     emit totalsChanged();
+    emit stepStored(step);
     return {};
 }
 
@@ -276,6 +294,223 @@ StoreResult WasteTable::putChoice(const WasteChoice &choice, int index, bool rep
     for (int i = 0; i < m_form.size(); ++i)
         if (!m_form.isComputed(i)) row.graphs.set(i, 0.0);
     return add(newRowPlace(index), std::move(row));
+}
+
+WasteTable::PasteResult WasteTable::paste(const std::vector<int> &rows, const std::vector<int> &columns,
+                                          const sheet::Block &block, const YearSelection &where) {
+    PasteResult out;
+    RowChanges changes;
+    QHash<QString, std::optional<WasteChoice>> found;
+    auto columnOf = [&columns](qsizetype cell) {
+        return cell < qsizetype(columns.size()) ? columns[size_t(cell)] : -1;
+    };
+    int next = count(); // where the next added row goes
+    for (qsizetype line = 0; line < block.size(); ++line) {
+        const QStringList &cells = block[line];
+        const int index = line < qsizetype(rows.size()) ? rows[size_t(line)] : -1;
+        const bool isNew = index < 0 || index >= count();
+        const int shownAs = isNew ? next : index;
+        // An added row of the quarterly table joins the object of the row the paste began on.
+        const int near = rows.empty() ? count() - 1 : rows.front();
+        WasteRow row = isNew ? newRow(near, where) : m_rows[size_t(index)];
+        if (isNew)
+            for (int i = 0; i < m_form.size(); ++i)
+                if (!m_form.isComputed(i)) row.graphs.set(i, 0.0);
+        // The code first: the name and the class of the line are checked against its waste.
+        std::vector<qsizetype> order;
+        bool codeGiven = false;
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            const bool code = columnOf(c) == CodeColumn && !cells[c].trimmed().isEmpty();
+            codeGiven = codeGiven || code;
+            order.insert(code ? order.begin() : order.end(), c);
+        }
+        bool took = false;
+        const qsizetype refusedBefore = out.refused.size();
+        std::vector<std::pair<qsizetype, double>> computedCells;
+        for (const qsizetype c : order) {
+            const int column = columnOf(c);
+            if (column < 0) continue;
+            const QString text = cells[c].trimmed();
+            const int graph = graphOfColumn(column);
+            if (graph >= 0 && m_form.isComputed(graph)) {
+                // Checked once the row is computed: a copied row brings what its graphs computed to.
+                if (text.isEmpty()) continue;
+                const std::optional<double> value = parseQuantity(text);
+                if (!value)
+                    out.refused << RefusedCell{shownAs, column, cells[c], QStringLiteral("не число")};
+                else
+                    computedCells.emplace_back(c, *value);
+                continue;
+            }
+            const QString reason = pasteCell(row, column, text, codeGiven, found);
+            if (!reason.isEmpty())
+                out.refused << RefusedCell{shownAs, column, cells[c], reason};
+            else
+                took = took || !text.isEmpty();
+        }
+        // A refused cell of the line makes its computed graphs differ as well: that is said once.
+        if (out.refused.size() > refusedBefore) computedCells.clear();
+        WasteRow ruled = row;
+        applyRules(ruled, isNew);
+        for (const auto &[c, value] : computedCells) {
+            const int graph = graphOfColumn(columnOf(c));
+            if (std::abs(value - ruled.graphs.value(graph)) >= 0.0005)
+                out.refused << RefusedCell{shownAs, columnOf(c), cells[c],
+                                           QStringLiteral("графа вычисляется, в нее не вводят")};
+        }
+        // A line that changes nothing stores nothing (the rules alone would write a row's empty
+        // quantities as 0).
+        if (isNew ? !took : sameRow(row, m_rows[size_t(index)])) continue;
+        row = std::move(ruled);
+        if (isNew) {
+            changes.push_back({std::nullopt, row, next++});
+        } else if (!sameRow(row, m_rows[size_t(index)])) {
+            changes.push_back({m_rows[size_t(index)], row, index});
+        }
+    }
+    if (changes.empty()) return out;
+    out.result = apply(changes);
+    if (!out.result.isStored()) return out;
+    out.rowsChanged = int(changes.size());
+    emit stepStored(changes);
+    return out;
+}
+
+QString WasteTable::pasteCell(WasteRow &row, int column, const QString &text, bool codeGiven,
+                              QHash<QString, std::optional<WasteChoice>> &found) {
+    if (column == CodeColumn) {
+        if (text.isEmpty()) return {};
+        const QString code = withoutBlanks(text);
+        if (code == withoutBlanks(row.code)) return {};
+        auto it = found.find(code);
+        if (it == found.end())
+            it = found.insert(code, catalogue::find(m_databases.serviceConnection(), code));
+        if (!*it) return QStringLiteral("кода нет в каталоге ФККО");
+        row.name = (*it)->name;
+        row.code = (*it)->code;
+        row.dangerClass = (*it)->dangerClass;
+        return {};
+    }
+    if (column == NameColumn) {
+        if (text.isEmpty() || text.simplified() == row.name.simplified()) return {};
+        // A name of the organization's own list comes with its catalogue code, as the picker
+        // gives it; alone it would be a waste the catalogue does not know.
+        if (!codeGiven) return QStringLiteral("наименование берется из каталога по коду ФККО");
+        row.name = text;
+        return {};
+    }
+    if (column == ClassColumn) {
+        if (text.isEmpty()) return {};
+        bool ok = false;
+        const int dangerClass = text.toInt(&ok);
+        if (ok && dangerClass == row.dangerClass) return {};
+        if (!ok || dangerClass < 1 || dangerClass > 5)
+            return QStringLiteral("класс опасности — число от 1 до 5");
+        if (!classEditable(textValue(row.code)))
+            return QStringLiteral("класс опасности определяется кодом ФККО");
+        row.dangerClass = dangerClass;
+        return {};
+    }
+    const int graph = graphOfColumn(column);
+    if (graph < 0) return {};
+    const std::optional<double> value = text.isEmpty() ? std::nullopt : parseQuantity(text);
+    if (!text.isEmpty() && !value) return QStringLiteral("не число");
+    if (!typedGraph(graph)) {
+        if (!value || std::abs(*value - row.graphs.value(graph)) < 0.0005) return {};
+        return QStringLiteral("графа переносится из предыдущего периода, в нее не вводят");
+    }
+    if (value && *value < 0) return QStringLiteral("отрицательное количество");
+    row.graphs.set(graph, value);
+    return {};
+}
+
+StoreResult WasteTable::apply(RowChanges &changes) {
+    bool written = false;
+    try {
+        Transaction tx(db());
+        written = writeChanges(changes);
+        if (written) tx.commit();
+    } catch (const std::exception &e) {
+        qCDebug(lcTables) << changes.size() << "rows of" << m_layout.table << "not stored:" << e.what();
+        return refusedBy(e);
+    }
+    if (!written) {
+        qCDebug(lcTables) << "a row of" << m_layout.table << "was changed by another workstation";
+        StoreResult result;
+        result.outcome = StoreResult::Outcome::ChangedElsewhere;
+        result.reason = kChangedElsewhere;
+        try {
+            load();
+        } catch (const std::exception &e) {
+            return refusedBy(e);
+        }
+        emit totalsChanged();
+        return result;
+    }
+    showChanges(changes);
+    return {};
+}
+
+bool WasteTable::writeChanges(RowChanges &changes) {
+    for (RowChange &c : changes) {
+        if (c.before && c.after) {
+            if (!updateRow(*c.before, *c.after)) return false;
+        } else if (c.after) {
+            insertRow(*c.after);
+        } else if (c.before && !deleteUnchanged(*c.before)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WasteTable::deleteUnchanged(const WasteRow &before) {
+    const QString key = quotedName(m_layout.keyColumn);
+    const QString statement = QStringLiteral("select ") + selectList() + QStringLiteral(" from ") +
+                              quotedName(m_layout.table) + QStringLiteral(" where ") + key +
+                              QStringLiteral(" = ? with lock");
+    QSqlQuery q(db());
+    if (!q.prepare(statement)) throw DbError(q.lastError().text(), statement);
+    q.addBindValue(before.id);
+    if (!q.exec()) {
+        if (isConflict(q.lastError())) throw ConflictError(kBusyMessage());
+        throw DbError(q.lastError().text(), statement);
+    }
+    // The row is locked now: it is deleted only while it holds what the step says it held.
+    if (!q.next() || !sameRow(readRow(q), before)) return false;
+    q.finish();
+    execSql(db(), QStringLiteral("delete from %1 where %2 = ?").arg(quotedName(m_layout.table), key),
+            {before.id});
+    return true;
+}
+
+void WasteTable::showChanges(const RowChanges &changes) {
+    int storedId = 0, removedAt = -1;
+    for (const RowChange &c : changes) {
+        const int id = c.after ? c.after->id : c.before->id;
+        const int index = rowOfId(id);
+        if (c.after && shows(*c.after)) {
+            if (index >= 0) {
+                m_rows[size_t(index)] = *c.after;
+                emit dataChanged(this->index(index, 0), this->index(index, columnCount() - 1));
+            } else {
+                const int at = c.at >= 0 && c.at <= count() ? c.at : count();
+                beginInsertRows({}, at, at);
+                m_rows.insert(m_rows.begin() + at, *c.after);
+                endInsertRows();
+            }
+            storedId = id;
+        } else if (index >= 0) {
+            beginRemoveRows({}, index, index);
+            m_rows.erase(m_rows.begin() + index);
+            endRemoveRows();
+            removedAt = index;
+        }
+    }
+    qCDebug(lcTables) << "stored" << changes.size() << "rows of" << m_layout.table << "as one step";
+    if (storedId != 0) emit rowStored(rowOfId(storedId));
+    if (removedAt >= 0) emit rowRemoved(std::min(removedAt, count()));
+    emit totalsChanged();
 }
 
 void WasteTable::insertRow(WasteRow &row) {

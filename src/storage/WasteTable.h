@@ -6,7 +6,9 @@
 // thrown into the view that edits the table. Changes are announced by signals.
 #include "BalanceRules.h"
 #include "Databases.h"
+#include "SheetText.h"
 #include "StoreResult.h"
+#include "TableChanges.h"
 #include "WasteChoice.h"
 #include "WasteRow.h"
 #include "YearSelection.h"
@@ -80,6 +82,26 @@ public:
     // changed and its quantities kept; on an empty table replacing makes the first row.
     StoreResult putChoice(const WasteChoice &choice, int index, bool replace, const YearSelection &where);
 
+    // What a paste did: `result` says whether the cells taken were stored (all of them, in one
+    // transaction); `refused` lists the cells not taken, whatever `result` is.
+    struct PasteResult {
+        StoreResult result;
+        QList<RefusedCell> refused;
+        int rowsChanged = 0;
+    };
+    // Pastes a block of cells: line k goes to row `rows[k]` (the rows as the view shows them from
+    // the current one down), cell j of a line to the table's column `columns[j]` (-1 or none:
+    // dropped); lines past the end of `rows` add rows for `where`. Numbers are read as typed, a catalogue
+    // code brings its name and class, the computed graphs follow. A cell that cannot take its text is refused
+    // and not written; a computed cell holding what it computes to is taken as it is.
+    PasteResult paste(const std::vector<int> &rows, const std::vector<int> &columns,
+                      const sheet::Block &block, const YearSelection &where);
+    // Applies a step of the history in one transaction: a changed row is written only while it
+    // still holds `before` (a deleted one is deleted only then); the ids of added rows are set
+    // in `changes`. When another workstation changed a row, nothing is written and the rows are
+    // read again.
+    StoreResult apply(RowChanges &changes);
+
     // A bulk run (the carry-over) stored these graphs of row `index` itself: the table shows them
     // without reading the rows again.
     void showStored(int index, const Quantities &graphs);
@@ -110,6 +132,9 @@ signals:
     void refreshed();
     // A store through setData did not happen; the view says why.
     void storeFailed(const StoreResult &result);
+    // The user's work stored these rows as one step (a cell, a row added or deleted, a paste):
+    // what the history of the table records. Not emitted by apply().
+    void stepStored(const RowChanges &changes);
 
 protected:
     // What tells one kind of table from the other.
@@ -134,6 +159,8 @@ protected:
     virtual void placeChoice(WasteRow &, const YearSelection &) const {}
     // Where a new row goes for a catalogue choice made next to row `index`.
     virtual int newRowPlace(int index) const = 0;
+    // Whether a stored row belongs to the rows the table shows.
+    virtual bool shows(const WasteRow &row) const = 0;
     // The rows' condition and its values, for reading them and their totals.
     virtual QString condition() const = 0;
     virtual QVariantList conditionValues() const = 0;
@@ -156,6 +183,17 @@ private:
     StoreResult reloadChangedElsewhere(int index);
     void insertRow(WasteRow &row);
     bool updateRow(const WasteRow &before, const WasteRow &after);
+    // Deletes the row while it still holds what `before` says; false when it does not.
+    bool deleteUnchanged(const WasteRow &before);
+    // Writes the changes inside the caller's transaction; false when a row was changed elsewhere.
+    bool writeChanges(RowChanges &changes);
+    // The rows in memory after `changes` were stored.
+    void showChanges(const RowChanges &changes);
+    // The row with one pasted cell taken, or why it is refused. `codeGiven`: the line brings a
+    // catalogue code, so a name pasted beside it is taken as the name (as the own list names a
+    // catalogue code); `found` keeps the codes looked up during one paste.
+    QString pasteCell(WasteRow &row, int column, const QString &text, bool codeGiven,
+                      QHash<QString, std::optional<WasteChoice>> &found);
     QVariant displayValue(const WasteRow &row, int column) const;
     bool impossible(const WasteRow &row, int column) const;
     ReadOnlyReason readOnlyReason(const WasteRow &row, int column) const;

@@ -34,6 +34,9 @@ protected:
         row.objectId = where.objectId;
     }
     int newRowPlace(int) const override { return count(); }
+    bool shows(const WasteRow &row) const override {
+        return row.yearId == m_yearId && (m_objectId == 0 || row.objectId == m_objectId);
+    }
     QString condition() const override;
     QVariantList conditionValues() const override;
     void afterRead(std::vector<WasteRow> &rows) override;

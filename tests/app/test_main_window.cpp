@@ -100,7 +100,8 @@ TEST_F(MainWindowTest, RibbonAndMenuShareEachCommandsAction) {
     QStringList entries;
     for (const QAction *a : menu)
         entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(entries, (QStringList{"Настройки", "Обновление", "О программе", "Справка", "-", "Выход"}));
+    EXPECT_EQ(entries, (QStringList{"Настройки", "Обновление", "О программе", "Справка", "Отменить",
+                                    "Повторить", "-", "Выход"}));
 
     // A command offered by the selection is offered in both places at once.
     connectDatabases({"insert into Organizations (\"_ID_ORG\", Name) values (1, 'A')",

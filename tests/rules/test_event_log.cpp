@@ -51,6 +51,34 @@ TEST(EventLog, CapturesTheProgramsCategories) {
     EXPECT_EQ(g_passedOn, (QStringList{QStringLiteral("conflict"), QStringLiteral("not ours")}));
 }
 
+namespace {
+QtMessageHandler g_replaced = nullptr;
+int g_seen = 0;
+// A handler that passes every message on to the one it replaced, as a test's warning guard does.
+void passBack(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    ++g_seen;
+    if (g_replaced) g_replaced(type, context, message);
+}
+} // namespace
+
+// The log captured again after a handler that passes messages back to it: a message goes round
+// once, not forever.
+TEST(EventLog, AHandlerPassingMessagesBackToTheLogEndsTheRound) {
+    QTemporaryDir dir;
+    const QtMessageHandler before = qInstallMessageHandler(&remember);
+    {
+        EventLog log(dir.path());
+        log.capture();
+        g_replaced = qInstallMessageHandler(&passBack);
+        log.capture();
+        g_seen = 0;
+        qWarning("round");
+        EXPECT_EQ(g_seen, 1);
+    }
+    qInstallMessageHandler(before);
+    g_replaced = nullptr;
+}
+
 TEST(EventLog, AppendsWindows1251LinesEndingInBlankCrLf) {
     QTemporaryDir dir;
     QFile existing(dir.filePath(QStringLiteral("Log.txt")));

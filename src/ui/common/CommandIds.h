@@ -30,6 +30,10 @@ inline constexpr QLatin1String clearYearTable{"sSB_clearTable"};
 inline constexpr QLatin1String refreshYearTable{"sSB_refresh"};
 inline constexpr QLatin1String carryOver{"sSB_fillFromPrevYear"};
 
+// Undo and redo in the table shown.
+inline constexpr QLatin1String undo{"undoTableStep"};
+inline constexpr QLatin1String redo{"redoTableStep"};
+
 // The report. Each output (outputs::all()) brings its export command with its own id.
 inline constexpr QLatin1String print{"sRB_print"};
 inline constexpr QLatin1String openReportFolder{"sB_OpenExcelDir"};
@@ -71,6 +75,8 @@ inline constexpr QLatin1String all[] = {
     clearYearTable,
     refreshYearTable,
     carryOver,
+    undo,
+    redo,
     print,
     openReportFolder,
     openPortal,

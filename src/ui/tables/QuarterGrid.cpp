@@ -5,6 +5,7 @@
 #include "Selection.h"
 #include "common/ErrorBoundary.h"
 #include "tables/QuarterCatalogueDialog.h"
+#include "tables/TableHistory.h"
 #include "tables/WasteGridLook.h"
 
 #include <QLineEdit>
@@ -102,6 +103,8 @@ void QuarterGrid::clearTable() {
                        QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     quarters::clear(m_databases.dataConnection(), m_sel.yearId(), m_sel.quarter());
+    // The steps of the history speak of rows that are gone.
+    history().clear();
     m_sel.reopenQuarter();
 }
 

@@ -1,5 +1,6 @@
 #include "tables/TableCommands.h"
 
+#include "DataGrid.h"
 #include "RpnTable.h"
 #include "common/Commands.h"
 #include "report/ImportXml.h"
@@ -117,4 +118,25 @@ void registerTableCommands(CommandTable &table, YearGrid &yearGrid, QuarterGrid 
                .icon = QStringLiteral("document-revert"),
                .needs = Needs::Year,
                .run = [&table, &yearGrid] { tableruns::fillFromPreviousYear(table, yearGrid); }});
+
+    // They work on the table shown, the quarterly or the yearly one.
+    auto shown = [&yearGrid, &quarterGrid]() -> WasteGrid & {
+        return quarterGrid.grid()->isVisible() ? static_cast<WasteGrid &>(quarterGrid) : yearGrid;
+    };
+    table.add({.id = ids::undo,
+               .tab = kForm,
+               .group = QStringLiteral("Правка"),
+               .caption = QStringLiteral("Отменить"),
+               .hint = QStringLiteral("Отменить последнее изменение таблицы (Ctrl+Z)"),
+               .icon = QStringLiteral("edit-undo"),
+               .run = [shown] { shown().undo(); },
+               .menuPosition = 4});
+    table.add({.id = ids::redo,
+               .tab = kForm,
+               .group = QStringLiteral("Правка"),
+               .caption = QStringLiteral("Повторить"),
+               .hint = QStringLiteral("Повторить отмененное изменение таблицы (Ctrl+Y)"),
+               .icon = QStringLiteral("edit-redo"),
+               .run = [shown] { shown().redo(); },
+               .menuPosition = 5});
 }

@@ -3,10 +3,13 @@
 #include "DataGrid.h"
 #include "Selection.h"
 #include "common/ErrorBoundary.h"
+#include "tables/FindLine.h"
+#include "tables/TableHistory.h"
 #include "tables/WasteGridLook.h"
 
 #include <QAbstractItemDelegate>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTableView>
 
 using namespace balance;
@@ -49,6 +52,25 @@ void WasteGrid::setUp(const QList<GridColumn> &columns, int frozenColumns, const
     });
     m_grid->tableView()->installEventFilter(this);
     m_grid->frozenView()->installEventFilter(this);
+    // Rectangles of cells and whole rows are selected for copying, as in a spreadsheet.
+    for (QTableView *view : {m_grid->tableView(), m_grid->frozenView()}) {
+        view->setSelectionMode(QAbstractItemView::ContiguousSelection);
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this,
+                [this, view](const QPoint &at) { showContextMenu(view->viewport()->mapToGlobal(at)); });
+    }
+    m_history = new TableHistory(
+        m_table,
+        [this] {
+            return QList<int>{m_sel.orgId(), m_sel.yearId(),
+                              m_table.kind() == wasteform::TableKind::Quarter ? m_sel.quarter()
+                                                                              : m_sel.objectId()};
+        },
+        this);
+    m_find = new FindLine(m_grid);
+    connect(m_find, &FindLine::nextWanted, this,
+            [this] { guarded(m_env, m_dialogParent, [this] { findNext(); }); });
+    connect(m_find, &FindLine::closed, m_grid->tableView(), [this] { m_grid->tableView()->setFocus(); });
     connect(m_grid, &DataGrid::cellDoubleClicked, this, [this](int row, int column) {
         guarded(m_env, m_dialogParent, [&] { replaceWasteAt(row, column); });
     });
@@ -180,6 +202,35 @@ bool WasteGrid::handleKey(QKeyEvent *event) {
     }
     if (event->key() == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
         deleteWaste();
+        return true;
+    }
+    if (event->key() == Qt::Key_F3 && modifiers == Qt::NoModifier) {
+        findNext();
+        return true;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection();
+        return true;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        paste();
+        return true;
+    }
+    if (event->key() == Qt::Key_V && modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        paste(true);
+        return true;
+    }
+    if (event->matches(QKeySequence::Undo)) {
+        undo();
+        return true;
+    }
+    if (event->matches(QKeySequence::Redo) ||
+        (event->key() == Qt::Key_Y && modifiers == Qt::ControlModifier)) {
+        redo();
+        return true;
+    }
+    if (event->matches(QKeySequence::Find)) {
+        showFind();
         return true;
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_grid->currentColumn() >= 0) {

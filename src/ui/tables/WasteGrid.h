@@ -3,8 +3,10 @@
 // from the table's roles (impossible values red, the whole organization light blue, what may be
 // typed), footers with the totals by class, groups by object and class, the keys of the commands
 // through one event filter, and the commands that work alike on either table (delete, refresh,
-// replace a waste). A store the table refused is told in the standard box.
+// replace a waste), and the spreadsheet work (copy, paste, undo and redo, find). A store the
+// table refused is told in the standard box.
 #include "BalanceRules.h"
+#include "SheetText.h"
 #include "WasteTable.h"
 #include "common/Env.h"
 #include "settings/SettingsTarget.h"
@@ -15,6 +17,8 @@
 #include <vector>
 
 class DataGrid;
+class FindLine;
+class TableHistory;
 class Databases;
 class Selection;
 class QKeyEvent;
@@ -34,8 +38,28 @@ public:
     void refresh();
     // The catalogue to replace the waste of `sourceRow`, from the name or the code column.
     void replaceWasteAt(int sourceRow, int column);
-    // The keys of the commands: F5, Insert, Ctrl+Delete, Enter on the name or the code.
+    // The keys of the commands: F5, Insert, Ctrl+Delete, Enter on the name or the code, and
+    // Ctrl+C, Ctrl+V, Ctrl+Z, Ctrl+Y, Ctrl+F, F3.
     virtual bool handleKey(QKeyEvent *event);
+
+    // Spreadsheet work (GridClipboard.cpp)
+    // The selected cells (the current one when none) as text and an HTML table on the clipboard.
+    void copySelection();
+    // The selected cells as copySelection gives them; whole rows come with the columns' titles
+    // (`titleRows` says how many lines of titles lead).
+    sheet::Block selectedBlock(int *titleRows = nullptr) const;
+    // Tab-separated text into the table from the current cell on (rows past the last one are
+    // added); the clipboard's text by default. As new rows (Ctrl+Shift+V), or with no row current,
+    // every line adds a row.
+    void paste(bool asNewRows = false);
+    void pasteText(const QString &text, bool asNewRows = false);
+    void undo();
+    void redo();
+    TableHistory &history() const { return *m_history; }
+    void showFind();
+    // Goes to the next row the find line's text matches, after the current one, wrapping.
+    void findNext();
+    FindLine *findLine() const { return m_find; }
 
     // The background a cell is painted with; invalid = as usual. Red marks impossible values.
     QColor cellBackground(int sourceRow, int column, bool lighter) const;
@@ -78,7 +102,13 @@ protected:
 
 private:
     void followTable();
+    void showContextMenu(const QPoint &at);
+    // The table's rows in the order the grid shows them (groups collapsed hide theirs).
+    std::vector<int> shownRows() const;
+    void tellHistoryRefusal(const StoreResult &result);
     void explainRefusal(int sourceRow, int column);
     std::vector<int> m_modelColumn; // the table's column of each grid column, -1 for none
     bool m_groupsOn = true;
+    TableHistory *m_history = nullptr;
+    FindLine *m_find = nullptr;
 };

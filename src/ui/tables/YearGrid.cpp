@@ -7,6 +7,7 @@
 #include "common/ErrorBoundary.h"
 #include "objects/TransferWasteDialog.h"
 #include "tables/CatalogueDialog.h"
+#include "tables/TableHistory.h"
 #include "tables/WasteGridLook.h"
 
 #include <QKeyEvent>
@@ -107,6 +108,8 @@ void YearGrid::clearTable() {
                        QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     years::clearTable(m_databases.dataConnection(), m_sel.yearId());
+    // The steps of the history speak of rows that are gone.
+    history().clear();
     m_sel.setObject(m_sel.objectId());
 }
 
