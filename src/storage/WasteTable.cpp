@@ -24,10 +24,11 @@ QVariant graphValue(const Quantities &q, int index) {
     return q.isEmpty(index) ? QVariant() : QVariant(q.value(index));
 }
 
-// What the user sees of a row is the same: nothing to store.
+// The same row with the same values: nothing to store, nothing to show anew.
 bool sameRow(const WasteRow &a, const WasteRow &b) {
-    return a.id == b.id && a.objectId == b.objectId && a.quarter == b.quarter && a.name == b.name &&
-           a.code == b.code && a.dangerClass == b.dangerClass && a.graphs == b.graphs;
+    return a.id == b.id && a.orgId == b.orgId && a.yearId == b.yearId && a.objectId == b.objectId &&
+           a.quarter == b.quarter && a.dangerClass == b.dangerClass && a.name == b.name && a.code == b.code &&
+           a.graphs == b.graphs;
 }
 
 const QString kChangedElsewhere =
@@ -140,14 +141,6 @@ void WasteTable::load() {
                       << conditionValues();
     emit refreshed();
 }
-
-namespace {
-bool sameRow(const WasteRow &a, const WasteRow &b) {
-    return a.id == b.id && a.orgId == b.orgId && a.yearId == b.yearId && a.objectId == b.objectId &&
-           a.quarter == b.quarter && a.dangerClass == b.dangerClass && a.name == b.name && a.code == b.code &&
-           a.graphs == b.graphs;
-}
-} // namespace
 
 void WasteTable::readAgain() {
     if (!m_open) return;
