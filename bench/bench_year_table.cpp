@@ -167,7 +167,9 @@ void StoreOneRow(benchmark::State &state) {
     Fixture &f = fixture();
     f.w.currentSelection->setObject(kObject);
     YearTable &t = f.w.currentSelection->yearTable();
-    int i = 0;
+    // Counted on over repetitions: a repetition that typed what an earlier one stored would
+    // store nothing.
+    static int i = 0;
     for (auto _ : state) {
         const int row = ++i % kRows;
         // rules, one UPDATE, the totals

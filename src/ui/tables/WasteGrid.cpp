@@ -137,7 +137,9 @@ void WasteGrid::showTotals(const ClassTotals &totals) {
 
 void WasteGrid::updateFooters() {
     if (!m_table.isOpen()) return;
-    showTotals(m_table.totals());
+    // The table holds every row of its view as stored, so the footers add up the rows shown:
+    // after a store the grouped statement would cost more than the store itself.
+    showTotals(m_table.shownTotals());
 }
 
 QColor WasteGrid::cellBackground(int sourceRow, int column, bool lighter) const {

@@ -63,7 +63,7 @@ public:
 
     // The background a cell is painted with; invalid = as usual. Red marks impossible values.
     QColor cellBackground(int sourceRow, int column, bool lighter) const;
-    // The totals from the database.
+    // The totals of the rows the table holds, as stored.
     void updateFooters();
 
 protected:

@@ -187,6 +187,23 @@ TEST_F(YearGridTest, StoringARowRefreshesTheTotals) {
     EXPECT_EQ(grid().cellBackground(rowOf(QStringLiteral("Отходы")), kClass, false), QColor());
 }
 
+// The footers add up the rows the view shows: a row another workstation added since the view
+// was read stays out of them, as it stays out of the rows, until the view is read again.
+TEST_F(YearGridTest, FootersAfterAStoreAddUpTheRowsShown) {
+    sel().setObject(3);
+    execSql(data(),
+            QStringLiteral("insert into \"2TP\" (ID_ORG, ID_YEAR, ID_OBJECT, NAME, FKKO, DANGERCLASS, "
+                           "GARBAGEFORPERIOD) values (1, 7, 3, 'Чужое', '40000000001', 4, 100)"));
+    const int row = rowOf(QStringLiteral("Мусор"));
+    WasteRow changed = table().row(row);
+    changed.graphs.set(1, 1000.0);
+    ASSERT_TRUE(table().store(row, changed).isStored());
+    EXPECT_EQ(footer(2, 3), QStringLiteral("1\u00A0000,000"));
+    EXPECT_EQ(footer(2, 5), QStringLiteral("1\u00A0007,000"));
+    sel().setObject(3);
+    EXPECT_EQ(footer(2, 3), QStringLiteral("1\u00A0100,000"));
+}
+
 TEST_F(YearGridTest, DeleteAndClearAskFirst) {
     sel().setObject(3);
     dataGrid()->setCurrentCell(rowOf(QStringLiteral("Отходы")), kFirstGraph);
