@@ -2,24 +2,97 @@
 
 #include <QCryptographicHash>
 #include <QLocale>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace report {
 
 namespace {
 
+// The longest quantity's text: a finite double in fixed notation has up to 309 digits before the
+// point, then the sign, the point and six places.
+constexpr qsizetype kMaxQuantity = 320;
+
 // Rounded to three places and written with six, a point whatever the user's locale. Adding 0.0
 // turns a negative zero (-0.0004 rounded) into 0, so it never reads "-0.000000". A report holds
-// tens of thousands of them, so the text goes straight into a buffer.
-void appendQuantity(QByteArray &out, std::optional<double> value) {
+// tens of thousands of them, so the text goes straight into the buffer at `out`; returns its end.
+char *writeQuantity(char *out, std::optional<double> value) {
     const double rounded = balance::roundTo3(value.value_or(0.0)) + 0.0;
-    char text[400]; // the longest finite double in fixed notation has 309 digits before the point
-    const std::to_chars_result end =
-        std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed, 3);
-    out.append(text, end.ptr - text);
-    out.append("000", 3);
+    // Below 10^12 a double is within a quarter of a thousandth of the three-place number it was
+    // rounded to, so its thousandths as an integer are the digits to_chars would print.
+    if (std::fabs(rounded) < 1e12) {
+        long long thousandths = std::llround(rounded * 1000.0);
+        if (thousandths < 0) {
+            *out++ = '-';
+            thousandths = -thousandths;
+        }
+        out = std::to_chars(out, out + 16, thousandths / 1000).ptr;
+        const int fraction = int(thousandths % 1000);
+        *out++ = '.';
+        *out++ = char('0' + fraction / 100);
+        *out++ = char('0' + fraction / 10 % 10);
+        *out++ = char('0' + fraction % 10);
+    } else {
+        out = std::to_chars(out, out + kMaxQuantity - 3, rounded, std::chars_format::fixed, 3).ptr;
+    }
+    std::memcpy(out, "000", 3);
+    return out + 3;
 }
+
+// The document's bytes: appending is a bounds check and a copy, without QByteArray's checks for
+// sharing and its inserting code on each of the hundreds of thousands of small pieces.
+class Buffer {
+public:
+    explicit Buffer(qsizetype capacity) {
+        m_bytes.resize(capacity);
+        m_begin = m_bytes.data();
+        m_end = m_begin;
+        m_limit = m_begin + capacity;
+    }
+    void append(const char *text, qsizetype size) {
+        std::memcpy(room(size), text, size_t(size));
+        m_end += size;
+    }
+    Buffer &operator+=(const char *text) {
+        append(text, qsizetype(std::strlen(text)));
+        return *this;
+    }
+    Buffer &operator+=(char c) {
+        *room(1) = c;
+        ++m_end;
+        return *this;
+    }
+    void fill(qsizetype count, char c) {
+        std::memset(room(count), c, size_t(count));
+        m_end += count;
+    }
+    // Where at least `size` more bytes can be written; setEnd takes the end of what was.
+    char *room(qsizetype size) {
+        if (m_limit - m_end < size) grow(size);
+        return m_end;
+    }
+    void setEnd(char *end) { m_end = end; }
+    QByteArray take() {
+        m_bytes.resize(m_end - m_begin);
+        m_begin = m_end = m_limit = nullptr;
+        return std::move(m_bytes);
+    }
+
+private:
+    void grow(qsizetype size) {
+        const qsizetype used = m_end - m_begin;
+        const qsizetype capacity = std::max(2 * m_bytes.size(), used + size);
+        m_bytes.resize(capacity);
+        m_begin = m_bytes.data();
+        m_end = m_begin + used;
+        m_limit = m_begin + capacity;
+    }
+
+    QByteArray m_bytes;
+    char *m_begin, *m_end, *m_limit;
+};
 
 // The file's bytes are fixed to the last one: CR LF after every line, two blanks per level, a
 // value-less element as <NAME/>. QDomDocument and QXmlStreamWriter both end lines with LF only;
@@ -28,8 +101,7 @@ void appendQuantity(QByteArray &out, std::optional<double> value) {
 class Writer {
 public:
     // Room for the waste rows is taken at once: a report of thousands of rows is megabytes long.
-    explicit Writer(qsizetype rows) {
-        m_out.reserve(4096 + rows * 1024);
+    explicit Writer(qsizetype rows) : m_out(4096 + rows * 1024) {
         m_out += "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
     }
 
@@ -77,11 +149,11 @@ public:
 
     void quantity(const char *name, std::optional<double> value) {
         startElement(name);
-        appendQuantity(m_out, value);
+        m_out.setEnd(writeQuantity(m_out.room(kMaxQuantity), value));
         endElement(name);
     }
 
-    QByteArray bytes() const { return m_out; }
+    QByteArray bytes() { return m_out.take(); }
 
 private:
     void finishStart() {
@@ -89,7 +161,7 @@ private:
         m_out += ">\r\n";
         m_startOpen = false;
     }
-    void indent() { m_out.append(2 * m_names.size(), ' '); }
+    void indent() { m_out.fill(2 * m_names.size(), ' '); }
     void empty(const char *name) {
         finishStart();
         indent();
@@ -169,7 +241,7 @@ private:
         flush(n);
     }
 
-    QByteArray m_out;
+    Buffer m_out;
     QList<const char *> m_names;
     bool m_startOpen = false;
 };
@@ -207,9 +279,8 @@ QString firstNonFiniteQuantity(const QList<WasteRow> &rows, const wasteform::For
 }
 
 QString formatQuantity(std::optional<double> value) {
-    QByteArray text;
-    appendQuantity(text, value);
-    return QString::fromLatin1(text);
+    char text[kMaxQuantity];
+    return QString::fromLatin1(text, writeQuantity(text, value) - text);
 }
 
 QString formatArea(double value) {

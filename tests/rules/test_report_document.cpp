@@ -39,6 +39,11 @@ TEST_F(UnderLocales, QuantitiesKeepThreePlacesAndAPoint) {
         {123456789.0625, "123456789.062000"},
         {1e12, "1000000000000.000000"},
         {999999.9995, "1000000.000000"},
+        // Either side of where the digits stop being printed from the thousandths as an integer.
+        {999999999999.999, "999999999999.999000"},
+        {-999999999999.999, "-999999999999.999000"},
+        {-0.0015, "-0.002000"},
+        {2.5e15, "2500000000000000.000000"},
     };
     for (const QLocale &locale : locales()) {
         QLocale::setDefault(locale);
