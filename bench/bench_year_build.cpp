@@ -6,6 +6,7 @@
 // - 5 000 rows with one counterpart each in the previous year: the command "Остаток с прошлого
 //   года" as pressed against one raw join that pairs the rows with their counterparts.
 #include "AppWindows.h"
+#include "Backup.h"
 #include "BalanceRules.h"
 #include "BenchSupport.h"
 #include "Databases.h"
@@ -81,9 +82,18 @@ struct Fixture : bench::ProgramWindows {
         tx.commit();
         w.DM->organizations()->open();
         w.currentSelection->chooseOrg(); // year 7, the latest
+        // The build makes a backup first, a copy of the whole register: the backups' folder taken
+        // by a file makes it fail at once (and the build goes on), so that the build is measured.
+        QFile blocker(backup::folder(dir.path()));
+        blocker.open(QIODevice::WriteOnly);
     }
     QSqlDatabase db() { return w.DM->dataConnection(); }
-    void press(const char *id) { w.MF->commands().run(QLatin1String(id)); }
+    // Runs a command as pressed, to its end: the build goes on after a backup on a thread.
+    void press(const char *id) {
+        w.MF->commands().run(QLatin1String(id));
+        while (w.MF->commands().longRunActive())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     // The year's rows the carry-over fills, built from the quarters when there are none yet.
     void ensureYearRows() {
         if (selectValue(db(), QStringLiteral("select count(*) from \"2TP\" where ID_YEAR = 7")).toInt() == 0)

@@ -23,7 +23,12 @@ Run::Run(QSqlDatabase db, int previousYearId, const wasteform::Form &form)
     : m_db(db), m_form(form), m_start(form.indexOfKey(QStringLiteral("stockAtStart"))) {
     const int end = form.indexOfKey(QStringLiteral("stockAtEnd"));
     Q_ASSERT_X(m_start >= 0 && end >= 0, "carryover::Run", "a form without stocks has nothing to carry");
-    m_written << m_start << form.computed();
+    // The graphs the start enters, directly or through another computed graph: a row whose other
+    // computed graphs are already right changes in these only.
+    m_written << m_start;
+    for (const int i : form.computed())
+        for (const wasteform::Term &t : form.graph(i).sumOf)
+            if (m_written.contains(t.graph - 1) && !m_written.contains(i)) m_written << i;
     std::sort(m_written.begin(), m_written.end());
     QSqlQuery q = selectSql(db,
                             QStringLiteral("select \"_ID_2TP\", NAME, FKKO, DANGERCLASS, %1 "
@@ -70,9 +75,14 @@ Quantities Run::fill(int key, const QVariantList &stored, double start) {
     graphs.set(m_start, roundTo3(start));
     recalc(m_form, graphs, wasteform::TableKind::Year);
     if (!m_tx) m_tx = std::make_unique<Transaction>(m_db);
-    if (!rounded) {
-        // Rows stored through the table hold their entered graphs rounded already: only the start
-        // and the computed graphs change, written many rows to a statement.
+    // Computed graphs the start does not enter that were stored stale or empty.
+    bool staleOther = false;
+    for (const int i : m_form.computed())
+        staleOther = staleOther || (!m_written.contains(i) && !sameStored(stored.value(i), graphs.value(i)));
+    if (!rounded && !staleOther) {
+        // Rows stored through the table hold their entered graphs rounded and the other computed
+        // ones right already: only the start and the graphs it enters change, written many rows
+        // to a statement.
         m_pending << key;
         for (const int i : m_written)
             m_pending << graphs.value(i);

@@ -52,7 +52,8 @@ private:
     QSqlDatabase m_db;
     const wasteform::Form &m_form;
     int m_start = 0; // the graph a row's start is carried into
-    // The graphs a carried start changes: the start and the computed ones, in the form's order.
+    // The graphs a carried start changes: the start and the computed graphs it enters, in the
+    // form's order.
     QList<int> m_written;
     QHash<QPair<QString, int>, QList<Candidate>> m_candidates;
     void flush();

@@ -18,9 +18,32 @@ const wasteform::Form &form() {
     return wasteform::standard();
 }
 
-QString insert() {
+// Graph `index` of a summed row `a`: an entered graph its sum, a computed one as the database
+// computes it from the sums, rounded to three places like the yearly rule.
+QString graphOf(int index) {
+    const wasteform::Graph &g = form().graph(index);
+    if (!g.computed()) return QStringLiteral("a.S%1").arg(index + 1);
+    QString sum;
+    for (const wasteform::Term &t : g.sumOf)
+        sum += (sum.isEmpty() ? (t.sign < 0 ? QStringLiteral("-") : QString())
+                              : (t.sign < 0 ? QStringLiteral(" - ") : QStringLiteral(" + "))) +
+               graphOf(t.graph - 1);
+    return QStringLiteral("round(%1, 3)").arg(sum);
+}
+
+// Inserts the yearly rows `grouped` selects (organization, year, name, code, class, the sums S1…Sn
+// and the object OBJ). The computed graphs go in as the database computes them, so that the
+// yearly rule, which adds in extended precision, has to correct hardly any row afterwards: an
+// update of every row cost a third of the insert.
+QString insertFrom(const QString &grouped) {
+    QStringList graphs;
+    for (int i = 0; i < form().size(); ++i)
+        graphs << graphOf(i);
     return QStringLiteral("INSERT INTO \"2TP\" ( ID_Org, ID_Year, Name, FKKO, DangerClass, ") +
-           form().columns().join(QStringLiteral(", ")) + QStringLiteral(", ID_Object ) \n");
+           form().columns().join(QStringLiteral(", ")) +
+           QStringLiteral(", ID_Object ) SELECT a.ID_Org, a.ID_Year, a.Name, a.FKKO, a.DangerClass, ") +
+           graphs.join(QStringLiteral(", ")) + QStringLiteral(", a.OBJ FROM (") + grouped +
+           QStringLiteral(") a");
 }
 
 // "round(Sum(q.X),3) As Sn" for every graph, each after a comma.
@@ -96,6 +119,49 @@ void recomputeRows(QSqlDatabase db, int yearId) {
     q.finish();
     YearTable::storeComputed(db, updates);
 }
+
+// The grouped yearly rows of the quarter rows of objects of negative impact, their values added
+// to `values`. Each quarter's object is matched to its yearly object once, by name and address;
+// matching every quarter row cost half as much as the insert. With very many such objects the
+// statement would grow too long: every row is matched then.
+QString impactRows(QSqlDatabase db, int yearId, QVariantList &values) {
+    const QString summed = sums(QStringLiteral("q."));
+    QVariantList map;
+    QStringList whens, marks;
+    QSqlQuery m = selectSql(
+        db,
+        QStringLiteral("select nv.\"_ID_OBJECTNV\", o.\"_ID_OBJECT\" from (select distinct id_objectnv "
+                       "from \"2TP_QUARTERS\" where ID_Year = ? and id_objectnv != 0) d join objectsnv nv on "
+                       "nv.\"_ID_OBJECTNV\" = d.id_objectnv left join OBJECTS O on O.name = nv.name and "
+                       "O.address = nv.address and O.ID_YEAR = ?"),
+        {yearId, yearId});
+    QVariantList ids;
+    while (m.next()) {
+        ids << m.value(0);
+        map << m.value(0) << m.value(1);
+    }
+    m.finish();
+    constexpr int kMatchedAtOnce = 200;
+    if (!ids.isEmpty() && ids.size() <= kMatchedAtOnce) {
+        for (int i = 0; i < ids.size(); ++i) {
+            whens << QStringLiteral("when ? then cast(? as integer)");
+            marks << QStringLiteral("?");
+        }
+        values << map << yearId << ids;
+        return QStringLiteral("SELECT q.ID_Org, q.ID_Year, q.Name, q.FKKO, q.DangerClass") + summed +
+               QStringLiteral(", q.OBJ from (select x.*, case x.id_objectnv %1 end As OBJ from "
+                              "\"2TP_QUARTERS\" x Where x.ID_Year = ? and x.id_objectnv in (%2)) q "
+                              "GROUP BY q.ID_Org, q.ID_Year, q.FKKO, q.Name, q.DangerClass, q.OBJ")
+                   .arg(whens.join(QLatin1Char(' ')), marks.join(QLatin1Char(',')));
+    }
+    values << yearId << yearId;
+    return QStringLiteral("SELECT q.ID_Org, q.ID_Year, q.Name, q.FKKO, q.DangerClass") + summed +
+           QStringLiteral(", o.\"_ID_OBJECT\" As OBJ from \"2TP_QUARTERS\" Q join objectsnv nv on "
+                          "q.id_objectnv = nv.\"_ID_OBJECTNV\" left join OBJECTS O on O.name = nv.name and "
+                          "O.address = nv.address and O.ID_YEAR = ? "
+                          "Where q.ID_Year = ? and q.id_objectnv != 0 "
+                          "GROUP BY q.ID_Org, q.ID_Year, q.FKKO, q.Name, q.DangerClass, o.\"_ID_OBJECT\"");
+}
 } // namespace
 
 Counts count(QSqlDatabase db, int yearId) {
@@ -144,11 +210,12 @@ void build(QSqlDatabase db, int orgId, int yearId, Mode mode, const Counts &coun
             target = addOrgObject(db, orgId, yearId);
         }
         next();
-        execSql(db,
-                insert() + QStringLiteral("SELECT ID_Org, ID_Year, Name, FKKO, DangerClass") + sums({}) +
-                    QStringLiteral(", cast(? as integer) from \"2TP_QUARTERS\" Where ID_Year = ? "
-                                   "GROUP BY FKKO, ID_Org, ID_Year, Name, DangerClass"),
-                {target, yearId});
+        execSql(
+            db,
+            insertFrom(QStringLiteral("SELECT ID_Org, ID_Year, Name, FKKO, DangerClass") + sums({}) +
+                       QStringLiteral(", cast(? as integer) As OBJ from \"2TP_QUARTERS\" Where ID_Year = ? "
+                                      "GROUP BY FKKO, ID_Org, ID_Year, Name, DangerClass")),
+            {target, yearId});
     } else {
         if (counts.manualRows != 0)
             execSql(db, QStringLiteral("insert into objects (id_year, idp, name) values (?, 0, ?)"),
@@ -160,24 +227,21 @@ void build(QSqlDatabase db, int orgId, int yearId, Mode mode, const Counts &coun
                     {yearId});
         next();
         // Rows of an object of negative impact go to the object of the same name and address (an
-        // empty address matches none), hand-entered rows to "Ручной ввод".
+        // empty address matches none), hand-entered rows to "Ручной ввод". The two parts share no
+        // row (the first one's objects are never "Ручной ввод"), so they are not sorted to merge.
         const QString select = QStringLiteral("SELECT q.ID_Org, q.ID_Year, q.Name, q.FKKO, q.DangerClass") +
-                               sums(QStringLiteral("q.")) + QStringLiteral(", o.\"_ID_OBJECT\" ");
-        execSql(
-            db,
-            insert() + select +
-                QStringLiteral("from \"2TP_QUARTERS\" Q join objectsnv nv on q.id_objectnv = "
-                               "nv.\"_ID_OBJECTNV\" left join OBJECTS O on O.name = nv.name and "
-                               "O.address = nv.address and O.ID_YEAR = ? "
-                               "Where q.ID_Year = ? and q.id_objectnv != 0 "
-                               "GROUP BY q.ID_Org, q.ID_Year, q.FKKO, q.Name, q.DangerClass, "
-                               "o.\"_ID_OBJECT\" union ") +
-                select +
-                QStringLiteral("from \"2TP_QUARTERS\" Q left join OBJECTS O on O.IDP = 0 and O.ID_YEAR = ? "
+                               sums(QStringLiteral("q.")) + QStringLiteral(", o.\"_ID_OBJECT\" As OBJ ");
+        QVariantList values;
+        const QString impact = impactRows(db, yearId, values);
+        values << yearId << yearId;
+        execSql(db,
+                insertFrom(impact + QStringLiteral(" union all ") + select +
+                           QStringLiteral(
+                               "from \"2TP_QUARTERS\" Q left join OBJECTS O on O.IDP = 0 and O.ID_YEAR = ? "
                                "Where q.ID_Year = ? and q.id_objectnv = 0 "
                                "GROUP BY q.ID_Org, q.ID_Year, q.FKKO, q.Name, q.DangerClass, "
-                               "o.\"_ID_OBJECT\""),
-            {yearId, yearId, yearId, yearId});
+                               "o.\"_ID_OBJECT\"")),
+                values);
     }
     next();
     recomputeRows(db, yearId);
