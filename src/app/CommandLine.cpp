@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "CommandKeys.h"
+
 #include "BackupCommandLine.h"
 #include "ImportCommandLine.h"
 #include "YearsCommandLine.h"
@@ -140,10 +142,7 @@ int list(const QStringList &args, const QString &programDir, QTextStream &out, Q
         return refuse(err, QStringLiteral("Команда list не принимает ключей: ") + args.join(u' '));
     Database base;
     if (!base.open(programDir, err)) return Refused;
-    // Tabs and line breaks inside names would break the columns and lines a script reads.
-    auto field = [](QString text) {
-        return text.replace(u'\t', u' ').replace(u'\r', u' ').replace(u'\n', u' ');
-    };
+    const auto field = tableField;
     for (const reportdata::ListedObject &row : reportdata::listing(base.db()))
         out << row.orgId << '\t' << field(row.orgName) << '\t' << field(row.inn) << '\t' << field(row.kpp)
             << '\t' << orNothing(row.yearId) << '\t' << row.year << '\t' << orNothing(row.objectId) << '\t'
@@ -152,62 +151,30 @@ int list(const QStringList &args, const QString &programDir, QTextStream &out, Q
 }
 
 struct ExportArgs {
-    std::optional<int> org, year, object;
+    int org = 0, year = 0, object = 0;
     QString out;
     bool yes = false;
 };
 
 // Nullopt after telling what is wrong.
 std::optional<ExportArgs> parseExport(const QStringList &args, QTextStream &err, bool wholeAllowed) {
+    const QStringList numbered{QStringLiteral("--org"), QStringLiteral("--year"), QStringLiteral("--object")};
+    const std::optional<QHash<QString, QString>> keys =
+        parseKeys(args,
+                  {.valued = numbered + QStringList{QStringLiteral("--out")},
+                   .numbers = numbered,
+                   .required = numbered,
+                   .flags = {QStringLiteral("--yes")}},
+                  [&err](const QString &message) { refuse(err, message); });
+    if (!keys) return std::nullopt;
     ExportArgs a;
-    QStringList seen;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &name = args[i];
-        if (name == QLatin1String("--yes")) {
-            a.yes = true;
-            continue;
-        }
-        const bool keyed = name == QLatin1String("--org") || name == QLatin1String("--year") ||
-                           name == QLatin1String("--object");
-        if (!keyed && name != QLatin1String("--out")) {
-            refuse(err, QStringLiteral("Неизвестный ключ: ") + name);
-            return std::nullopt;
-        }
-        if (i + 1 >= args.size()) {
-            refuse(err, QStringLiteral("После ключа %1 не указано значение.").arg(name));
-            return std::nullopt;
-        }
-        // A second value would silently win over the first: a script with a slip would export
-        // another organization's report.
-        if (seen.contains(name)) {
-            refuse(err, QStringLiteral("Ключ %1 указан больше одного раза.").arg(name));
-            return std::nullopt;
-        }
-        seen << name;
-        const QString value = args[++i];
-        if (!keyed) {
-            a.out = value;
-            continue;
-        }
-        bool isNumber = false;
-        const int number = value.toInt(&isNumber);
-        if (!isNumber) {
-            refuse(err, QStringLiteral("Значение ключа %1 должно быть целым числом: %2").arg(name, value));
-            return std::nullopt;
-        }
-        (name == QLatin1String("--org")    ? a.org
-         : name == QLatin1String("--year") ? a.year
-                                           : a.object) = number;
-    }
-    for (const auto &[given, name] :
-         {std::pair{a.org.has_value(), "--org"}, std::pair{a.year.has_value(), "--year"},
-          std::pair{a.object.has_value(), "--object"}})
-        if (!given) {
-            refuse(err, QStringLiteral("Не указан ключ %1.").arg(QLatin1String(name)));
-            return std::nullopt;
-        }
+    a.org = keys->value(QStringLiteral("--org")).toInt();
+    a.year = keys->value(QStringLiteral("--year")).toInt();
+    a.object = keys->value(QStringLiteral("--object")).toInt();
+    a.out = keys->value(QStringLiteral("--out"));
+    a.yes = keys->contains(QStringLiteral("--yes"));
     // The window's 0 stands for the whole organization, which has no report of its own.
-    if (*a.object == 0 && !wholeAllowed) {
+    if (a.object == 0 && !wholeAllowed) {
         refuse(err, QStringLiteral("Ключ --object должен указывать объект: отчет формируется по объекту "
                                    "(ключи объектов выводит команда list)."));
         return std::nullopt;
@@ -243,19 +210,19 @@ int exportReport(const outputs::ReportOutput &output, const QStringList &args, c
     QSqlDatabase db = base.db();
 
     report::ExportSubject subject;
-    subject.orgId = *a->org;
+    subject.orgId = a->org;
     const std::optional<OrgRequisites> org = reportdata::storedOrgRequisites(db, subject.orgId);
     if (!org) return notFound(err, QStringLiteral("Нет организации с ключом %1.").arg(subject.orgId));
     subject.org = *org;
-    const std::optional<reportdata::StoredYear> year = reportdata::storedYear(db, subject.orgId, *a->year);
+    const std::optional<reportdata::StoredYear> year = reportdata::storedYear(db, subject.orgId, a->year);
     if (!year)
         return notFound(err, QStringLiteral("У организации с ключом %1 нет отчетного года %2.")
                                  .arg(subject.orgId)
-                                 .arg(*a->year));
+                                 .arg(a->year));
     subject.yearId = year->key;
-    subject.year = *a->year;
+    subject.year = a->year;
     subject.yearRequisites = year->requisites;
-    subject.objectId = *a->object;
+    subject.objectId = a->object;
     if (subject.objectId != 0 && reportdata::objectYear(db, subject.objectId) != subject.yearId)
         return notFound(err,
                         QStringLiteral("Объект с ключом %1 не относится к отчетному году %2 организации с "

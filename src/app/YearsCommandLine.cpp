@@ -1,5 +1,6 @@
 #include "YearsCommandLine.h"
 
+#include "CommandKeys.h"
 #include "ReportStore.h"
 #include "YearCheckStore.h"
 #include "YearlyTotals.h"
@@ -13,38 +14,9 @@ namespace cli::years {
 
 namespace {
 
-// Keys and their values; nullopt after telling what is wrong. Every key takes a value; those in
-// `numbers` an integer.
-std::optional<QHash<QString, QString>> parse(const QStringList &args, const QStringList &keys,
-                                             const QStringList &numbers, const QStringList &required,
-                                             QTextStream &err) {
-    auto refuse = [&err](const QString &message) {
-        err << message << '\n' << usage();
-        return std::nullopt;
-    };
-    QHash<QString, QString> values;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &name = args[i];
-        if (!keys.contains(name)) return refuse(QStringLiteral("Неизвестный ключ: ") + name);
-        if (i + 1 >= args.size())
-            return refuse(QStringLiteral("После ключа %1 не указано значение.").arg(name));
-        if (values.contains(name))
-            return refuse(QStringLiteral("Ключ %1 указан больше одного раза.").arg(name));
-        const QString value = args[++i];
-        bool isNumber = true;
-        if (numbers.contains(name)) value.toInt(&isNumber);
-        if (!isNumber)
-            return refuse(QStringLiteral("Значение ключа %1 должно быть целым числом: %2").arg(name, value));
-        values.insert(name, value);
-    }
-    for (const QString &name : required)
-        if (!values.contains(name)) return refuse(QStringLiteral("Не указан ключ %1.").arg(name));
-    return values;
-}
-
-// Tabs and line breaks inside names would break the columns and lines a script reads.
-QString field(QString text) {
-    return text.replace(u'\t', u' ').replace(u'\r', u' ').replace(u'\n', u' ');
+// Keys and their values; nullopt after telling what is wrong with this command's usage.
+std::optional<QHash<QString, QString>> parse(const QStringList &args, const KeySpec &spec, QTextStream &err) {
+    return parseKeys(args, spec, [&err](const QString &message) { err << message << '\n' << usage(); });
 }
 
 QString number(double value) {
@@ -54,9 +26,11 @@ QString number(double value) {
 int check(const QStringList &args, const std::function<std::optional<QSqlDatabase>()> &openDatabase,
           QTextStream &out, QTextStream &err) {
     const auto keys =
-        parse(args, {QStringLiteral("--org"), QStringLiteral("--year"), QStringLiteral("--object")},
-              {QStringLiteral("--org"), QStringLiteral("--year"), QStringLiteral("--object")},
-              {QStringLiteral("--org"), QStringLiteral("--year")}, err);
+        parse(args,
+              {.valued = {QStringLiteral("--org"), QStringLiteral("--year"), QStringLiteral("--object")},
+               .numbers = {QStringLiteral("--org"), QStringLiteral("--year"), QStringLiteral("--object")},
+               .required = {QStringLiteral("--org"), QStringLiteral("--year")}},
+              err);
     if (!keys) return Refused;
     const int orgId = keys->value(QStringLiteral("--org")).toInt();
     const int year = keys->value(QStringLiteral("--year")).toInt();
@@ -87,8 +61,8 @@ int check(const QStringList &args, const std::function<std::optional<QSqlDatabas
         return Written;
     }
     for (const yearcheck::Finding &f : comparison.findings)
-        out << field(f.object) << '\t' << field(f.code) << '\t' << yearcheck::problemText(f.problem) << '\t'
-            << number(f.previous) << '\t'
+        out << tableField(f.object) << '\t' << tableField(f.code) << '\t' << yearcheck::problemText(f.problem)
+            << '\t' << number(f.previous) << '\t'
             << (f.problem == yearcheck::Problem::StockMissing ? QString() : number(f.current)) << '\n';
     return comparison.findings.empty() ? Written : Stopped;
 }
@@ -97,10 +71,11 @@ int chart(const QStringList &args, const std::function<std::optional<QSqlDatabas
           const ChartWriter &writer, QTextStream &out, QTextStream &err) {
     const auto keys =
         parse(args,
-              {QStringLiteral("--org"), QStringLiteral("--object"), QStringLiteral("--graph"),
-               QStringLiteral("--out")},
-              {QStringLiteral("--org"), QStringLiteral("--object"), QStringLiteral("--graph")},
-              {QStringLiteral("--org"), QStringLiteral("--graph"), QStringLiteral("--out")}, err);
+              {.valued = {QStringLiteral("--org"), QStringLiteral("--object"), QStringLiteral("--graph"),
+                          QStringLiteral("--out")},
+               .numbers = {QStringLiteral("--org"), QStringLiteral("--object"), QStringLiteral("--graph")},
+               .required = {QStringLiteral("--org"), QStringLiteral("--graph"), QStringLiteral("--out")}},
+              err);
     if (!keys) return Refused;
     const wasteform::Form &form = wasteform::standard();
     const int number = keys->value(QStringLiteral("--graph")).toInt();

@@ -103,6 +103,12 @@ WasteRow WasteTable::readRow(const QSqlQuery &q) const {
     return row;
 }
 
+QString WasteTable::rowByKeySql(bool locked) const {
+    return QStringLiteral("select ") + selectList() + QStringLiteral(" from ") + quotedName(m_layout.table) +
+           QStringLiteral(" where ") + quotedName(m_layout.keyColumn) + QStringLiteral(" = ?") +
+           (locked ? QStringLiteral(" with lock") : QString());
+}
+
 std::vector<WasteRow> WasteTable::readRows() const {
     const QString statement = QStringLiteral("select ") + selectList() + QStringLiteral(" from ") +
                               quotedName(m_layout.table) + QStringLiteral(" where ") + condition();
@@ -458,10 +464,7 @@ bool WasteTable::writeChanges(RowChanges &changes) {
 }
 
 bool WasteTable::deleteUnchanged(const WasteRow &before) {
-    const QString key = quotedName(m_layout.keyColumn);
-    const QString statement = QStringLiteral("select ") + selectList() + QStringLiteral(" from ") +
-                              quotedName(m_layout.table) + QStringLiteral(" where ") + key +
-                              QStringLiteral(" = ? with lock");
+    const QString statement = rowByKeySql(true);
     QSqlQuery q(db());
     if (!q.prepare(statement)) throw DbError(q.lastError().text(), statement);
     q.addBindValue(before.id);
@@ -472,7 +475,9 @@ bool WasteTable::deleteUnchanged(const WasteRow &before) {
     // The row is locked now: it is deleted only while it holds what the step says it held.
     if (!q.next() || !sameRow(readRow(q), before)) return false;
     q.finish();
-    execSql(db(), QStringLiteral("delete from %1 where %2 = ?").arg(quotedName(m_layout.table), key),
+    execSql(db(),
+            QStringLiteral("delete from %1 where %2 = ?")
+                .arg(quotedName(m_layout.table), quotedName(m_layout.keyColumn)),
             {before.id});
     return true;
 }
@@ -560,11 +565,7 @@ StoreResult WasteTable::reloadChangedElsewhere(int index) {
     StoreResult result;
     result.outcome = StoreResult::Outcome::ChangedElsewhere;
     try {
-        QSqlQuery q = selectSql(db(),
-                                QStringLiteral("select ") + selectList() + QStringLiteral(" from ") +
-                                    quotedName(m_layout.table) + QStringLiteral(" where ") +
-                                    quotedName(m_layout.keyColumn) + QStringLiteral(" = ?"),
-                                {key});
+        QSqlQuery q = selectSql(db(), rowByKeySql(false), {key});
         if (q.next()) result.stored = readRow(q);
     } catch (const std::exception &e) {
         return refusedBy(e);

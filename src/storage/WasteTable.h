@@ -171,6 +171,8 @@ protected:
     // The rows as read, before the model shows them (the yearly table writes stale graphs here).
     virtual void afterRead(std::vector<WasteRow> &) {}
     QString selectList() const;
+    // "select <selectList> from <table> where <key> = ?", the row's lock taken when `locked`.
+    QString rowByKeySql(bool locked) const;
     QSqlDatabase db() const { return m_databases.dataConnection(); }
     Databases &m_databases;
     Selection &m_sel;
