@@ -32,7 +32,7 @@ Run::Run(QSqlDatabase db, int previousYearId, const wasteform::Form &form)
     std::sort(m_written.begin(), m_written.end());
     QSqlQuery q = selectSql(db,
                             QStringLiteral("select \"_ID_2TP\", NAME, FKKO, DANGERCLASS, %1 "
-                                           "from \"2TP\" where ID_YEAR = ? order by \"_ID_2TP\"")
+                                           "from \"2TP\" where ID_YEAR = ?")
                                 .arg(form.graph(end).column),
                             {previousYearId});
     while (q.next()) {
@@ -41,6 +41,11 @@ Run::Run(QSqlDatabase db, int previousYearId, const wasteform::Form &form)
                           q.value(4)};
         m_candidates[{c.fkko, c.dangerClass.toInt()}].append(c);
     }
+    // Ordered here rather than by the database: only a few codes have more than one row.
+    for (QList<Candidate> &rows : m_candidates)
+        if (rows.size() > 1)
+            std::sort(rows.begin(), rows.end(),
+                      [](const Candidate &a, const Candidate &b) { return a.key < b.key; });
 }
 
 Run::~Run() = default;

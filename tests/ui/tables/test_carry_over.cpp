@@ -1,6 +1,7 @@
 // Graph 1 from the previous year's graph 15: rows with none, one and several counterparts, and
 // the choice window.
 #include "BalanceRules.h"
+#include "CarryOver.h"
 #include "YearTable.h"
 #include "support/AppFixture.h"
 #include "tables/PreviousRowDialog.h"
@@ -241,4 +242,48 @@ TEST_F(CarryOverTest, ARowChangedElsewhereDuringTheRunIsLeftAsTheOtherStoredIt) 
         50.0);
     // The table shows what is stored.
     EXPECT_DOUBLE_EQ(sel().yearTable().row(0).graphs.value(0), 50.0);
+}
+
+// Rows stored through the table are written many to a statement: every row of full statements
+// and of the last, shorter one gets its own start, and a row changed elsewhere in the middle of
+// one is the only one left.
+TEST_F(CarryOverTest, ManyRowsGetTheirOwnStartsAndOnlyTheRowChangedElsewhereIsLeft) {
+    constexpr int kMany = 2 * carryover::Run::kBatch + 7;
+    Transaction tx(data());
+    for (int i = 0; i < kMany; ++i) {
+        const QByteArray code = QByteArray::number(50000000000LL + i);
+        execSql(data(), row(900 + i, 6, 61, code.constData(), 4, 0, 0, i + 0.5));
+        execSql(data(), row(1100 + i, 7, 3, code.constData(), 4, 1, 2, 3));
+    }
+    QStringList entered;
+    for (int graph = 2; graph <= wasteform::standard().size(); ++graph)
+        if (!wasteform::standard().isComputed(graph - 1))
+            entered << wasteform::standard().columns()[graph - 1] + QStringLiteral(" = coalesce(") +
+                           wasteform::standard().columns()[graph - 1] + QStringLiteral(", 0)");
+    execSql(data(), QStringLiteral("update \"2TP\" set ") + entered.join(QStringLiteral(", ")) +
+                        QStringLiteral(" where \"_ID_2TP\" >= 1100"));
+    tx.commit();
+    sel().setObject(sel().objectId());
+    const int changed = 1100 + carryover::Run::kBatch + 3;
+    execSql(data(), QStringLiteral("update \"2TP\" set GARBAGEONSTARTPERIOD = 50 where \"_ID_2TP\" = ?"),
+            {changed});
+    const auto miss = [](PreviousRowDialog &form) { form.findChild<QPushButton *>("sB_miss")->click(); };
+    onChoiceWindow({miss, miss});
+    t.boxes.answers = {QMessageBox::Ok, QMessageBox::Ok};
+    press("sSB_fillFromPrevYear");
+    ASSERT_EQ(t.boxes.shown.size(), 2);
+    EXPECT_TRUE(t.boxes.shown[1].text.contains(QStringLiteral("строк: 1")))
+        << t.boxes.shown[1].text.toStdString();
+    QSqlQuery q = selectSql(data(),
+                            "select \"_ID_2TP\", GARBAGEONSTARTPERIOD, GARBAGEONENDPERIOD from \"2TP\" "
+                            "where \"_ID_2TP\" >= 1100 order by \"_ID_2TP\"");
+    int seen = 0;
+    while (q.next()) {
+        const int key = q.value(0).toInt();
+        const double start = key == changed ? 50 : key - 1100 + 0.5;
+        EXPECT_DOUBLE_EQ(q.value(1).toDouble(), start) << key;
+        EXPECT_DOUBLE_EQ(q.value(2).toDouble(), start + 2) << key;
+        ++seen;
+    }
+    EXPECT_EQ(seen, kMany);
 }
