@@ -1,7 +1,7 @@
 // The XML export and the workbook of one object of 5 000 rows, next to the raw database cost of the same
 // rows: a plain SELECT of the object's rows reading every column. The export runs as the terminal command
-// runs it: the checks over the year, the object, the rows, the document and the file. The workbook's
-// writing alone is measured too, to tell the library's cost from the program's.
+// runs it: the checks over the year, the object, the rows, the document and the file. The XML
+// document's and the workbook's writing alone are measured too, to tell the floor under each.
 #include "BalanceRules.h"
 #include "Db.h"
 #include "PaperOutputs.h"
@@ -140,8 +140,26 @@ void WriteWorkbookOnly(benchmark::State &state) {
         paper::writeWorkbook(form, path);
 }
 
+// The XML document and its file alone, from the rows already read: with RawSelect, the least
+// the export can cost. Not synced to the disk, which ExportObject does once.
+void WriteDocumentOnly(benchmark::State &state) {
+    Fixture &f = fixture();
+    report::ExportSetup setup{f.db, f.dir.path(), {}, [] { return QDateTime::currentDateTime(); }};
+    setup.authorities = &f.authorities;
+    const auto content = outputs::xmlReport().read(f.subject, setup);
+    const outputs::Writer *write = std::get_if<outputs::Writer>(&content);
+    if (!write) {
+        state.SkipWithError("the rows were refused");
+        return;
+    }
+    const QString path = f.dir.filePath(QStringLiteral("only.xml"));
+    for (auto _ : state)
+        (*write)(path, QDateTime::currentDateTime());
+}
+
 BENCHMARK(RawSelect)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExportObject)->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteDocumentOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExportWorkbook)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteWorkbookOnly)->Unit(benchmark::kMillisecond);
 

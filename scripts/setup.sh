@@ -9,6 +9,8 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-ibase qt6-translations-l10n
       firebird3.0-server-core libfbclient2 firebird-dev libgtest-dev
       libqt6svg6 xvfb xauth fonts-dejavu-core lld libxlsxwriter-dev poppler-utils unzip locales
+      # libxlsxwriter links zlib (its pkg-config file says -lz) but its -dev package does not bring it
+      zlib1g-dev
       # the chart of the years ("Динамика") and its SVG file; Qt Charts' CMake files need Qt OpenGL's
       qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
       libcurl4-openssl-dev

@@ -493,7 +493,9 @@ TEST_F(CommandLine, AFullDiskWritesNoReportAndSaysWhy) {
                           args);
         ASSERT_TRUE(process.waitForFinished(60000));
         const QString said = QString::fromUtf8(process.readAllStandardError());
-        if (process.error() == QProcess::FailedToStart || process.exitCode() == 99)
+        // unshare itself fails inside a chroot, whose root is no mount point.
+        if (process.error() == QProcess::FailedToStart || process.exitCode() == 99 ||
+            said.startsWith(QStringLiteral("unshare: ")))
             GTEST_SKIP() << "a mount namespace of its own needs root here: " << said.toStdString();
         EXPECT_EQ(process.exitCode(), cli::Stopped) << said.toStdString();
         EXPECT_TRUE(process.readAllStandardOutput().isEmpty());

@@ -1,4 +1,5 @@
 #include "Db.h"
+#include "ProcessLocale.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -12,6 +13,7 @@ int main(int argc, char **argv) {
     // would, until standard input closes.
     if (argc == 3 && std::strcmp(argv[1], "--hold-database") == 0) {
         QCoreApplication app(argc, argv);
+        settleProcessLocale();
         if (!openFirebird(QStringLiteral("held"), QString::fromLocal8Bit(argv[2]))) return 1;
         std::printf("holding\n");
         std::fflush(stdout);
@@ -20,6 +22,8 @@ int main(int argc, char **argv) {
         return 0;
     }
     QApplication app(argc, argv);
+    // As the program settles it: the tests run where no locale is set, too.
+    settleProcessLocale();
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
