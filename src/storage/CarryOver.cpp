@@ -59,22 +59,26 @@ namespace {
 const QString kTable = QStringLiteral("2TP");
 const QString kKey = QStringLiteral("_ID_2TP");
 
-bool sameStored(const QVariant &stored, double value) {
-    return !stored.isNull() && stored.toDouble() == value;
+bool sameStored(const Quantities &stored, int i, double value) {
+    return !stored.isEmpty(i) && stored.value(i) == value;
+}
+
+// A graph as read, for binding: null when empty.
+QVariant asRead(const Quantities &stored, int i) {
+    return stored.isEmpty(i) ? QVariant() : QVariant(stored.value(i));
 }
 } // namespace
 
-Quantities Run::fill(int key, const QVariantList &stored, double start) {
+Quantities Run::fill(int key, const Quantities &stored, double start) {
     const int n = m_form.size();
     Quantities graphs(n);
     bool rounded = false; // an entered graph other than the start changes when stored
     for (int i = 0; i < n; ++i) {
-        const QVariant value = stored.value(i);
-        graphs.set(i, value.toDouble());
+        graphs.set(i, stored.value(i));
         if (i == m_start || m_form.isComputed(i)) continue;
         // An empty entered graph is stored as 0, as storing the row in the table would.
         const double kept = roundTo3(graphs.value(i));
-        rounded = rounded || value.isNull() || kept != graphs.value(i);
+        rounded = rounded || stored.isEmpty(i) || kept != graphs.value(i);
         graphs.set(i, kept);
     }
     graphs.set(m_start, roundTo3(start));
@@ -83,7 +87,7 @@ Quantities Run::fill(int key, const QVariantList &stored, double start) {
     // Computed graphs the start does not enter that were stored stale or empty.
     bool staleOther = false;
     for (const int i : m_form.computed())
-        staleOther = staleOther || (!m_written.contains(i) && !sameStored(stored.value(i), graphs.value(i)));
+        staleOther = staleOther || (!m_written.contains(i) && !sameStored(stored, i, graphs.value(i)));
     if (!rounded && !staleOther) {
         // Rows stored through the table hold their entered graphs rounded and the other computed
         // ones right already: only the start and the graphs it enters change, written many rows
@@ -92,14 +96,14 @@ Quantities Run::fill(int key, const QVariantList &stored, double start) {
         for (const int i : m_written)
             m_pending << graphs.value(i);
         for (const int i : m_written)
-            m_pending << stored.value(i);
+            m_pending << asRead(stored, i);
         if (m_pending.size() >= kBatch * perRow()) flush();
         return graphs;
     }
     QList<FieldChange> changes;
     for (int i = 0; i < n; ++i)
-        if (!sameStored(stored.value(i), graphs.value(i)))
-            changes.append({m_form.graph(i).column, stored.value(i), graphs.value(i)});
+        if (!sameStored(stored, i, graphs.value(i)))
+            changes.append({m_form.graph(i).column, asRead(stored, i), graphs.value(i)});
     if (!updateWhereUnchanged(m_db, kTable, kKey, key, changes)) m_changedElsewhere << key;
     return graphs;
 }

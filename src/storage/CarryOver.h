@@ -36,10 +36,10 @@ public:
     // code or class matches nothing.
     QList<Candidate> candidates(const QVariant &fkko, const QVariant &dangerClass) const;
     // The stock at the start := start, the other entered graphs kept to three places (empty ones
-    // 0), the computed graphs computed from the row's graphs as read (`stored`, in the form's
-    // order, null when empty); they are returned, none empty, and written into the row `key` at
-    // the latest by commit(), where those it changes still hold what was read.
-    Quantities fill(int key, const QVariantList &stored, double start);
+    // 0), the computed graphs computed from the row's graphs as read (`stored`, the form's
+    // graphs); they are returned, none empty, and written into the row `key` at the latest by
+    // commit(), where those it changes still hold what was read.
+    Quantities fill(int key, const Quantities &stored, double start);
     // Makes the rows filled so far permanent.
     void commit();
     // Rows another workstation changed since they were read: nothing was written into them. Known

@@ -136,7 +136,6 @@ void carryOver(const CommandContext &ctx, int previousYear) {
     carryover::Run run(ctx.databases.dataConnection(), previousYear, t.form());
     PreviousRowDialog chooser(ctx.window);
     const int rows = t.count();
-    const wasteform::Form &form = t.form();
     auto graphValue = [](const WasteRow &row, int i) {
         return row.graphs.isEmpty(i) ? QVariant() : QVariant(row.graphs.value(i));
     };
@@ -180,12 +179,9 @@ void carryOver(const CommandContext &ctx, int previousYear) {
                 offered);
             if (taken < 0) continue;
         }
-        QVariantList stored;
-        for (int i = 0; i < form.size(); ++i)
-            stored << graphValue(current, i);
         const QVariant end = candidates[taken].end;
         // The table shows what was stored, without reading the rows again.
-        t.showStored(row, run.fill(current.id, stored, end.isNull() ? 0.0 : end.toDouble()));
+        t.showStored(row, run.fill(current.id, current.graphs, end.isNull() ? 0.0 : end.toDouble()));
     }
     run.commit();
     progress.setValue(rows);
