@@ -274,9 +274,9 @@ TEST_F(CarryOverTest, ManyRowsGetTheirOwnStartsAndOnlyTheRowChangedElsewhereIsLe
     ASSERT_EQ(t.boxes.shown.size(), 2);
     EXPECT_TRUE(t.boxes.shown[1].text.contains(QStringLiteral("строк: 1")))
         << t.boxes.shown[1].text.toStdString();
-    QSqlQuery q = selectSql(data(),
-                            "select \"_ID_2TP\", GARBAGEONSTARTPERIOD, GARBAGEONENDPERIOD from \"2TP\" "
-                            "where \"_ID_2TP\" >= 1100 order by \"_ID_2TP\"");
+    QSqlQuery q =
+        selectSql(data(), "select \"_ID_2TP\", GARBAGEONSTARTPERIOD, GARBAGEONENDPERIOD from \"2TP\" "
+                          "where \"_ID_2TP\" >= 1100 order by \"_ID_2TP\"");
     int seen = 0;
     while (q.next()) {
         const int key = q.value(0).toInt();
