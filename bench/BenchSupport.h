@@ -9,10 +9,12 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLocale>
 #include <QSqlQuery>
 #include <QString>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <functional>
 
 namespace bench {
 
@@ -91,6 +93,18 @@ inline void insertYearRows(QSqlDatabase db, int year, int object, int rows) {
             q.addBindValue((i % 97) * 0.125 + g);
         if (!q.exec()) throw DbError(q.lastError().text(), q.lastQuery());
     }
+}
+
+// The main of a benchmark over the program's windows: the application as the program makes it
+// (no display, Russian number forms), then `release` frees the fixtures while it still exists.
+inline int runWithWindows(int argc, char **argv, const std::function<void()> &release) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    release();
+    return 0;
 }
 
 } // namespace bench

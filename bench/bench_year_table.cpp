@@ -225,12 +225,8 @@ BENCHMARK(OpenWholeOrganization)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    g_fixture.reset();
-    g_server.reset();
-    return 0;
+    return bench::runWithWindows(argc, argv, [] {
+        g_fixture.reset();
+        g_server.reset();
+    });
 }

@@ -34,11 +34,7 @@ protected:
         if (!raw.openData(dataPath(), nullptr)) return QStringLiteral("(не открывается)");
         return selectValue(raw.dataConnection(), QStringLiteral("select NAME from ORGANIZATIONS")).toString();
     }
-    int run(const QStringList &args) {
-        out.clear(), err.clear();
-        QTextStream o(&out), e(&err);
-        return cli::run(args, t.dir(), t.env.clock, o, e);
-    }
+    int run(const QStringList &args) { return t.runTerminal(args, out, err); }
     TestEnv t;
     QString out, err;
 };

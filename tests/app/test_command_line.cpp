@@ -19,13 +19,6 @@
 
 namespace {
 
-QString actingAuthority() {
-    const RpnTable table;
-    for (const RpnRow &row : table.rows())
-        if (RpnTable::isActing(row)) return row.shortName;
-    return {};
-}
-
 class CommandLine : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -52,11 +45,7 @@ protected:
         for (const QString &statement : statements)
             execSql(raw.dataConnection(), statement);
     }
-    int run(const QStringList &args) {
-        out.clear(), err.clear();
-        QTextStream o(&out), e(&err);
-        return cli::run(args, t.dir(), t.env.clock, o, e);
-    }
+    int run(const QStringList &args) { return t.runTerminal(args, out, err); }
     QStringList exportArgs(const char *object = "3") {
         return {QStringLiteral("export-xml"), QStringLiteral("--org"), QStringLiteral("1"),
                 QStringLiteral("--year"),     QStringLiteral("2025"),  QStringLiteral("--object"),

@@ -3,7 +3,6 @@
 #include "CommandLine.h"
 #include "Databases.h"
 #include "Db.h"
-#include "RpnTable.h"
 #include "SqlText.h"
 #include "support/TestEnv.h"
 
@@ -14,22 +13,11 @@
 
 namespace {
 
-QString actingAuthority() {
-    const RpnTable table;
-    for (const RpnRow &row : table.rows())
-        if (RpnTable::isActing(row)) return row.shortName;
-    return {};
-}
-
 // A program folder of its own with the terminal's two streams.
 struct Register {
     TestEnv t;
     QString out, err;
-    int run(const QStringList &args) {
-        out.clear(), err.clear();
-        QTextStream o(&out), e(&err);
-        return cli::run(args, t.dir(), t.env.clock, o, e);
-    }
+    int run(const QStringList &args) { return t.runTerminal(args, out, err); }
     void seed(const QStringList &statements) {
         Databases raw;
         ASSERT_TRUE(raw.openData(t.file(QStringLiteral("2TP_DATA.FDB")), nullptr));

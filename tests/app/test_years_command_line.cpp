@@ -40,11 +40,7 @@ protected:
             })
             execSql(raw.dataConnection(), QString::fromUtf8(statement));
     }
-    int run(QStringList args) {
-        out.clear(), err.clear();
-        QTextStream o(&out), e(&err);
-        return cli::run(args, t.dir(), t.env.clock, o, e);
-    }
+    int run(QStringList args) { return t.runTerminal(args, out, err); }
 
     TestEnv t;
     QString out, err;

@@ -5,7 +5,6 @@
 // bus or the Python binding cannot be had.
 #include "Databases.h"
 #include "Db.h"
-#include "RpnTable.h"
 #include "SqlText.h"
 #include "support/TestEnv.h"
 
@@ -20,12 +19,6 @@ namespace {
 // The walk's "cannot run here" status.
 constexpr int kSkipped = 77;
 
-QString actingAuthority() {
-    const RpnTable table;
-    for (const RpnRow &row : table.rows())
-        if (RpnTable::isActing(row)) return row.shortName;
-    return {};
-}
 } // namespace
 
 TEST(AtspiWalk, AWasteRowIsAddedAndTheReportExportedWithTheKeyboardAlone) {

@@ -11,7 +11,6 @@
 #include "MainWindow.h"
 #include "MemTable.h"
 #include "QuarterTable.h"
-#include "RpnTable.h"
 #include "SchemaUpgrade.h"
 #include "Selection.h"
 #include "YearStore.h"
@@ -572,13 +571,7 @@ TEST_F(LiveApp, ARowBeingEditedKeepsTheTypedValueAndFollowsWhenTheEditEnds) {
 // object's report and load it back, which replaces the object's rows.
 TEST_F(LiveApp, RowsTheRealProgramReplacesInAnotherProcessAppearHere) {
     // The requisites a report needs, and an authority that still acts.
-    QString authority;
-    const RpnTable authorities;
-    for (const RpnRow &row : authorities.rows())
-        if (RpnTable::isActing(row)) {
-            authority = row.shortName;
-            break;
-        }
+    const QString authority = actingAuthority();
     execSql(b(),
             QStringLiteral("update Organizations set SName = 'Живые', INN = '7707083893', KPP = '773601001' "
                            "where \"_ID_ORG\" = ?"),

@@ -1,7 +1,24 @@
 #include "support/TestEnv.h"
 
+#include "CommandLine.h"
+#include "RpnTable.h"
+
 #include <QFile>
+#include <QTextStream>
 #include <gtest/gtest.h>
+
+int TestEnv::runTerminal(const QStringList &args, QString &out, QString &err) {
+    out.clear(), err.clear();
+    QTextStream o(&out), e(&err);
+    return cli::run(args, dir(), env.clock, o, e);
+}
+
+QString actingAuthority() {
+    const RpnTable table;
+    for (const RpnRow &row : table.rows())
+        if (RpnTable::isActing(row)) return row.shortName;
+    return {};
+}
 
 QMessageBox::StandardButton ScriptedBoxes::show(QWidget *, const QString &text, const QString &caption,
                                                 QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,

@@ -54,6 +54,14 @@ public:
     RecordingShell shell;
     Env env;
 
+    // A terminal command run in this process on the program folder; what it printed goes to
+    // out and err, replacing what they held.
+    int runTerminal(const QStringList &args, QString &out, QString &err);
+
 private:
     QTemporaryDir m_dir;
 };
+
+// The short name of an authority that still acts (the first with a code): requisites a report
+// is written with.
+QString actingAuthority();

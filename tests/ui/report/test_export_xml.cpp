@@ -1,6 +1,5 @@
 // "Сформировать отчет в XML" as a user runs it: the boxes, the report folder and the file.
 #include "DataGrid.h"
-#include "RpnTable.h"
 #include "support/AppFixture.h"
 
 #include <QApplication>
@@ -16,13 +15,7 @@ class ExportXml : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        // An authority that still acts: the first one with a code.
-        const RpnTable table;
-        for (const RpnRow &row : table.rows())
-            if (RpnTable::isActing(row)) {
-                authority = row.shortName;
-                break;
-            }
+        authority = actingAuthority();
         connectDatabases({
             "insert into Organizations (\"_ID_ORG\", Name, SName, INN, KPP) values "
             "(1, 'ООО \"Водоканал\" & Ко', 'ГорВодоканал', '7707083893', '773601001')",

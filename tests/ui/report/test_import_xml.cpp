@@ -1,6 +1,5 @@
 // "Импортировать из XML" as a user runs it: the file dialog, the question about an object's rows,
 // the summary, and the table that shows the imported rows.
-#include "RpnTable.h"
 #include "YearTable.h"
 #include "support/AppFixture.h"
 
@@ -13,13 +12,7 @@ class ImportXml : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        const RpnTable table;
-        QString authority;
-        for (const RpnRow &row : table.rows())
-            if (RpnTable::isActing(row)) {
-                authority = row.shortName;
-                break;
-            }
+        const QString authority = actingAuthority();
         connectDatabases({
             "insert into Organizations (\"_ID_ORG\", Name, SName, INN, KPP) values "
             "(1, 'ООО \"Водоканал\"', 'ГорВодоканал', '7707083893', '773601001')",

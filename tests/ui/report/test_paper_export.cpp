@@ -2,7 +2,6 @@
 // the PDF's text and fonts, the checks, the whole organization and the print preview.
 #include "BalanceRules.h"
 #include "PaperForm.h"
-#include "RpnTable.h"
 #include "support/AppFixture.h"
 #include "support/PaperReaders.h"
 
@@ -19,13 +18,7 @@ class PaperExport : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        QString authority;
-        const RpnTable authorities;
-        for (const RpnRow &row : authorities.rows())
-            if (RpnTable::isActing(row)) {
-                authority = row.shortName;
-                break;
-            }
+        const QString authority = actingAuthority();
         connectDatabases({
             "insert into Organizations (\"_ID_ORG\", Name, SName, INN, KPP) values "
             "(1, 'ООО \"Водоканал\" & Ко', 'ГорВодоканал', '7707083893', '773601001')",
